@@ -1,0 +1,113 @@
+#include "common/console.h"
+
+#include "common/failure.h"
+#include "common/platform.h"
+
+namespace hg {
+
+void Console::Write(std::string_view text) {
+  Emit(text);
+  column_ = static_cast<int>((column_ + text.size()) % kScreenWidth);
+}
+
+void Console::EndLine() {
+  EmitLineEnd();
+  column_ = 0;
+}
+
+void Console::Clear() {
+  EmitClear();
+  column_ = 0;
+}
+
+std::optional<std::string> Console::ReadTypedLine() {
+  std::optional<std::string> line = TakeTypedLine();
+  if (line) column_ = 0;
+  return line;
+}
+
+StandardConsole::StandardConsole()
+    : output_is_terminal_(platform::StandardOutputIsTerminal()),
+      input_is_terminal_(platform::StandardInputIsTerminal()) {
+  platform::PrepareStandardStreams();
+}
+
+void StandardConsole::Emit(std::string_view bytes) { platform::WriteStandardOutput(bytes); }
+
+void StandardConsole::EmitLineEnd() { platform::WriteStandardOutput(platform::kConsoleLineEnd); }
+
+void StandardConsole::EmitClear() {
+  if (output_is_terminal_) platform::ClearTerminal();
+}
+
+std::optional<std::string> StandardConsole::TakeTypedLine() {
+  std::string line;
+  int c = platform::ReadStandardInputByte();
+  if (c < 0) return std::nullopt;
+  for (; c >= 0 && c != '\n'; c = platform::ReadStandardInputByte()) line += static_cast<char>(c);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!input_is_terminal_) {
+    Emit(line);
+    EmitLineEnd();
+  }
+  return line;
+}
+
+std::optional<std::string> RecordingConsole::TakeTypedLine() {
+  if (typed_.empty()) return std::nullopt;
+  std::string line = std::move(typed_.front());
+  typed_.pop_front();
+  transcript_ += line + "\n";
+  return line;
+}
+
+void WriteLine(Console& console, Pieces pieces) {
+  for (const Piece& piece : pieces) {
+    const std::string text = PieceText(piece);
+    const size_t room = static_cast<size_t>(kScreenWidth - console.column());
+    if (console.column() != 0 && text.size() > room) console.EndLine();
+    console.Write(text);
+  }
+  console.EndLine();
+}
+
+void ClearScreen(Console& console) { console.Clear(); }
+
+namespace {
+
+// The answer of one typed line, or nothing when the line holds more than one field.
+std::optional<std::string> AnswerOf(std::string_view line) {
+  size_t pos = 0;
+  while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+  std::string answer;
+  if (pos < line.size() && line[pos] == '"') {
+    const size_t close = line.find('"', pos + 1);
+    const size_t end = close == std::string_view::npos ? line.size() : close;
+    answer = std::string(line.substr(pos + 1, end - pos - 1));
+    pos = close == std::string_view::npos ? line.size() : close + 1;
+  } else {
+    const size_t comma = line.find(',', pos);
+    const size_t end = comma == std::string_view::npos ? line.size() : comma;
+    answer = std::string(line.substr(pos, end - pos));
+    while (!answer.empty() && answer.back() == ' ') answer.pop_back();
+    pos = end;
+  }
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  if (pos < line.size()) return std::nullopt;
+  return answer;
+}
+
+}  // namespace
+
+std::string AskText(Console& console, std::string_view prompt) {
+  for (;;) {
+    console.Write(prompt);
+    const std::optional<std::string> line = console.ReadTypedLine();
+    if (!line) Fail("redirected input runs out");
+    if (std::optional<std::string> answer = AnswerOf(*line)) return *answer;
+    console.EndLine();
+    WriteLine(console, {"Redo from start"});
+  }
+}
+
+}  // namespace hg

@@ -1,0 +1,91 @@
+// The text console: output at a cursor whose column is tracked on an 80-column line, and
+// lines typed by the user. The device under it is the process's standard streams or, in
+// tests, a recording console with typed input.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/piece.h"
+
+namespace hg {
+
+constexpr int kScreenWidth = 80;
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Writes bytes at the cursor; the column follows them, wrapping at the screen width.
+  void Write(std::string_view text);
+  void EndLine();
+  void Clear();
+  int column() const { return column_; }
+  // One typed line, shown as the screen shows it; nothing when the input has ended.
+  std::optional<std::string> ReadTypedLine();
+
+ protected:
+  virtual void Emit(std::string_view bytes) = 0;
+  virtual void EmitLineEnd() = 0;
+  virtual void EmitClear() = 0;
+  virtual std::optional<std::string> TakeTypedLine() = 0;
+
+ private:
+  int column_ = 0;
+};
+
+// Standard output and standard input. The screen is cleared only when standard output is a
+// terminal; input read from a pipe or a file is written back with a line end, so that the
+// transcript of a scripted run reads as the screen would.
+class StandardConsole : public Console {
+ public:
+  StandardConsole();
+
+ protected:
+  void Emit(std::string_view bytes) override;
+  void EmitLineEnd() override;
+  void EmitClear() override;
+  std::optional<std::string> TakeTypedLine() override;
+
+ private:
+  bool output_is_terminal_;
+  bool input_is_terminal_;
+};
+
+// Keeps everything written as one transcript and answers reads from typed lines. A typed
+// line appears in the transcript followed by "\n", as on a screen; a cleared screen
+// appears as kClearText.
+class RecordingConsole : public Console {
+ public:
+  static constexpr std::string_view kClearText = "\x1b[2J\x1b[H";
+  explicit RecordingConsole(std::vector<std::string> typed = {})
+      : typed_(typed.begin(), typed.end()) {}
+  const std::string& transcript() const { return transcript_; }
+
+ protected:
+  void Emit(std::string_view bytes) override { transcript_.append(bytes); }
+  void EmitLineEnd() override { transcript_ += '\n'; }
+  void EmitClear() override { transcript_.append(kClearText); }
+  std::optional<std::string> TakeTypedLine() override;
+
+ private:
+  std::deque<std::string> typed_;
+  std::string transcript_;
+};
+
+// Writes the pieces in order and ends the line. A piece that does not fit in what is left of
+// the current 80-column line, while the cursor is not in the first column, starts a new one.
+void WriteLine(Console& console, Pieces pieces);
+
+void ClearScreen(Console& console);
+
+// Shows the prompt as given and reads one answer: leading blanks and tabs skipped, a quoted
+// text up to its closing quote, else the text up to a comma with trailing blanks removed.
+// Input with more than one field is refused with "Redo from start" and asked again. Throws
+// Failure when the input has ended.
+std::string AskText(Console& console, std::string_view prompt);
+
+}  // namespace hg

@@ -1,0 +1,63 @@
+#include "common/control_file.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "common/failure.h"
+#include "common/platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace hg {
+namespace {
+
+class ControlFileTest : public ::testing::Test {
+ protected:
+  ControlSettings Read(const std::string& bytes) {
+    dir_.Write("HOURGATE.CTL", bytes);
+    FileTable files(*fs_);
+    const ControlSettings settings = ReadControlValues(OpenRead(files, dir_ / "HOURGATE.CTL"));
+    CloseAll(files);
+    return settings;
+  }
+
+  testing::TempDir dir_;
+  std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
+};
+
+const char kSetupFile[] = " 1 \r\n 2 \r\n 0 \r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n 0 \r\n";
+
+TEST_F(ControlFileTest, WritesEightPrintedLines) {
+  FileTable files(*fs_);
+  WriteControlValues(OpenWrite(files, dir_ / "HOURGATE.CTL"), ControlSettings{1, 2, 0, 1, 12, 25, 0, 0});
+  CloseAll(files);
+  EXPECT_EQ(dir_.Read("HOURGATE.CTL"), kSetupFile);
+  EXPECT_EQ(dir_.Read("HOURGATE.CTL").size(), 42u);
+}
+
+TEST_F(ControlFileTest, ReadsBackWhatWasWritten) {
+  EXPECT_EQ(Read(kSetupFile), (ControlSettings{1, 2, 0, 1, 12, 25, 0, 0}));
+  EXPECT_EQ(Read(" 1 \r\n-1 \r\n 32767 \r\n-32768 \r\n 5 \r\n 14 \r\n 14 \r\n 2 \r\nextra\r\n"),
+            (ControlSettings{1, -1, 32767, -32768, 5, 14, 14, 2}));
+}
+
+TEST_F(ControlFileTest, EmptyOrNonNumericLinesReadAsZero) {
+  EXPECT_EQ(Read("\r\n 2 \r\nx\r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n 3 \r\n"),
+            (ControlSettings{0, 2, 0, 1, 12, 25, 0, 3}));
+}
+
+TEST_F(ControlFileTest, ShortOrOutOfRangeFilesFail) {
+  EXPECT_THROW(Read(""), Failure);
+  EXPECT_THROW(Read(" 1 \r\n 2 \r\n 0 \r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n"), Failure);
+  EXPECT_THROW(Read(" 1 \r\n 2 \r\n 0 \r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n 32768 \r\n"), Failure);
+}
+
+TEST_F(ControlFileTest, LineFeedOnlyEndingsAreMisread) {
+  // A line feed does not end a field, so the eight lines read as one run of digits.
+  EXPECT_THROW(Read("1\n2\n0\n1\n12\n25\n0\n0\n"), Failure);
+  EXPECT_THROW(Read("1\n2\n"), Failure);
+}
+
+}  // namespace
+}  // namespace hg

@@ -1,0 +1,91 @@
+#include "common/file_system.h"
+
+#include <algorithm>
+
+namespace hg {
+
+std::string FileSystemWrapper::Intercept(const std::string&, const std::string&) { return ""; }
+
+std::string FileSystemWrapper::PathOf(FileHandle handle) const {
+  for (const auto& [open, path] : paths_) {
+    if (open == handle) return path;
+  }
+  return "?";
+}
+
+IoStatus FileSystemWrapper::Open(const std::string& path, Access access, bool create,
+                                 FileHandle& handle) {
+  static const char* const kNames[] = {"open-read", "open-write", "open-update"};
+  std::string fault = Intercept(kNames[static_cast<int>(access)], path);
+  if (!fault.empty()) return {fault};
+  IoStatus status = target_.Open(path, access, create, handle);
+  if (status.ok()) paths_.emplace_back(handle, path);
+  return status;
+}
+
+IoStatus FileSystemWrapper::CreateTemporary(const std::string& target, std::string& temporary,
+                                            FileHandle& handle) {
+  std::string fault = Intercept("open-temporary", target);
+  if (!fault.empty()) return {fault};
+  IoStatus status = target_.CreateTemporary(target, temporary, handle);
+  if (status.ok()) paths_.emplace_back(handle, temporary);
+  return status;
+}
+
+IoStatus FileSystemWrapper::Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,
+                                 size_t& got) {
+  std::string fault = Intercept("read", PathOf(handle));
+  if (!fault.empty()) return {fault};
+  return target_.Read(handle, offset, buffer, size, got);
+}
+
+IoStatus FileSystemWrapper::Write(FileHandle handle, uint64_t offset, const char* data,
+                                  size_t size) {
+  std::string fault = Intercept("write", PathOf(handle));
+  if (!fault.empty()) return {fault};
+  return target_.Write(handle, offset, data, size);
+}
+
+IoStatus FileSystemWrapper::Flush(FileHandle handle) {
+  std::string fault = Intercept("flush", PathOf(handle));
+  if (!fault.empty()) return {fault};
+  return target_.Flush(handle);
+}
+
+IoStatus FileSystemWrapper::Close(FileHandle handle) {
+  std::string fault = Intercept("close", PathOf(handle));
+  IoStatus status = target_.Close(handle);
+  paths_.erase(std::remove_if(paths_.begin(), paths_.end(),
+                              [handle](const auto& entry) { return entry.first == handle; }),
+               paths_.end());
+  if (!fault.empty()) return {fault};
+  return status;
+}
+
+IoStatus FileSystemWrapper::Rename(const std::string& from, const std::string& to) {
+  std::string fault = Intercept("rename", to);
+  if (!fault.empty()) return {fault};
+  return target_.Rename(from, to);
+}
+
+IoStatus FileSystemWrapper::Remove(const std::string& path) {
+  std::string fault = Intercept("remove", path);
+  if (!fault.empty()) return {fault};
+  return target_.Remove(path);
+}
+
+std::string RecordingFileSystem::Intercept(const std::string& operation,
+                                           const std::string& path) {
+  operations_.push_back(operation + " " + path);
+  return "";
+}
+
+std::string FaultyFileSystem::Intercept(const std::string& operation, const std::string& path) {
+  ++count_;
+  const bool fail = predicate_ ? predicate_(operation, path) : count_ == fail_at_;
+  if (!fail) return "";
+  failed_ = operation + " " + path;
+  return "injected fault";
+}
+
+}  // namespace hg

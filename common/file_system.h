@@ -1,0 +1,118 @@
+// The narrow file-system interface through which every file operation of both programs
+// passes: a real implementation per platform, a recording wrapper that lists the calls and a
+// fault-injecting wrapper that fails the Nth call. Only open, read, write, flush, close,
+// rename and remove count as operations; Kind and List are queries.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace hg {
+
+// Outcome of one call: an empty error means it succeeded.
+struct IoStatus {
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+
+enum class FileKind { kMissing, kRegular, kDirectory, kOther };
+
+enum class Access { kRead, kWrite, kReadWrite };
+
+using FileHandle = int;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual FileKind Kind(const std::string& path) = 0;
+  // Names of the entries of a directory, or nothing when it cannot be listed.
+  virtual std::vector<std::string> List(const std::string& directory) = 0;
+
+  // Opens a file that is not a directory; `create` makes a missing file empty.
+  virtual IoStatus Open(const std::string& path, Access access, bool create, FileHandle& handle) = 0;
+  // Creates a new file exclusively next to `target`, never through a link, with the
+  // permission bits of `target` when it exists; opened for writing.
+  virtual IoStatus CreateTemporary(const std::string& target, std::string& temporary,
+                                   FileHandle& handle) = 0;
+  virtual IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,
+                        size_t& got) = 0;
+  virtual IoStatus Write(FileHandle handle, uint64_t offset, const char* data, size_t size) = 0;
+  // Forces what was written to the disk.
+  virtual IoStatus Flush(FileHandle handle) = 0;
+  // Releases the handle even when it reports a failure.
+  virtual IoStatus Close(FileHandle handle) = 0;
+  // Replaces `to` with `from` in one step and makes the change durable.
+  virtual IoStatus Rename(const std::string& from, const std::string& to) = 0;
+  virtual IoStatus Remove(const std::string& path) = 0;
+};
+
+// Forwards every call to another file system; the base of the test doubles.
+class FileSystemWrapper : public FileSystem {
+ public:
+  explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
+  FileKind Kind(const std::string& path) override { return target_.Kind(path); }
+  std::vector<std::string> List(const std::string& directory) override {
+    return target_.List(directory);
+  }
+  IoStatus Open(const std::string& path, Access access, bool create, FileHandle& handle) override;
+  IoStatus CreateTemporary(const std::string& target, std::string& temporary,
+                           FileHandle& handle) override;
+  IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,
+                size_t& got) override;
+  IoStatus Write(FileHandle handle, uint64_t offset, const char* data, size_t size) override;
+  IoStatus Flush(FileHandle handle) override;
+  IoStatus Close(FileHandle handle) override;
+  IoStatus Rename(const std::string& from, const std::string& to) override;
+  IoStatus Remove(const std::string& path) override;
+
+ protected:
+  // Called before each counted operation with its kind and path; a non-empty result fails
+  // the operation instead of performing it (a failing close still releases the handle).
+  virtual std::string Intercept(const std::string& operation, const std::string& path);
+
+ private:
+  std::string PathOf(FileHandle handle) const;
+
+  FileSystem& target_;
+  std::vector<std::pair<FileHandle, std::string>> paths_;
+};
+
+// Lists every counted operation as "<operation> <path>", in order.
+class RecordingFileSystem : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  const std::vector<std::string>& operations() const { return operations_; }
+
+ protected:
+  std::string Intercept(const std::string& operation, const std::string& path) override;
+
+ private:
+  std::vector<std::string> operations_;
+};
+
+// Fails the Nth counted operation (1-based), or every operation that a predicate picks.
+class FaultyFileSystem : public FileSystemWrapper {
+ public:
+  using Predicate = std::function<bool(const std::string& operation, const std::string& path)>;
+  FaultyFileSystem(FileSystem& target, int fail_at) : FileSystemWrapper(target), fail_at_(fail_at) {}
+  FaultyFileSystem(FileSystem& target, Predicate predicate)
+      : FileSystemWrapper(target), predicate_(std::move(predicate)) {}
+  int count() const { return count_; }
+  // The operation that failed, "" while none has.
+  const std::string& failed() const { return failed_; }
+
+ protected:
+  std::string Intercept(const std::string& operation, const std::string& path) override;
+
+ private:
+  int fail_at_ = 0;
+  Predicate predicate_;
+  int count_ = 0;
+  std::string failed_;
+};
+
+}  // namespace hg

@@ -1,0 +1,125 @@
+// Opening, closing and deleting the RA directory's files. Every file a program has open is
+// held in its FileTable; CloseAll closes them all. A file opened with OpenWrite is written to
+// a temporary file beside its target and replaces the target only when it is closed, so a run
+// that fails while writing leaves the target as it was.
+//
+// On a file system that tells case apart, an existing file whose name equals the wanted name
+// without regard to ASCII case is used whatever its spelling (the exact spelling first, else
+// the first in byte order); a file that has to be created gets the spelling asked for.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/file_system.h"
+
+namespace hg {
+
+// A file open for reading text from its first byte. Byte 26 ends the data for good.
+class TextReader {
+ public:
+  static constexpr int kEnd = -1;
+  TextReader(FileSystem& fs, FileHandle handle, std::string path);
+  // The next byte of the data without consuming it, or kEnd.
+  int Peek();
+  void Advance() { ++position_; }
+  const std::string& path() const { return path_; }
+  FileHandle handle() const { return handle_; }
+
+ private:
+  void Refill();
+
+  FileSystem& fs_;
+  FileHandle handle_;
+  std::string path_;
+  std::string buffer_;
+  size_t position_ = 0;
+  uint64_t offset_ = 0;
+  bool ended_ = false;
+};
+
+// A file open for writing text. The bytes go to a temporary file that Commit renames over
+// the target; Abandon drops it.
+class TextWriter {
+ public:
+  TextWriter(FileSystem& fs, FileHandle handle, std::string temporary, std::string target);
+  void Append(std::string_view bytes);
+  void Commit();
+  void Abandon() noexcept;
+  const std::string& target() const { return target_; }
+
+ private:
+  void WriteBuffer();
+  [[noreturn]] void FailAndDiscard(const std::string& what);
+
+  FileSystem& fs_;
+  FileHandle handle_;
+  std::string temporary_;
+  std::string target_;
+  std::string buffer_;
+  uint64_t offset_ = 0;
+  bool open_ = true;
+};
+
+// A file open for reading and writing bytes at positions.
+class ByteFile {
+ public:
+  ByteFile(FileSystem& fs, FileHandle handle, std::string path)
+      : fs_(fs), handle_(handle), path_(std::move(path)) {}
+  FileSystem& fs() { return fs_; }
+  FileHandle handle() const { return handle_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  FileSystem& fs_;
+  FileHandle handle_;
+  std::string path_;
+};
+
+class FileTable {
+ public:
+  explicit FileTable(FileSystem& fs) : fs_(fs) {}
+  ~FileTable();
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  FileSystem& fs() { return fs_; }
+
+  struct Entry {
+    std::unique_ptr<TextReader> reader;
+    std::unique_ptr<TextWriter> writer;
+    std::unique_ptr<ByteFile> bytes;
+    std::string path;
+  };
+  std::vector<Entry>& entries() { return entries_; }
+
+ private:
+  FileSystem& fs_;
+  std::vector<Entry> entries_;
+};
+
+// The path of the existing file that `path` names without regard to case, else `path`.
+std::string ResolveFileName(FileSystem& fs, const std::string& path);
+
+TextReader& OpenRead(FileTable& files, const std::string& path);
+TextWriter& OpenWrite(FileTable& files, const std::string& path);
+// Read-write, else write-only, else read-only; a missing file is created empty.
+ByteFile& OpenUpdate(FileTable& files, const std::string& path);
+void DeleteFile(FileTable& files, const std::string& path);
+
+// Reads up to `size` bytes at `offset`; returns how many the file held.
+size_t ReadBytes(ByteFile& file, uint64_t offset, char* buffer, size_t size);
+void WriteBytes(ByteFile& file, uint64_t offset, const char* data, size_t size);
+
+// Closes every open file, replacing the target of each file opened for writing. Throws
+// Failure at the first close that fails; files not yet closed stay in the table.
+void CloseAll(FileTable& files);
+
+// Closes every open file after a failure: files opened for writing are dropped, their
+// targets left as they were, and no failure is raised.
+void AbandonAll(FileTable& files) noexcept;
+
+}  // namespace hg

@@ -1,0 +1,32 @@
+// Number texts as every file and screen of the system writes and reads them. A number text
+// begins with its sign position: a blank for zero and positive values, a hyphen-minus for
+// negative ones.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace hg {
+
+// Sign position, digits, one trailing blank: the form of an integer written as a line item.
+std::string FormatPrinted(int16_t value);
+
+// Sign position and digits.
+std::string FormatNumber(int16_t value);
+
+// Sign position and at most 7 significant digits. Whole numbers below ten million read
+// exactly as FormatNumber of the same integer would.
+std::string FormatSingle(float value);
+
+// Reads a number from text. Blanks, tabs, CR and LF are ignored anywhere, except in the
+// &H (hexadecimal), &O and & (octal) forms. Text that holds no number gives 0; whatever
+// cannot continue the number is ignored. Throws Failure for a value beyond a double and for a
+// misplaced type mark (% after a fraction, an exponent or a value outside 16 bits; & after a
+// fraction or an exponent).
+double ParseNumber(std::string_view text);
+
+// Rounds to the nearest integer, halves to even; throws Failure outside -32768..32767.
+int16_t ToInt16(double value);
+
+}  // namespace hg

@@ -1,0 +1,104 @@
+#include "common/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/failure.h"
+
+namespace hg {
+namespace {
+
+TEST(FormatNumberTest, SignPositionDigitsAndPrintedBlank) {
+  struct Case {
+    int16_t value;
+    const char* printed;
+    const char* number;
+  };
+  const Case cases[] = {{0, " 0 ", " 0"},         {5, " 5 ", " 5"},
+                        {40, " 40 ", " 40"},      {-5, "-5 ", "-5"},
+                        {32767, " 32767 ", " 32767"}, {-32768, "-32768 ", "-32768"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatPrinted(c.value), c.printed) << c.value;
+    EXPECT_EQ(FormatNumber(c.value), c.number) << c.value;
+  }
+}
+
+TEST(FormatSingleTest, WholeNumbersAndOtherValues) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {{0.0f, " 0"},        {220.0f, " 220"},      {-20.0f, "-20"},
+                        {1048576.0f, " 1048576"}, {-160.0f, "-160"}, {0.5f, " .5"},
+                        {1e7f, " 1E+07"},    {-1048544.0f, "-1048544"}, {9999999.0f, " 9999999"},
+                        {12.5f, " 12.5"},    {-0.25f, "-.25"},      {1.5e8f, " 1.5E+08"}};
+  for (const Case& c : cases) EXPECT_EQ(FormatSingle(c.value), c.text) << c.value;
+}
+
+TEST(FormatSingleTest, AgreesWithFormatNumberForEverySystemProduct) {
+  for (int value = -32768; value <= 32767; value += 7) {
+    const auto n = static_cast<int16_t>(value);
+    EXPECT_EQ(FormatSingle(static_cast<float>(n)), FormatNumber(n));
+  }
+}
+
+TEST(ParseNumberTest, Values) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"60", 60},        {"07", 7},          {" 6 0 ", 60},     {"-5", -5},
+      {"12abc", 12},     {"1.5", 1.5},       {"2E3", 2000},     {"abc", 0},
+      {"", 0},           {"&H1F", 31},       {"&h1f", 31},      {"&O17", 15},
+      {"&17", 15},       {"&H 1F", 0},       {"&18", 1},        {"\t1\r\n2", 12},
+      {"+7", 7},         {"2D2", 200},       {"2e-1", 0.2},     {".5", 0.5},
+      {"5.", 5},         {"1.2.3", 1.2},     {"12#", 12},       {"12!", 12},
+      {"12%", 12},       {"12&", 12},        {"1.5#", 1.5},     {"1 2 . 5", 12.5},
+      {"2E", 2},         {"-", 0},           {"x2", 0},         {"1 LF", 1},
+      {"1e-400", 0},     {"000000000000000000000000123", 123},
+      {"123456789012345678", 123456789012345678.0}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(ParseNumber(c.text), c.value) << c.text;
+}
+
+TEST(ParseNumberTest, Failures) {
+  const std::string cases[] = {"1.5%", "1E2%", "40000%", "-32769%", "1.5&", "1E2&",
+                               "1E400", "&H" + std::string(300, 'F'), "&H10000%"};
+  for (const std::string& text : cases) EXPECT_THROW(ParseNumber(text), Failure) << text;
+}
+
+TEST(ParseNumberTest, MarkOnWholeNumberWithinRangeIsAccepted) {
+  EXPECT_DOUBLE_EQ(ParseNumber("-32768%"), -32768);
+  EXPECT_DOUBLE_EQ(ParseNumber("&HFF%"), 255);
+}
+
+TEST(ToInt16Test, RoundsHalfToEvenAndFailsOutsideRange) {
+  struct Case {
+    double value;
+    int expected;  // 99999 marks a failure
+  };
+  const Case cases[] = {{1.5, 2},          {2.5, 2},          {3.5, 4},
+                        {-2.5, -2},        {32767.4, 32767},  {32767.5, 99999},
+                        {-32768.5, -32768}, {-32768.6, 99999}, {-0.4, 0},
+                        {4.6, 5},          {0.5, 0},          {-1.5, -2},
+                        {1e300, 99999}};
+  for (const Case& c : cases) {
+    if (c.expected == 99999) {
+      EXPECT_THROW(ToInt16(c.value), Failure) << c.value;
+    } else {
+      EXPECT_EQ(ToInt16(c.value), c.expected) << c.value;
+    }
+  }
+}
+
+TEST(ParseNumberTest, ReadsBackEveryFormattedInteger) {
+  for (int value = -32768; value <= 32767; ++value) {
+    const auto n = static_cast<int16_t>(value);
+    ASSERT_EQ(ToInt16(ParseNumber(FormatNumber(n))), n);
+    ASSERT_EQ(ToInt16(ParseNumber(FormatPrinted(n))), n);
+  }
+}
+
+}  // namespace
+}  // namespace hg

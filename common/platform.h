@@ -1,0 +1,39 @@
+// What differs between POSIX and Windows, implemented in platform_posix.cpp and
+// platform_windows.cpp; nothing else in the code base looks at the platform.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/clock.h"
+#include "common/file_system.h"
+
+namespace hg::platform {
+
+// The separator appended to a directory that does not end in one.
+extern const char kDirectorySeparator;
+// True for every character that ends a directory in a path.
+bool IsDirectorySeparator(char c);
+
+// The bytes that end a line on the console.
+extern const std::string_view kConsoleLineEnd;
+
+// Puts standard input and output into the byte-exact mode the console code expects.
+void PrepareStandardStreams();
+bool StandardInputIsTerminal();
+bool StandardOutputIsTerminal();
+void WriteStandardOutput(std::string_view bytes);
+// Clears a terminal and homes its cursor; called only when standard output is a terminal.
+void ClearTerminal();
+// One byte of standard input, or -1 at its end.
+int ReadStandardInputByte();
+
+std::unique_ptr<FileSystem> MakeRealFileSystem();
+
+LocalTime ReadLocalTime();
+
+std::optional<std::string> GetEnvironmentVariable(const std::string& name);
+
+}  // namespace hg::platform

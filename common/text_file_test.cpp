@@ -1,0 +1,130 @@
+#include "common/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace hg {
+namespace {
+
+using namespace std::string_literals;
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  TextReader& Reader(const std::string& bytes) {
+    dir_.Write("IN.TXT", bytes);
+    return OpenRead(files_, dir_ / "IN.TXT");
+  }
+  std::vector<std::string> AllLines(const std::string& bytes) {
+    TextReader& file = Reader(bytes);
+    std::vector<std::string> lines;
+    while (!AtEnd(file)) lines.push_back(ReadLine(file));
+    return lines;
+  }
+  // What is left in the stream, read byte by byte.
+  static std::string Rest(TextReader& file) {
+    std::string rest;
+    for (int c = file.Peek(); c != TextReader::kEnd; c = file.Peek()) {
+      rest += static_cast<char>(c);
+      file.Advance();
+    }
+    return rest;
+  }
+
+  testing::TempDir dir_;
+  std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
+  FileTable files_{*fs_};
+};
+
+TEST_F(TextFileTest, ReadIntegerTakesOneFieldAndItsEnd) {
+  struct Case {
+    std::string bytes;
+    int value;
+    std::string left;
+  };
+  const Case cases[] = {{" 1 \r\n 2 \r\n", 1, " 2 \r\n"}, {"-5 \r\n", -5, ""},
+                        {"\r\n 7 \r\n", 0, " 7 \r\n"},    {"12,34\r\n", 12, "34\r\n"},
+                        {"12 34\r\n", 12, "34\r\n"},      {"1\n2\n", 12, ""},
+                        {"1\x00" "2\r\n"s, 12, ""},        {"  \r\n", 0, ""},
+                        {"5\r 6", 5, " 6"}};
+  for (const Case& c : cases) {
+    TextReader& file = Reader(c.bytes);
+    EXPECT_EQ(ReadInteger(file), c.value) << c.bytes;
+    EXPECT_EQ(Rest(file), c.left) << c.bytes;
+    CloseAll(files_);
+  }
+}
+
+TEST_F(TextFileTest, ReadIntegerFailsAtTheEndAndOutsideRange) {
+  for (const std::string& bytes : {"40000\r\n"s, ""s, "   "s, "\x1a" "5"s, "1.5%\r\n"s}) {
+    TextReader& file = Reader(bytes);
+    EXPECT_THROW(ReadInteger(file), Failure) << bytes;
+    CloseAll(files_);
+  }
+}
+
+TEST_F(TextFileTest, LineLoopReadsAsStored) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},
+      {"a\r\n\r\n", {"a", ""}},
+      {"a\r\n\x1a" "b\r\n", {"a"}},
+      {" a,\"b\" \r\n", {" a,\"b\" "}},
+      {"a\nb\n", {"a\nb\n"}},
+      {"a\n\rb\r\n", {"a\n\rb"}},
+      {"a\r\rb", {"a", "", "b"}},
+      {"x\x00y\r\n"s, {"xy"}},
+      {"\x1a", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AllLines(c.bytes), c.lines) << c.bytes;
+    CloseAll(files_);
+  }
+}
+
+TEST_F(TextFileTest, ReadLineFailsAtTheEndAndHasNoLengthLimit) {
+  const std::string long_line(1 << 20, 'x');
+  TextReader& file = Reader(long_line + "\r\nz");
+  EXPECT_EQ(ReadLine(file), long_line);
+  EXPECT_EQ(ReadLine(file), "z");
+  EXPECT_TRUE(AtEnd(file));
+  EXPECT_THROW(ReadLine(file), Failure);
+}
+
+TEST_F(TextFileTest, WriteLineJoinsPiecesAndNeverBreaksALine) {
+  TextWriter& out = OpenWrite(files_, dir_ / "OUT.TXT");
+  WriteLine(out, {"No Change to Limits.ctl", " Using Range", int16_t{60}});
+  WriteLine(out, {int16_t{1}});
+  WriteLine(out, {int16_t{-3}});
+  WriteLine(out, {});
+  const std::string long_text(76, '9');
+  WriteLine(out, {"FROM:", long_text});
+  CloseAll(files_);
+  EXPECT_EQ(dir_.Read("OUT.TXT"),
+            "No Change to Limits.ctl Using Range 60 \r\n 1 \r\n-3 \r\n\r\nFROM:" + long_text + "\r\n");
+}
+
+TEST_F(TextFileTest, WrittenLinesReadBack) {
+  const std::vector<std::string> lines = {"", " 10 30 ", "a,\"b\"", std::string(70000, 'k'), "\tz"};
+  TextWriter& out = OpenWrite(files_, dir_ / "OUT.TXT");
+  for (const std::string& line : lines) WriteLine(out, {line});
+  CloseAll(files_);
+  TextReader& in = OpenRead(files_, dir_ / "OUT.TXT");
+  std::vector<std::string> read;
+  while (!AtEnd(in)) read.push_back(ReadLine(in));
+  EXPECT_EQ(read, lines);
+}
+
+}  // namespace
+}  // namespace hg
