@@ -1,0 +1,53 @@
+// ReadControlValues over arbitrary bytes: only Failure escapes, and values that were read
+// are saved as eight printed lines that read back the same.
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "common/control_file.h"
+#include "common/failure.h"
+#include "common/files.h"
+#include "common/number_text.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+using hg::fuzz::Check;
+
+hg::ControlSettings ReadFrom(const std::string& path) {
+  hg::FileTable files(hg::fuzz::RealFileSystem());
+  const hg::ControlSettings settings = hg::ReadControlValues(hg::OpenRead(files, path));
+  hg::CloseAll(files);
+  return settings;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  hg::ControlSettings settings;
+  try {
+    settings = ReadFrom(hg::fuzz::WriteScratch("HOURGATE.CTL", bytes));
+  } catch (const hg::Failure&) {
+    return 0;
+  }
+  const std::string path = hg::fuzz::ScratchDirectory() + "SAVED.CTL";
+  try {
+    hg::FileTable files(hg::fuzz::RealFileSystem());
+    hg::WriteControlValues(hg::OpenWrite(files, path), settings);
+    hg::CloseAll(files);
+    Check(ReadFrom(path) == settings, "saved values read back the same");
+    std::string expected;
+    for (int16_t value : {settings.period, settings.range, settings.kbyteSwitch, settings.deleteSwitch,
+                          settings.lastMonth, settings.lastDay, settings.lastHour, settings.periodIndex}) {
+      expected += hg::FormatPrinted(value) + "\r\n";
+    }
+    std::ifstream saved(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    Check(written == expected, "the saved file is eight printed lines");
+  } catch (const hg::Failure& failure) {
+    Check(false, failure.what());
+  }
+  return 0;
+}

@@ -1,0 +1,71 @@
+// ReadLine and AtEnd over arbitrary bytes: the loop ends, no line holds a NUL or a byte 26,
+// nothing beyond the first byte 26 is read, and lines written with WriteLine read back the
+// same when they hold no CR, no byte 26 and no NUL.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/files.h"
+#include "common/text_file.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+using hg::fuzz::Check;
+
+std::vector<std::string> ReadAllLines(const std::string& path) {
+  hg::FileTable files(hg::fuzz::RealFileSystem());
+  hg::TextReader& in = hg::OpenRead(files, path);
+  std::vector<std::string> lines;
+  while (!hg::AtEnd(in)) lines.push_back(hg::ReadLine(in));
+  hg::CloseAll(files);
+  return lines;
+}
+
+void CheckArbitraryBytes(const std::string& bytes) {
+  const std::vector<std::string> lines = ReadAllLines(hg::fuzz::WriteScratch("IN.TXT", bytes));
+  const size_t data_end = bytes.find('\x1a');
+  const std::string data = bytes.substr(0, data_end);
+  size_t total = 0;
+  for (const std::string& line : lines) {
+    Check(line.find('\0') == std::string::npos, "no line holds a NUL");
+    Check(line.find('\x1a') == std::string::npos, "no line holds a byte 26");
+    total += line.size();
+  }
+  Check(total <= data.size(), "lines hold no more than the data before byte 26");
+  Check(lines.empty() == data.empty(), "data gives at least one line, no data none");
+}
+
+void CheckWrittenLinesReadBack(const std::string& bytes) {
+  // LF splits the input into lines, so that several lines and empty ones are tried.
+  std::vector<std::string> lines(1);
+  for (char c : bytes) {
+    if (c == '\n') {
+      lines.emplace_back();
+    } else if (c != '\r' && c != '\x1a' && c != '\0') {
+      lines.back() += c;
+    }
+  }
+  const std::string path = hg::fuzz::ScratchDirectory() + "OUT.TXT";
+  {
+    hg::FileTable files(hg::fuzz::RealFileSystem());
+    hg::TextWriter& out = hg::OpenWrite(files, path);
+    for (const std::string& line : lines) hg::WriteLine(out, {line});
+    hg::CloseAll(files);
+  }
+  Check(ReadAllLines(path) == lines, "written lines read back the same");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  try {
+    CheckArbitraryBytes(bytes);
+    CheckWrittenLinesReadBack(bytes);
+  } catch (const hg::Failure& failure) {
+    Check(false, failure.what());
+  }
+  return 0;
+}
