@@ -82,36 +82,49 @@ constexpr long kExponentLimit = 1000000;
 
 std::string FormatNumber(int16_t value) {
   const int32_t wide = value;
-  return SignPosition(wide < 0) + std::to_string(wide < 0 ? -wide : wide);
+  std::string text = SignPosition(wide < 0);
+  text += std::to_string(wide < 0 ? -wide : wide);
+  return text;
 }
 
-std::string FormatPrinted(int16_t value) { return FormatNumber(value) + " "; }
+std::string FormatPrinted(int16_t value) { return FormatNumber(value) += ' '; }
+
+namespace {
+
+// The digits of a magnitude that is not a whole number below ten million: seven significant
+// digits without trailing zeros, laid out in fixed or in exponent form.
+std::string SingleDigits(double magnitude) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6e", magnitude);  // d.dddddde+XX
+  std::string digits(1, buffer[0]);
+  digits.append(buffer + 2, 6);
+  const int exponent = std::atoi(buffer + 9);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string text;
+  if (exponent >= 7 || exponent < -7) {
+    text = digits.substr(0, 1);
+    if (digits.size() > 1) text.append(".").append(digits, 1);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return text.append(tail);
+  }
+  if (exponent < 0) return text.append(".").append(static_cast<size_t>(-exponent - 1), '0').append(digits);
+  const size_t whole = static_cast<size_t>(exponent) + 1;
+  if (digits.size() <= whole) return digits.append(whole - digits.size(), '0');
+  return text.append(digits, 0, whole).append(".").append(digits, whole);
+}
+
+}  // namespace
 
 std::string FormatSingle(float value) {
   const double v = value;
-  const std::string sign = SignPosition(v < 0);
+  std::string text = SignPosition(v < 0);
   const double magnitude = std::fabs(v);
-  if (!std::isfinite(magnitude)) return sign + (std::isnan(magnitude) ? "NAN" : "INF");
+  if (!std::isfinite(magnitude)) return text.append(std::isnan(magnitude) ? "NAN" : "INF");
   if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
-    return sign + std::to_string(static_cast<long long>(magnitude));
+    return text.append(std::to_string(static_cast<long long>(magnitude)));
   }
-  // Seven significant digits as d.dddddde+XX, then laid out without trailing zeros.
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6e", magnitude);
-  std::string digits = std::string(1, buffer[0]) + std::string(buffer + 2, 6);
-  const int exponent = std::atoi(buffer + 9);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  if (exponent >= 7 || exponent < -7) {
-    std::string text = digits.substr(0, 1);
-    if (digits.size() > 1) text += "." + digits.substr(1);
-    char tail[16];
-    std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return sign + text + tail;
-  }
-  if (exponent < 0) return sign + "." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-  const size_t whole = static_cast<size_t>(exponent) + 1;
-  if (digits.size() <= whole) return sign + digits + std::string(whole - digits.size(), '0');
-  return sign + digits.substr(0, whole) + "." + digits.substr(whole);
+  return text.append(SingleDigits(magnitude));
 }
 
 double ParseNumber(std::string_view text) {

@@ -1,0 +1,60 @@
+// Micro-benchmarks of the common library's hot paths.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "common/control_file.h"
+#include "common/files.h"
+#include "common/number_text.h"
+#include "common/platform.h"
+#include "common/text_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace hg {
+namespace {
+
+void BM_ParseNumber(benchmark::State& state) {
+  const std::string texts[] = {" 60", "  1600 ", "-32768", "1.5E3", "12abc", "&H1F"};
+  for (auto _ : state) {
+    for (const std::string& text : texts) benchmark::DoNotOptimize(ToInt16(ParseNumber(text)));
+  }
+  state.SetItemsProcessed(state.iterations() * 6);
+}
+BENCHMARK(BM_ParseNumber);
+
+void BM_ReadLineOneMegabyte(benchmark::State& state) {
+  testing::TempDir dir;
+  std::string bytes;
+  while (bytes.size() < (1 << 20)) bytes += "10 30 100 200 400 800 1600 levelname\r\n";
+  dir.Write("LIMITS.OLD", bytes);
+  const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
+  for (auto _ : state) {
+    FileTable files(*fs);
+    TextReader& in = OpenRead(files, dir / "LIMITS.OLD");
+    size_t lines = 0;
+    while (!AtEnd(in)) lines += ReadLine(in).size() > 0;
+    CloseAll(files);
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ReadLineOneMegabyte);
+
+void BM_ReadControlValues(benchmark::State& state) {
+  testing::TempDir dir;
+  dir.Write("HOURGATE.CTL", " 1 \r\n 2 \r\n 0 \r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n 0 \r\n");
+  const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
+  for (auto _ : state) {
+    FileTable files(*fs);
+    benchmark::DoNotOptimize(ReadControlValues(OpenRead(files, dir / "HOURGATE.CTL")));
+    CloseAll(files);
+  }
+}
+BENCHMARK(BM_ReadControlValues);
+
+}  // namespace
+}  // namespace hg
+
+BENCHMARK_MAIN();
