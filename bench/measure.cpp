@@ -1,0 +1,93 @@
+// Times two commands run by turns, each in the RA directory it is given, and prints the
+// median wall time, the peak resident memory and the ratio of the first to the second.
+// Before every run the directory's HOURGATE.CTL is restored from HOURGATE.CTL.bench when
+// that file exists, so that every maintenance run acts.
+//
+// Usage: measure <runs> <label> <dir> <command...> -- <label> <dir> <command...>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Subject {
+  std::string label;
+  std::string directory;
+  std::vector<char*> command;
+  std::vector<double> milliseconds;
+  long peak_kilobytes = 0;
+};
+
+void Restore(const std::string& directory) {
+  const std::filesystem::path saved = std::filesystem::path(directory) / "HOURGATE.CTL.bench";
+  if (std::filesystem::exists(saved)) {
+    std::filesystem::copy_file(saved, std::filesystem::path(directory) / "HOURGATE.CTL",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+void RunOnce(Subject& subject) {
+  Restore(subject.directory);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("RA", subject.directory.c_str(), 1);
+    if (freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
+    execv(subject.command[0], subject.command.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  const auto stop = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed (status %d)\n", subject.label.c_str(), status);
+    std::exit(1);
+  }
+  subject.milliseconds.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+  subject.peak_kilobytes = std::max(subject.peak_kilobytes, usage.ru_maxrss);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+Subject Parse(char** first, char** last) {
+  Subject subject{first[0], first[1], {}, {}, 0};
+  for (char** arg = first + 2; arg != last; ++arg) subject.command.push_back(*arg);
+  subject.command.push_back(nullptr);
+  return subject;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char** end = argv + argc;
+  char** separator = std::find(argv + 2, end, std::string("--"));
+  if (argc < 2 || separator - argv < 5 || end - separator < 4) {
+    std::fprintf(stderr, "usage: measure <runs> <label> <dir> <command...> -- <label> <dir> <command...>\n");
+    return 2;
+  }
+  const int runs = std::atoi(argv[1]);
+  Subject a = Parse(argv + 2, separator);
+  Subject b = Parse(separator + 1, end);
+  for (int run = 0; run < runs; ++run) {
+    RunOnce(a);
+    RunOnce(b);
+  }
+  const double median_a = Median(a.milliseconds);
+  const double median_b = Median(b.milliseconds);
+  std::printf("%-28s median %8.3f ms  peak %7ld KiB\n", a.label.c_str(), median_a, a.peak_kilobytes);
+  std::printf("%-28s median %8.3f ms  peak %7ld KiB\n", b.label.c_str(), median_b, b.peak_kilobytes);
+  std::printf("%-28s ratio  %8.2f\n\n", (a.label + " / " + b.label).c_str(), median_a / median_b);
+  return 0;
+}
