@@ -116,9 +116,9 @@ TEST(SetupDialogueTest, AnswerToValue) {
       {5, "1e400", Outcome::kRefused, 0},
       {5, "0", Outcome::kRefused, 0},
   };
-  constexpr int16_t ControlSettings::*kFields[] = {&ControlSettings::period,      &ControlSettings::range,
-                                                   &ControlSettings::kbyteSwitch, &ControlSettings::deleteSwitch,
-                                                   &ControlSettings::lastMonth,   &ControlSettings::lastDay};
+  constexpr int16_t ControlSettings::*kFields[] = {
+      &ControlSettings::period,       &ControlSettings::range,     &ControlSettings::kbyteSwitch,
+      &ControlSettings::deleteSwitch, &ControlSettings::lastMonth, &ControlSettings::lastDay};
   const std::vector<std::string> defaults = {"1", "0", "0", "0", "2", "1"};
   const ControlSettings defaultSettings{1, 0, 0, 0, 2, 1, 0, 0};
 
@@ -159,7 +159,9 @@ TEST(AskRaDirectoryTest, EndsTheAnswerWithASeparatorAndAsksAgainWhenEmpty) {
        asked + "\n" + asked + "   \n" + asked + "\t\n" + asked + "  /bbs/ra  \n" + kClear},
       {{"\"My Board\""}, "My Board" + kSeparator, asked + "\"My Board\"\n" + kClear},
       // More than one field is refused by the prompt itself: no clear, no example taken.
-      {{"C:\\RA,X", "ra"}, "ra" + kSeparator, asked + "C:\\RA,X\n\nRedo from start\n" + kPathPrompt + "ra\n" + kClear},
+      {{"C:\\RA,X", "ra"},
+       "ra" + kSeparator,
+       asked + "C:\\RA,X\n\nRedo from start\n" + kPathPrompt + "ra\n" + kClear},
   };
   for (const Case& c : cases) {
     RecordingConsole console(c.typed);

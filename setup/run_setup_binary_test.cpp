@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@ Finished RunWithInput(const char* program, const std::string& input) {
   int to_child[2];
   int from_child[2];
   if (pipe(to_child) != 0 || pipe(from_child) != 0) return {};
+  // A program that ends without reading its input must not end the test with SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
   const pid_t pid = fork();
+  if (pid < 0) return {};
   if (pid == 0) {
     dup2(to_child[0], STDIN_FILENO);
     dup2(from_child[1], STDOUT_FILENO);
@@ -41,11 +45,14 @@ Finished RunWithInput(const char* program, const std::string& input) {
   close(to_child[1]);
   Finished finished;
   char buffer[4096];
-  for (ssize_t n; (n = read(from_child[0], buffer, sizeof buffer)) > 0;) finished.output.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(from_child[0], buffer, sizeof buffer)) > 0;) {
+    finished.output.append(buffer, static_cast<size_t>(n));
+  }
   close(from_child[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (written == static_cast<ssize_t>(input.size()) && WIFEXITED(status)) finished.status = WEXITSTATUS(status);
+  const bool fed = written == static_cast<ssize_t>(input.size());
+  if (fed && WIFEXITED(status)) finished.status = WEXITSTATUS(status);
   return finished;
 }
 

@@ -165,9 +165,11 @@ TEST(RunSetupFailureTest, EachFailingOperationEndsWithItsMessageAndLeavesLaterFi
     RecordingConsole console(Answers(TypedDirectory(dir)));
 
     EXPECT_EQ(RunSetupWith(faulty, console), 1) << label;
-    EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir)) + "25\n" + row.message + "\n") << label;
+    EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir)) + "25\n" + row.message + "\n")
+        << label;
     EXPECT_EQ(dir.Names(), kBoardNames) << label << ": no temporary file is left behind";
-    EXPECT_EQ(dir.Read("TIMELOG.OLD"), row.recordCopied ? kRefreshedTimelogOld : kPreviousTimelogOld) << label;
+    EXPECT_EQ(dir.Read("TIMELOG.OLD"), row.recordCopied ? kRefreshedTimelogOld : kPreviousTimelogOld)
+        << label;
     EXPECT_EQ(dir.Read("LIMITS.OLD"), row.limitsCopied ? kLimitsCtl : kPreviousLimitsOld) << label;
     EXPECT_EQ(dir.Read("HOURGATE.CTL"), kPreviousControl) << label;
     EXPECT_EQ(dir.Read("TIMELOG.BBS"), kTimelogBbs) << label;
