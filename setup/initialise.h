@@ -1,0 +1,64 @@
+// The file work of setup: the activity record of TIMELOG.BBS copied into TIMELOG.OLD,
+// LIMITS.CTL copied line by line into LIMITS.OLD, and the first control file. Every file
+// operation runs under an ErrorStage that names it; the failure handler reports the stage
+// by its message. LIMITS.OLD and the control file are replaced whole or not at all.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/control_file.h"
+#include "common/failure.h"
+#include "common/files.h"
+
+namespace hg {
+
+using SetupFailure = Failure;
+
+// The ErrorStage of setup: 0 before the file work begins, then the operation under way.
+namespace setup_stage {
+inline constexpr int16_t kOpenTimelogBbs = 1;
+inline constexpr int16_t kOpenTimelogOld = 2;
+inline constexpr int16_t kReadTimelogBbs = 3;
+inline constexpr int16_t kWriteTimelogOld = 4;
+inline constexpr int16_t kOpenLimitsOld = 5;
+inline constexpr int16_t kOpenLimitsCtl = 6;
+inline constexpr int16_t kReadLimitsCtl = 7;
+inline constexpr int16_t kWriteLimitsOld = 8;
+inline constexpr int16_t kOpenControl = 9;
+inline constexpr int16_t kWriteControl = 10;
+}  // namespace setup_stage
+
+inline constexpr int kSetupCompleteStatus = 0;
+inline constexpr int kSetupFailedStatus = 1;
+
+// The files of setup in the RA directory, named in lower case; an existing file is found
+// whatever the case of its name.
+struct SetupPaths {
+  std::string limitsOld;
+  std::string limitsCtl;
+  std::string timelogOld;
+  std::string timelogBbs;
+  std::string control;
+};
+
+SetupPaths BuildSetupPaths(const std::string& raDirectory);
+
+// Copies the record, then the limits, then writes the control file with the settings,
+// lastHour 0 and periodIndex 0. Throws SetupFailure at the first failing operation, with
+// `stage` naming it; what was done before stays done.
+void InitialiseFiles(FileTable& files, const std::string& raDirectory,
+                     const ControlSettings& settings, int16_t& stage);
+
+// The message of a stage; a stage outside 1..10 has the message of stage 1.
+std::string_view SetupFailureMessage(int16_t stage);
+
+// Drops every open file (a file being written leaves its target as it was), shows the
+// stage's message on a line of its own and gives the exit status of a failed setup.
+int HandleSetupFailure(FileTable& files, Console& console, int16_t stage);
+
+void ShowSetupComplete(Console& console);
+
+}  // namespace hg

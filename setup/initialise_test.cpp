@@ -1,0 +1,153 @@
+#include "setup/initialise.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace hg {
+namespace {
+
+using Names = std::vector<std::string>;
+using namespace std::string_literals;
+
+const ControlSettings kAnswers{1, 2, 0, 1, 12, 25, 0, 0};
+const std::string kAnswersControl = " 1 \r\n 2 \r\n 0 \r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n 0 \r\n";
+
+std::string Bytes(size_t count, char first) {
+  std::string bytes;
+  for (size_t i = 0; i < count; ++i) bytes += static_cast<char>(first + i % 50);
+  return bytes;
+}
+
+class InitialiseFilesTest : public ::testing::Test {
+ protected:
+  void Initialise(const ControlSettings& settings = kAnswers) {
+    FileTable files(*fs_);
+    int16_t stage = 0;
+    InitialiseFiles(files, dir_.path(), settings, stage);
+    EXPECT_TRUE(files.entries().empty()) << "every file is closed";
+  }
+
+  testing::TempDir dir_;
+  std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
+};
+
+TEST_F(InitialiseFilesTest, RecordOfTimelogBbsReplacesTheFirst71BytesOfTimelogOld) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> timelogBbs;
+    std::optional<std::string> timelogOld;
+    std::string copiedRecord;  // what TIMELOG.OLD holds afterwards
+  };
+  const std::string long_bbs = Bytes(100, 'a');
+  const std::string long_old = Bytes(200, 'A');
+  const Case cases[] = {
+      {"short log", Bytes(40, 'a'), std::nullopt, Bytes(40, 'a') + std::string(31, '\0')},
+      {"long files", long_bbs, long_old, long_bbs.substr(0, 71) + long_old.substr(71)},
+      {"no log yet", std::nullopt, std::nullopt, std::string(71, '\0')},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    dir.Write("limits.ctl", "");
+    if (c.timelogBbs) dir.Write("timelog.bbs", *c.timelogBbs);
+    if (c.timelogOld) dir.Write("timelog.old", *c.timelogOld);
+    FileTable files(*fs_);
+    int16_t stage = 0;
+    InitialiseFiles(files, dir.path(), kAnswers, stage);
+
+    EXPECT_EQ(dir.Read("timelog.old"), c.copiedRecord) << c.name;
+    EXPECT_EQ(dir.Read("timelog.bbs"), c.timelogBbs.value_or("")) << c.name << ": the log is only read";
+  }
+}
+
+TEST_F(InitialiseFilesTest, LimitsCtlIsCopiedLineByLineEachEndedByCrLf) {
+  struct Case {
+    std::string limitsCtl;
+    std::string limitsOld;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"10 30 100\r\n20 60 200", "10 30 100\r\n20 60 200\r\n"},
+      {"  ; level, \"time\"  \r\n\r\n5\r\n", "  ; level, \"time\"  \r\n\r\n5\r\n"},
+      {"10 30\r\n20 60\x1a" "30 90\r\n", "10 30\r\n20 60\r\n"},
+      {"1\0 2\r\n"s, "1 2\r\n"},
+      {"10 30\n20 60\n", "10 30\n20 60\n\r\n"},  // a line feed alone does not end a line
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    dir.Write("limits.ctl", c.limitsCtl);
+    FileTable files(*fs_);
+    int16_t stage = 0;
+    InitialiseFiles(files, dir.path(), kAnswers, stage);
+
+    EXPECT_EQ(dir.Read("limits.old"), c.limitsOld) << c.limitsCtl;
+  }
+}
+
+TEST_F(InitialiseFilesTest, SecondSetupAfterAMaintenanceRunStartsAfresh) {
+  const std::string rewritten = "10  30 100 200 400 800 1600 \r\n20  44 200 400 800 1600 3200  5\r\n";
+  dir_.Write("LIMITS.CTL", rewritten);
+  dir_.Write("LIMITS.OLD", "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200 5\r\n");
+  dir_.Write("HOURGATE.CTL", " 3 \r\n 4 \r\n 1 \r\n 0 \r\n 6 \r\n 30 \r\n 17 \r\n 1 \r\nextra\r\n");
+  dir_.Write("TIMELOG.BBS", Bytes(71, 'a'));
+  dir_.Write("TIMELOG.OLD", Bytes(71, 'A'));
+  ControlSettings answers = kAnswers;
+  answers.lastHour = 9;  // whatever the caller holds, setup starts the state at 0
+  answers.periodIndex = 3;
+  Initialise(answers);
+
+  EXPECT_EQ(dir_.Read("LIMITS.OLD"), rewritten);
+  EXPECT_EQ(dir_.Read("HOURGATE.CTL"), kAnswersControl);
+  EXPECT_EQ(dir_.Read("TIMELOG.OLD"), Bytes(71, 'a'));
+  EXPECT_EQ(dir_.Names(), (Names{"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD"}));
+}
+
+TEST_F(InitialiseFilesTest, FilesSetupCreatesAreNamedInLowerCase) {
+  dir_.Write("LIMITS.CTL", "10 30\r\n");
+  Initialise();
+  EXPECT_EQ(dir_.Names(), (Names{"LIMITS.CTL", "hourgate.ctl", "limits.old", "timelog.bbs", "timelog.old"}));
+  EXPECT_EQ(dir_.Read("hourgate.ctl"), kAnswersControl);
+}
+
+TEST_F(InitialiseFilesTest, StageNamesTheOperationUnderWay) {
+  dir_.Write("limits.ctl", "10 30\r\n20 60\r\n");
+  FaultyFileSystem faulty(*fs_, [](const std::string& op, const std::string&) { return op == "rename"; });
+  FileTable files(faulty);
+  int16_t stage = 0;
+  EXPECT_THROW(InitialiseFiles(files, dir_.path(), kAnswers, stage), SetupFailure);
+  EXPECT_EQ(stage, setup_stage::kWriteLimitsOld) << "putting LIMITS.OLD in place writes it";
+}
+
+TEST(HandleSetupFailureTest, StageOutsideTheTableShowsTheFirstMessage) {
+  const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
+  for (const int16_t stage : {int16_t{0}, int16_t{11}, int16_t{-1}, int16_t{32767}}) {
+    FileTable files(*fs);
+    RecordingConsole console;
+    EXPECT_EQ(HandleSetupFailure(files, console, stage), 1);
+    EXPECT_EQ(console.transcript(), "ERROR OPENING TIMELOG.BBS\n") << stage;
+  }
+}
+
+TEST(HandleSetupFailureTest, DropsAFileBeingWritten) {
+  testing::TempDir dir;
+  dir.Write("hourgate.ctl", "previous");
+  const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
+  FileTable files(*fs);
+  WriteControlValues(OpenWrite(files, dir / "hourgate.ctl"), kAnswers);
+  RecordingConsole console;
+  HandleSetupFailure(files, console, setup_stage::kWriteControl);
+
+  EXPECT_EQ(console.transcript(), "ERROR WRITING HOURGATES.CTL\n");
+  EXPECT_TRUE(files.entries().empty());
+  EXPECT_EQ(dir.Names(), Names{"hourgate.ctl"});
+  EXPECT_EQ(dir.Read("hourgate.ctl"), "previous");
+}
+
+}  // namespace
+}  // namespace hg

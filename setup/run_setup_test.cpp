@@ -1,0 +1,225 @@
+#include "setup/run_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace hg {
+namespace {
+
+using Names = std::vector<std::string>;
+
+const std::string kClear(RecordingConsole::kClearText);
+
+// The screens of a dialogue answered 1, 2, 0, 1, 12, up to the day prompt.
+std::string ScreensUntilDay(const std::string& typedDirectory) {
+  const std::string option15(15, ' ');
+  const std::string option13(13, ' ');
+  return kClear + "HOURGATE CONFIG VER 2   (c) the HOURGATE developers\n\n" + kClear +
+         "ENTER THE PATH TO RA  (C:\\RA) : " + typedDirectory + "\n" + kClear +
+         "HOURGATE Will Update Its References and Re-start\n"
+         "a New Timelog.bbs With the Period You Select.\n\n" +
+         option15 + "1 = WEEKLY UPDATES\n" + option15 + "2 = BI-WEEKLY UPDATE\n" + option15 +
+         "3 = MONTHLY UPDATE\n"
+         "SELECT 1, 2, or 3 : 1\n" +
+         kClear + "Hourgate Will Add or Subtract this Range to LIMITS.CTL\n" + option13 +
+         "0 = 60 MIN in 10 min steps\n" + option13 + "1 = 48 MIN in 8 min steps\n" + option13 +
+         "2 = 36 MIN in 6 min steps\n" + option13 + "3 = 24 MIN in 4 min steps\n" + option13 +
+         "4 = 12 MIN in 2 min steps\n"
+         "SELECT 0, 1, 2, 3, or 4 : 2\n" +
+         kClear +
+         "You May Keep Your Original K-BYTES IN LIMITS.CTL\n"
+         "or Automatically Set The Max K-BYTES That Each Sec\n"
+         "Levels' Time and Baud Rate will Allow\n" +
+         option13 + "0 = Skip Auto K-BYTES\n" + option13 +
+         "1 = Adjust K-BYTES Each Logon\n"
+         "SELECT 0, or 1 : 0\n" +
+         kClear +
+         "If you Wish a More Realistic Timelog Graph\n"
+         "HOURGATE will Delete The Old Timelog.bbs Each Period\n" +
+         option13 + "0 = Do Not Delete Timelog.bbs\n" + option13 +
+         "1 = YES DELETE! TIMELOG.BBS EACH PERIOD\n"
+         "SELECT 0, or 1 :1\n" +
+         kClear + "ENTER TODAYS MONTH 1 - 12 : 12\n" + kClear + "ENTER TODAYS DATE 1 - 31 : ";
+}
+
+const std::string kCompletion = kClear +
+                                " *** HOURGATE CONFIG COMPLETE ***\n"
+                                "\n"
+                                "Add The Cmd. HOURGATE Just Before ..RA.. \n"
+                                "Line in Your BBS Batch File. **NOT! ..RA -R..  LINE**\n"
+                                "\n"
+                                "PLACE HOURGATE.EXE IN THE RA DIR\n";
+
+const std::string kNewControl = " 1 \r\n 2 \r\n 0 \r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n 0 \r\n";
+
+std::string Record(char first) {
+  std::string record;
+  for (int i = 0; i < 71; ++i) record += static_cast<char>(first + i);
+  return record;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// RA's files and those of an earlier setup and maintenance run, in the names RA and
+// HOURGATE give them.
+const std::string kTimelogBbs = Record('A') + "more of RA's log";
+const std::string kLimitsCtl = "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200\r\n";
+const std::string kPreviousTimelogOld = std::string(71, 'o') + "kept";
+const std::string kRefreshedTimelogOld = kTimelogBbs.substr(0, 71) + "kept";
+const std::string kPreviousLimitsOld = "10 45\r\n";
+const std::string kPreviousControl = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 3 \r\n 4 \r\n 13 \r\n 2 \r\n";
+const Names kBoardNames = {"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD"};
+
+void WriteBoard(const testing::TempDir& dir) {
+  dir.Write("TIMELOG.BBS", kTimelogBbs);
+  dir.Write("LIMITS.CTL", kLimitsCtl);
+  dir.Write("TIMELOG.OLD", kPreviousTimelogOld);
+  dir.Write("LIMITS.OLD", kPreviousLimitsOld);
+  dir.Write("HOURGATE.CTL", kPreviousControl);
+}
+
+// The RA directory as typed: without its trailing separator, which setup appends.
+std::string TypedDirectory(const testing::TempDir& dir) {
+  const std::string path = dir.path();
+  return path.substr(0, path.size() - 1);
+}
+
+std::vector<std::string> Answers(const std::string& typedDirectory) {
+  return {typedDirectory, "1", "2", "0", "1", "12", "25"};
+}
+
+int RunSetupWith(FileSystem& fs, RecordingConsole& console) {
+  FixedClock clock(LocalTime{});
+  MapEnvironment environment;
+  Host host{fs, console, clock, environment};
+  return RunSetup(host);
+}
+
+class RunSetupTest : public ::testing::Test {
+ protected:
+  RunSetupTest() { WriteBoard(dir_); }
+
+  testing::TempDir dir_;
+  std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
+};
+
+TEST_F(RunSetupTest, CompleteSetupEndsOnTheCompletionScreen) {
+  RecordingConsole console(Answers(TypedDirectory(dir_)));
+
+  EXPECT_EQ(RunSetupWith(*fs_, console), 0);
+  EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir_)) + "25\n" + kCompletion);
+  EXPECT_EQ(dir_.Names(), kBoardNames);
+  EXPECT_EQ(dir_.Read("TIMELOG.OLD"), kRefreshedTimelogOld);
+  EXPECT_EQ(dir_.Read("LIMITS.OLD"), kLimitsCtl);
+  EXPECT_EQ(dir_.Read("HOURGATE.CTL"), kNewControl);
+  EXPECT_EQ(dir_.Read("TIMELOG.BBS"), kTimelogBbs);
+}
+
+TEST(RunSetupFailureTest, EachFailingOperationEndsWithItsMessageAndLeavesLaterFilesUnchanged) {
+  struct Row {
+    const char* operation;  // the start of the failing operation's name
+    const char* file;       // the file it fails on, in lower case
+    const char* message;
+    bool recordCopied;
+    bool limitsCopied;
+  };
+  const Row rows[] = {
+      {"open", "timelog.bbs", "ERROR OPENING TIMELOG.BBS", false, false},
+      {"open", "timelog.old", "ERROR OPENING TIMELOG.OLD", false, false},
+      {"read", "timelog.bbs", "ERROR READING TIMELOG.BBS", false, false},
+      {"write", "timelog.old", "ERROR WRITING TIMELOG.OLD", false, false},
+      {"close", "timelog.old", "ERROR WRITING TIMELOG.OLD", true, false},
+      {"open", "limits.old", "ERROR OPENING LIMITS.OLD", true, false},
+      {"open", "limits.ctl", "ERROR OPENING LIMITS.CTL", true, false},
+      {"read", "limits.ctl", "ERROR READING LIMITS.CTL", true, false},
+      {"write", "limits.old", "ERROR WRITING LIMITS.OLD", true, false},
+      {"flush", "limits.old", "ERROR WRITING LIMITS.OLD", true, false},
+      {"rename", "limits.old", "ERROR WRITING LIMITS.OLD", true, false},
+      {"open", "hourgate.ctl", "ERROR OPENING HOURGATE.CTL", true, true},
+      {"write", "hourgate.ctl", "ERROR WRITING HOURGATES.CTL", true, true},
+      {"rename", "hourgate.ctl", "ERROR WRITING HOURGATES.CTL", true, true},
+  };
+  const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
+  for (const Row& row : rows) {
+    const std::string label = std::string(row.operation) + " " + row.file;
+    testing::TempDir dir;
+    WriteBoard(dir);
+    const std::string operation = row.operation;
+    const std::string file = row.file;
+    FaultyFileSystem faulty(*fs, [&](const std::string& op, const std::string& path) {
+      return op.rfind(operation, 0) == 0 && Lower(path).find(file) != std::string::npos;
+    });
+    RecordingConsole console(Answers(TypedDirectory(dir)));
+
+    EXPECT_EQ(RunSetupWith(faulty, console), 1) << label;
+    EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir)) + "25\n" + row.message + "\n")
+        << label;
+    EXPECT_EQ(dir.Names(), kBoardNames) << label << ": no temporary file is left behind";
+    EXPECT_EQ(dir.Read("TIMELOG.OLD"), row.recordCopied ? kRefreshedTimelogOld : kPreviousTimelogOld)
+        << label;
+    EXPECT_EQ(dir.Read("LIMITS.OLD"), row.limitsCopied ? kLimitsCtl : kPreviousLimitsOld) << label;
+    EXPECT_EQ(dir.Read("HOURGATE.CTL"), kPreviousControl) << label;
+    EXPECT_EQ(dir.Read("TIMELOG.BBS"), kTimelogBbs) << label;
+  }
+}
+
+TEST_F(RunSetupTest, MissingLimitsCtlFailsAfterTheRecordCopy) {
+  std::filesystem::remove(dir_ / "LIMITS.CTL");
+  RecordingConsole console(Answers(TypedDirectory(dir_)));
+
+  EXPECT_EQ(RunSetupWith(*fs_, console), 1);
+  EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir_)) + "25\nERROR OPENING LIMITS.CTL\n");
+  EXPECT_EQ(dir_.Names(), (Names{"HOURGATE.CTL", "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD"}));
+  EXPECT_EQ(dir_.Read("TIMELOG.OLD"), kRefreshedTimelogOld);
+  EXPECT_EQ(dir_.Read("LIMITS.OLD"), kPreviousLimitsOld);
+  EXPECT_EQ(dir_.Read("HOURGATE.CTL"), kPreviousControl);
+}
+
+TEST_F(RunSetupTest, MissingRaDirectoryFailsAtTheFirstOpenAndCreatesNothing) {
+  const std::string missing = dir_ / "missing";
+  RecordingConsole console(Answers(missing));
+
+  EXPECT_EQ(RunSetupWith(*fs_, console), 1);
+  EXPECT_EQ(console.transcript(), ScreensUntilDay(missing) + "25\nERROR OPENING TIMELOG.BBS\n");
+  EXPECT_EQ(dir_.Names(), kBoardNames);
+}
+
+TEST_F(RunSetupTest, EndedInputEndsWithOneLineAndTouchesNoFile) {
+  const std::string ended = "HGSETUP: input ended before setup was complete\n";
+  std::vector<std::string> untilDay = Answers(TypedDirectory(dir_));
+  untilDay.pop_back();
+  struct Case {
+    std::vector<std::string> typed;
+    std::string transcript;
+  };
+  const Case cases[] = {
+      {{},
+       kClear + "HOURGATE CONFIG VER 2   (c) the HOURGATE developers\n\n" + kClear +
+           "ENTER THE PATH TO RA  (C:\\RA) : \n" + ended},
+      {untilDay, ScreensUntilDay(TypedDirectory(dir_)) + "\n" + ended},
+  };
+  for (const Case& c : cases) {
+    RecordingFileSystem recording(*fs_);
+    RecordingConsole console(c.typed);
+
+    EXPECT_EQ(RunSetupWith(recording, console), 1);
+    EXPECT_EQ(console.transcript(), c.transcript);
+    EXPECT_EQ(recording.operations(), Names{});
+  }
+}
+
+}  // namespace
+}  // namespace hg
