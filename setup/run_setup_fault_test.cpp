@@ -1,0 +1,121 @@
+// Every file operation of a setup fails in turn: each failure shows the message of the
+// operation's stage, ends with status 1, keeps what was done before it and leaves every
+// replaced file whole, old or new, with no temporary file behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/console.h"
+#include "common/environment.h"
+#include "common/host.h"
+#include "setup/run_setup.h"
+#include "tests/support/fault_sweep.h"
+
+namespace hg {
+namespace {
+
+using testing::FaultRun;
+using testing::FileMap;
+
+const FileMap kStart = {
+    {"TIMELOG.BBS", std::string(71, 'b') + "more of the log"},
+    {"TIMELOG.OLD", std::string(200, 'o')},
+    {"LIMITS.CTL", "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200\r\n30 90\r\n"},
+    {"LIMITS.OLD", "the previous pristine copy\r\n"},
+    {"HOURGATE.CTL", " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 3 \r\n 4 \r\n 17 \r\n 1 \r\n"},
+};
+
+int RunSetupOver(FileSystem& fs, const std::string& directory, std::string& transcript) {
+  RecordingConsole console({directory, "1", "2", "0", "1", "12", "25"});
+  FixedClock clock(LocalTime{});
+  MapEnvironment environment;
+  Host host{fs, console, clock, environment};
+  const int status = RunSetup(host);
+  transcript = console.transcript();
+  return status;
+}
+
+// A run that recovers from the failed operation and completes.
+constexpr int16_t kCompletes = -1;
+
+// The stage under which each operation of setup runs, and the stage's message. A refused
+// read-write open falls back to write-only: the source then fails its read, while the
+// destination takes its record as usual.
+int16_t StageOf(const std::string& operation) {
+  static const std::map<std::string, int16_t> kStages = {
+      {"open-update TIMELOG.BBS", 3},   {"open-update TIMELOG.OLD", kCompletes},
+      {"read TIMELOG.BBS", 3},          {"write TIMELOG.OLD", 4},
+      {"close TIMELOG.BBS", 4},         {"close TIMELOG.OLD", 4},
+      {"open-temporary LIMITS.OLD", 5}, {"open-read LIMITS.CTL", 6},
+      {"read LIMITS.CTL", 7},           {"write LIMITS.OLD", 8},
+      {"flush LIMITS.OLD", 8},          {"close LIMITS.OLD", 8},
+      {"rename LIMITS.OLD", 8},         {"close LIMITS.CTL", 8},
+      {"open-temporary HOURGATE.CTL", 9}, {"write HOURGATE.CTL", 10},
+      {"flush HOURGATE.CTL", 10},       {"close HOURGATE.CTL", 10},
+      {"rename HOURGATE.CTL", 10}};
+  const auto found = kStages.find(operation);
+  return found == kStages.end() ? 0 : found->second;
+}
+
+const char* const kMessages[] = {"",
+                                 "ERROR OPENING TIMELOG.BBS",
+                                 "ERROR OPENING TIMELOG.OLD",
+                                 "ERROR READING TIMELOG.BBS",
+                                 "ERROR WRITING TIMELOG.OLD",
+                                 "ERROR OPENING LIMITS.OLD",
+                                 "ERROR OPENING LIMITS.CTL",
+                                 "ERROR READING LIMITS.CTL",
+                                 "ERROR WRITING LIMITS.OLD",
+                                 "ERROR OPENING HOURGATE.CTL",
+                                 "ERROR WRITING HOURGATES.CTL"};
+
+// 1-based position of an operation in a run, or 0.
+int PositionOf(const FaultRun& run, const std::string& operation) {
+  const auto found = std::find(run.operations.begin(), run.operations.end(), operation);
+  return found == run.operations.end() ? 0 : static_cast<int>(found - run.operations.begin()) + 1;
+}
+
+// A file is new once the operation that puts its new content in place has been done.
+std::string Expected(const FaultRun& clean, const std::string& name, const std::string& done_by, int fail_at) {
+  const int done = PositionOf(clean, done_by);
+  return done != 0 && done < fail_at ? clean.files.at(name) : kStart.at(name);
+}
+
+TEST(RunSetupFaultTest, EveryOperationFailsUnderItsStage) {
+  const FaultRun clean = testing::RunWithFault(kStart, 0, RunSetupOver);
+  ASSERT_EQ(clean.status, 0);
+  ASSERT_GE(clean.operations.size(), 20u);
+  const std::string day_answer = "ENTER TODAYS DATE 1 - 31 : 25\n";
+  const std::string screens = clean.transcript.substr(0, clean.transcript.find(day_answer) + day_answer.size());
+
+  for (int n = 1; n <= static_cast<int>(clean.operations.size()); ++n) {
+    const std::string& operation = clean.operations[n - 1];
+    SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + operation);
+    const int16_t stage = StageOf(operation);
+    ASSERT_NE(stage, 0) << "an operation the step table does not name";
+    const FaultRun run = testing::RunWithFault(kStart, n, RunSetupOver);
+    if (stage == kCompletes) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.transcript, clean.transcript);
+      EXPECT_EQ(run.files, clean.files);
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.transcript, screens + kMessages[stage] + "\n");
+    FileMap expected = {
+        {"TIMELOG.BBS", kStart.at("TIMELOG.BBS")},
+        {"TIMELOG.OLD", Expected(clean, "TIMELOG.OLD", "write TIMELOG.OLD", n)},
+        {"LIMITS.CTL", kStart.at("LIMITS.CTL")},
+        {"LIMITS.OLD", Expected(clean, "LIMITS.OLD", "rename LIMITS.OLD", n)},
+        {"HOURGATE.CTL", Expected(clean, "HOURGATE.CTL", "rename HOURGATE.CTL", n)},
+    };
+    EXPECT_EQ(run.files, expected);
+  }
+}
+
+}  // namespace
+}  // namespace hg

@@ -1,0 +1,46 @@
+#include "tests/support/fault_sweep.h"
+
+#include "common/platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace hg::testing {
+
+namespace {
+
+// The file name after the directory; a temporary ".NAME.<hex>.tmp" gives NAME.
+std::string NameOf(const std::string& path) {
+  size_t start = path.size();
+  while (start > 0 && !platform::IsDirectorySeparator(path[start - 1])) --start;
+  std::string name = path.substr(start);
+  const bool temporary = name.size() > 4 && name.front() == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0;
+  if (!temporary) return name;
+  name = name.substr(1, name.size() - 5);
+  return name.substr(0, name.rfind('.'));
+}
+
+}  // namespace
+
+FaultRun RunWithFault(const FileMap& start, int fail_at, const Program& program) {
+  TempDir dir;
+  for (const auto& [name, bytes] : start) dir.Write(name, bytes);
+  const auto real = platform::MakeRealFileSystem();
+  FaultyFileSystem faulty(*real, fail_at);
+  RecordingFileSystem recording(faulty);
+  FaultRun run;
+  run.status = program(recording, dir.path(), run.transcript);
+  for (size_t at = run.transcript.find(dir.path()); at != std::string::npos;
+       at = run.transcript.find(dir.path(), at)) {
+    run.transcript.replace(at, dir.path().size(), kDirectoryMark);
+  }
+  for (const std::string& operation : recording.operations()) {
+    run.operations.push_back(KindOfOperation(operation) + " " + NameOf(operation.substr(operation.find(' ') + 1)));
+  }
+  for (const std::string& name : dir.Names()) run.files[name] = dir.Read(name);
+  return run;
+}
+
+std::string FileOfOperation(const std::string& operation) { return operation.substr(operation.find(' ') + 1); }
+
+std::string KindOfOperation(const std::string& operation) { return operation.substr(0, operation.find(' ')); }
+
+}  // namespace hg::testing

@@ -1,0 +1,45 @@
+// Runs a whole program in-process over a fresh RA directory with its Nth file operation
+// failing, and reports what it printed, what it returned, which operations it attempted and
+// which files it left. A sweep runs the program once cleanly to count its operations, then
+// once for every N from 1 to that count.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/file_system.h"
+
+namespace hg::testing {
+
+// File name to bytes.
+using FileMap = std::map<std::string, std::string>;
+
+// Stands for the run's own directory in a transcript, so that runs compare.
+inline constexpr const char* kDirectoryMark = "<RA>";
+
+struct FaultRun {
+  int status = 0;
+  std::string transcript;  // with the directory written as kDirectoryMark
+  // Each attempted operation as "<operation> <file name>"; writes to the temporary of a
+  // replacement name the file being replaced, as in "write LIMITS.CTL".
+  std::vector<std::string> operations;
+  FileMap files;  // the directory after the run
+};
+
+// The program under test: runs over `fs` in `directory` (ending in its separator) and
+// returns the exit status, leaving what it printed in `transcript`.
+using Program = std::function<int(FileSystem& fs, const std::string& directory, std::string& transcript)>;
+
+// Runs `program` over a new directory holding `start`, failing operation `fail_at` (1-based;
+// 0 fails nothing).
+FaultRun RunWithFault(const FileMap& start, int fail_at, const Program& program);
+
+// The file an operation names, with a temporary's name mapped to its target's.
+std::string FileOfOperation(const std::string& operation);
+
+// The operation kind ("write", "open-read", ...).
+std::string KindOfOperation(const std::string& operation);
+
+}  // namespace hg::testing
