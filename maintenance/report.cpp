@@ -15,7 +15,12 @@ std::string PeriodPhrase(int16_t period) {
 }
 
 std::string ChangePhrase(int16_t change) {
-  if (change < 0) return FormatNumber(change).substr(1) + " Min. subtracted from ";
+  if (change < 0) {
+    // The magnitude with a blank in the sign position; -32768 has no 16-bit magnitude.
+    std::string magnitude = FormatNumber(change);
+    magnitude[0] = ' ';
+    return magnitude + " Min. subtracted from ";
+  }
   if (change == 0) return "No Change to ";
   return FormatNumber(change) + " Min. added to ";
 }
