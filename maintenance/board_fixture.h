@@ -30,7 +30,8 @@ std::string CrLf(const std::vector<std::string>& lines);
 std::string ControlBytes(const ControlSettings& settings);
 
 // A 71-byte activity record: `date` in its date field, the given counts by hour, 0 elsewhere.
-std::string ActivityBytes(const std::map<int, int16_t>& counts, std::string_view date = "01-01-24 ");
+std::string ActivityBytes(const std::map<int, int16_t>& counts,
+                          std::string_view date = "01-01-24 ");
 
 // The names and bytes of every file in a directory.
 using Snapshot = std::map<std::string, std::string>;

@@ -21,23 +21,26 @@ using testing::LineOf;
 // An acting run on May 14 at 14:05, in no new period, whose change of minutes is set by the
 // range and the calls at hour 14 over the 14 days of the month.
 void PrepareRun(Board& board, int16_t range, int16_t calls, int16_t kbyte_switch = 0) {
-  board.WriteControl({.period = 1, .range = range, .kbyteSwitch = kbyte_switch, .deleteSwitch = 1,
-                      .lastMonth = 5, .lastHour = 13});
+  board.WriteControl({.period = 1,
+                      .range = range,
+                      .kbyteSwitch = kbyte_switch,
+                      .deleteSwitch = 1,
+                      .lastMonth = 5,
+                      .lastHour = 13});
   board.Write("TIMELOG.OLD", ActivityBytes({{14, calls}}));
 }
 
-const std::vector<std::string> kExampleLines = {
-    "10 30 100 200 400 800 1600", "20 60 200 400 800 1600 3200 5", "  30   90", ""};
+const std::vector<std::string> kExampleLines = {"10 30 100 200 400 800 1600",
+                                                "20 60 200 400 800 1600 3200 5", "  30   90", ""};
 
 TEST(LimitsRun, RewritesEveryLineWithTheKbyteWordsKept) {
   Board board;
   PrepareRun(board, 1, 8 * 14);  // average 8: change -16
   board.WriteLimits(kExampleLines);
   ASSERT_EQ(board.Run(At(5, 14, 14, 5, 9)).status, 0);
-  EXPECT_EQ(board.Read("LIMITS.CTL"), CrLf({"10  30 100 200 400 800 1600 ",
-                                            "20  44 200 400 800 1600 3200  5",
-                                            "30  74      ",
-                                            "  0      "}));
+  EXPECT_EQ(board.Read("LIMITS.CTL"),
+            CrLf({"10  30 100 200 400 800 1600 ", "20  44 200 400 800 1600 3200  5", "30  74      ",
+                  "  0      "}));
   EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 6), "FROM: 30 60 90 0");
   EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 7), "  TO: 30 44 74 0");
   EXPECT_EQ(board.Read("LIMITS.OLD"), CrLf(kExampleLines));
@@ -48,10 +51,9 @@ TEST(LimitsRun, RewritesEveryLineWithTheKbyteWordsRecomputed) {
   PrepareRun(board, 1, 8 * 14, 1);
   board.WriteLimits(kExampleLines);
   ASSERT_EQ(board.Run(At(5, 14, 14, 5, 9)).status, 0);
-  EXPECT_EQ(board.Read("LIMITS.CTL"), CrLf({"10  30  25  100  200  400  800 ",
-                                            "20  44  39  156  312  624  1248  5",
-                                            "30  74  69  276  552  1104  2208 ",
-                                            "  0 -5 -20 -40 -80 -160 "}));
+  EXPECT_EQ(board.Read("LIMITS.CTL"),
+            CrLf({"10  30  25  100  200  400  800 ", "20  44  39  156  312  624  1248  5",
+                  "30  74  69  276  552  1104  2208 ", "  0 -5 -20 -40 -80 -160 "}));
 }
 
 TEST(LimitsRun, FloorIsTheOldTimeOfTheLineBefore) {
@@ -61,7 +63,7 @@ TEST(LimitsRun, FloorIsTheOldTimeOfTheLineBefore) {
     std::string to;
   };
   const Case cases[] = {
-      {{"1 60", "2 90", "3 120"}, 1, 9 * 14, " 60 66 96"},  // -24
+      {{"1 60", "2 90", "3 120"}, 1, 9 * 14, " 60 66 96"},   // -24
       {{"1 60", "2 90", "3 100"}, 2, 8 * 14, " 60 78 100"},  // -12
       {{"1 120", "2 60"}, 0, 3 * 14, " 150 60"},             // +30
       {{"1 60", "2 55"}, 0, 5 * 14, " 70 65"},               // +10
@@ -95,8 +97,8 @@ TEST(RewriteLimitsLines, TreatsEveryLineAlike) {
       {"60", 12, 0, "60  12      "},  // one word: the time reads as 0
       {"; level time kbytes", 12, 0, ";  12 time kbytes    "},
       {"a b c d e f g h i j k", 10, 0, "a  10 c d e f g  h i"},  // j and k dropped
-      {"1\t60 x", 12, 0, "1\t60  12      "},                    // a tab is no separator
-      {"1 3", 0, 1, "1  3 -2 -8 -16 -32 -64 "},                 // K-bytes below 0
+      {"1\t60 x", 12, 0, "1\t60  12      "},                     // a tab is no separator
+      {"1 3", 0, 1, "1  3 -2 -8 -16 -32 -64 "},                  // K-bytes below 0
       {"1 60 x,y ;; 0.5 &H1 z", 0, 0, "1  60 x,y ;; 0.5 &H1 z "},
       {"1 1.5e1 a b c d e", 0, 0, "1  15 a b c d e "},  // the time is read as a number
       {"   7   60   ", 0, 0, "7  60      "},
@@ -122,7 +124,8 @@ TEST(RewriteLimitsLines, TimeBeyond16BitsFails) {
 
 TEST(SplitWords, OnlyBlanksSeparateAndNineWordsAreKept) {
   EXPECT_EQ(SplitWords("  a  b\tc   d "), (LimitsLine{"a", "b\tc", "d", "", "", "", "", "", ""}));
-  EXPECT_EQ(SplitWords("1 2 3 4 5 6 7 8 9 10"), (LimitsLine{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+  EXPECT_EQ(SplitWords("1 2 3 4 5 6 7 8 9 10"),
+            (LimitsLine{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
   EXPECT_EQ(SplitWords(""), LimitsLine{});
 }
 
@@ -198,7 +201,8 @@ TEST(LimitsRun, LimitsOldGrownSinceTheCountFailsTheRead) {
   Board board;
   PrepareRun(board, 1, 0);
   board.WriteLimits({"10 60", "20 90"});
-  ChangingLimitsOld changing(board.fs(), board.Path("LIMITS.OLD"), CrLf({"10 60", "20 90", "30 120"}));
+  ChangingLimitsOld changing(board.fs(), board.Path("LIMITS.OLD"),
+                             CrLf({"10 60", "20 90", "30 120"}));
   const testing::RunResult run = board.Run(changing, At(5, 14, 14));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.console.substr(run.console.size() - 25), "ERROR READING LIMITS.OLD\n");

@@ -1,8 +1,8 @@
 // Runs the built hourgate program itself, with the real clock, environment and standard
 // streams.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <optional>
@@ -92,7 +92,8 @@ TEST_F(HourgateProgram, AsksForTheDirectoryOnStandardInput) {
   EXPECT_EQ(run.status, 0);
   const std::string asked = "'RA' ENVIROMENT VARIABLE MISSING .. ENTER PATH TO RA " + answer + "\n";
   ASSERT_EQ(run.output.substr(0, asked.size()), asked);
-  EXPECT_TRUE(std::regex_match(run.output.substr(asked.size()), std::regex(Report()))) << run.output;
+  EXPECT_TRUE(std::regex_match(run.output.substr(asked.size()), std::regex(Report())))
+      << run.output;
   EXPECT_EQ(board_.Read("LIMITS.CTL"), CrLf({"10  108 100 200 400 800 1600 "}));
 }
 

@@ -60,14 +60,13 @@ void RunSequence(const ControlSettings& setup, const std::vector<PeriodRun>& run
 }
 
 TEST(PeriodSequence, Weekly) {
-  RunSequence({.period = 1, .range = 1, .lastMonth = 5, .lastDay = 1},
-              {{At(5, 3, 0), true, 1},
-               {At(5, 5, 0), false, 1},
-               {At(5, 8, 0), true, 2},
-               {At(5, 12, 0), false, 2},
-               {At(5, 25, 0), false, 0},
-               {At(5, 30, 0), false, 0},
-               {At(6, 1, 0), true, 1}});
+  RunSequence({.period = 1, .range = 1, .lastMonth = 5, .lastDay = 1}, {{At(5, 3, 0), true, 1},
+                                                                        {At(5, 5, 0), false, 1},
+                                                                        {At(5, 8, 0), true, 2},
+                                                                        {At(5, 12, 0), false, 2},
+                                                                        {At(5, 25, 0), false, 0},
+                                                                        {At(5, 30, 0), false, 0},
+                                                                        {At(6, 1, 0), true, 1}});
 }
 
 TEST(PeriodSequence, WeeklyFirstRunLaterInTheMonthWaitsForTheNamedWeek) {
@@ -105,8 +104,13 @@ class RollOver : public ::testing::Test {
  protected:
   // Day 14 is in the second week: index 1 is due.
   void Prepare(int16_t delete_switch) {
-    board_.WriteControl({.period = 1, .range = 1, .deleteSwitch = delete_switch, .lastMonth = 5,
-                         .lastDay = 13, .lastHour = 13, .periodIndex = 1});
+    board_.WriteControl({.period = 1,
+                         .range = 1,
+                         .deleteSwitch = delete_switch,
+                         .lastMonth = 5,
+                         .lastDay = 13,
+                         .lastHour = 13,
+                         .periodIndex = 1});
     board_.WriteLimits({"10 60"});
     board_.Write("TIMELOG.OLD", ActivityBytes({{14, 10}}, "old      "));
     board_.Write("TIMELOG.BBS", ActivityBytes({{14, 38}}, "bbs      "));
@@ -142,9 +146,9 @@ TEST_F(RollOver, DeletesTimelogForAnyDeleteSwitchButZero) {
     EXPECT_EQ(StatusLineOf(run), "New Period .. Copy and Delete TIMELOG.BBS");
     EXPECT_EQ(board_.Read("TIMELOG.OLD"), ActivityBytes({{14, 38}}, "bbs      "));
     EXPECT_FALSE(board_.Exists("TIMELOG.BBS"));
-    EXPECT_EQ(LineOf(board_.Read("HOURGATE.TXT"), 2),
-              "Average use at 14:05:09 last Week was " + std::to_string(c.average) +
-                  " calls per hour.");
+    EXPECT_EQ(
+        LineOf(board_.Read("HOURGATE.TXT"), 2),
+        "Average use at 14:05:09 last Week was " + std::to_string(c.average) + " calls per hour.");
   }
 }
 

@@ -1,5 +1,6 @@
 #include "maintenance/report.h"
 
+#include "common/number_text.h"
 #include "common/text_file.h"
 #include "maintenance/run_failure.h"
 

@@ -70,20 +70,27 @@ TEST(ReportRun, LongFromTextStartsOnTheNextScreenLineButStaysWholeInTheFile) {
                              "\n"
                              "FROM:\n" +
                              times + "\n  TO:\n" + times + "\n\n");
-  EXPECT_EQ(board.Read("HOURGATE.TXT"),
-            CrLf({"HOURGATE.EXE VER 4 ... (c) the HOURGATE developers", "",
-                  "Average use at 14:05:09 last Week was 6 calls per hour.", "",
-                  "No Change to Limits.ctl Using Range 48 ", "", "FROM:" + times, "  TO:" + times,
-                  ""}));
+  EXPECT_EQ(
+      board.Read("HOURGATE.TXT"),
+      CrLf({"HOURGATE.EXE VER 4 ... (c) the HOURGATE developers", "",
+            "Average use at 14:05:09 last Week was 6 calls per hour.", "",
+            "No Change to Limits.ctl Using Range 48 ", "", "FROM:" + times, "  TO:" + times, ""}));
 }
 
 TEST(ReportRun, SwitchesAreSavedExactlyAsLoaded) {
   Board board;
-  board.WriteControl({.period = 2, .range = 4, .kbyteSwitch = 2, .deleteSwitch = -1, .lastMonth = 4,
-                      .lastDay = 30, .lastHour = 9, .periodIndex = 0});
+  board.WriteControl({.period = 2,
+                      .range = 4,
+                      .kbyteSwitch = 2,
+                      .deleteSwitch = -1,
+                      .lastMonth = 4,
+                      .lastDay = 30,
+                      .lastHour = 9,
+                      .periodIndex = 0});
   board.WriteLimits({"10 60"});
   ASSERT_EQ(board.Run(At(5, 2, 10)).status, 0);
-  EXPECT_EQ(board.Read("HOURGATE.CTL"), " 2 \r\n 4 \r\n 2 \r\n-1 \r\n 5 \r\n 2 \r\n 10 \r\n 1 \r\n");
+  EXPECT_EQ(board.Read("HOURGATE.CTL"),
+            " 2 \r\n 4 \r\n 2 \r\n-1 \r\n 5 \r\n 2 \r\n 10 \r\n 1 \r\n");
 }
 
 }  // namespace

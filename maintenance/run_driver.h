@@ -60,7 +60,7 @@ std::string ResolveRaDirectory(Console& console, const Environment& environment)
 
 ControlSettings LoadControl(FileTable& files, const std::string& path, int16_t& stage);
 
-// The day, the month and the minutes play no part: only the stored hour.
+// Only the stored hour is compared, not the day, the month or the minutes.
 bool IsSameHour(const ControlSettings& settings, const RunClock& clock);
 
 void ShowNothingToDo(Console& console, std::string_view banner);

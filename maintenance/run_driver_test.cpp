@@ -74,24 +74,26 @@ TEST_F(WorkedExample, ActingRunWritesEveryFileAndTheListing) {
             "10  84 100 200 400 800 1600 \r\n"
             "20  114 100 200 400 800 1600 \r\n"
             "30  144 100 200 400 800 1600 \r\n");
-  EXPECT_EQ(board_.dir().Names(), (Names{"HOURGATE.CTL", "HOURGATE.TXT", "LIMITS.CTL",
-                                         "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD"}));
+  EXPECT_EQ(board_.dir().Names(), (Names{"HOURGATE.CTL", "HOURGATE.TXT", "LIMITS.CTL", "LIMITS.OLD",
+                                         "TIMELOG.BBS", "TIMELOG.OLD"}));
 }
 
 TEST_F(WorkedExample, FilesAreFoundWhateverTheCaseOfTheirNames) {
-  for (const char* name : {"HOURGATE.CTL", "LIMITS.OLD", "LIMITS.CTL", "TIMELOG.OLD", "TIMELOG.BBS"}) {
+  for (const char* name :
+       {"HOURGATE.CTL", "LIMITS.OLD", "LIMITS.CTL", "TIMELOG.OLD", "TIMELOG.BBS"}) {
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::filesystem::rename(board_.Path(name), board_.Path(lower));
   }
   EXPECT_EQ(board_.Run(at_).status, 0);
-  EXPECT_EQ(board_.dir().Names(), (Names{"HOURGATE.TXT", "hourgate.ctl", "limits.ctl",
-                                         "limits.old", "timelog.bbs", "timelog.old"}));
+  EXPECT_EQ(board_.dir().Names(), (Names{"HOURGATE.TXT", "hourgate.ctl", "limits.ctl", "limits.old",
+                                         "timelog.bbs", "timelog.old"}));
   EXPECT_EQ(testing::LineOf(board_.Read("hourgate.ctl"), 6), " 14 ");
 }
 
 TEST_F(WorkedExample, MissingRaVariableAsksForTheDirectory) {
-  const RunResult run = board_.Run(EnvironmentWith("RA", ""), {"  " + board_.dir().path() + "  "}, at_);
+  const RunResult run =
+      board_.Run(EnvironmentWith("RA", ""), {"  " + board_.dir().path() + "  "}, at_);
   EXPECT_EQ(run.status, 0);
   const std::string prompt = "'RA' ENVIROMENT VARIABLE MISSING .. ENTER PATH TO RA ";
   EXPECT_EQ(run.console.substr(0, kClear.size() + prompt.size()), kClear + prompt);
@@ -107,8 +109,9 @@ TEST_F(WorkedExample, InputEndingAtThePromptTouchesNoFile) {
   const testing::Snapshot before = board_.Files();
   const RunResult run = board_.Run(MapEnvironment(), {}, at_);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.console, kClear + "'RA' ENVIROMENT VARIABLE MISSING .. ENTER PATH TO RA \n"
-                                  "HOURGATE: input ended before the RA directory was given\n");
+  EXPECT_EQ(run.console, kClear +
+                             "'RA' ENVIROMENT VARIABLE MISSING .. ENTER PATH TO RA \n"
+                             "HOURGATE: input ended before the RA directory was given\n");
   EXPECT_EQ(board_.Files(), before);
 }
 
@@ -151,11 +154,12 @@ class HourGate : public ::testing::Test {
   }
 
   Board board_;
-  const std::string nothing_to_do_ = kClear +
-                                     "HOURGATE.EXE VER 4 ... (c) the HOURGATE developers\n"
-                                     "\n"
-                                     "Nothing to do ... This is the same hour as the last change !\n"
-                                     "\n";
+  const std::string nothing_to_do_ =
+      kClear +
+      "HOURGATE.EXE VER 4 ... (c) the HOURGATE developers\n"
+      "\n"
+      "Nothing to do ... This is the same hour as the last change !\n"
+      "\n";
 };
 
 TEST_F(HourGate, SameHourOnAnyDayReadsOnlyTheControlFile) {
@@ -199,10 +203,11 @@ TEST_F(HourGate, LastHalfSecondOfTheDayIsHour24WithNoCalls) {
   board_.Write("TIMELOG.OLD", ActivityBytes({{23, 500}, {0, 500}}));
   const RunResult run = board_.Run(At(5, 3, 23, 59, 59, 50));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.console,
-            kClear + ReportTranscript("Standard Hourly Maintenence",
-                                      "Average use at 24:00:00 last Week was 0 calls per hour.",
-                                      " 48 Min. added to Limits.ctl Using Range 48 ", " 60", " 108"));
+  EXPECT_EQ(
+      run.console,
+      kClear + ReportTranscript("Standard Hourly Maintenence",
+                                "Average use at 24:00:00 last Week was 0 calls per hour.",
+                                " 48 Min. added to Limits.ctl Using Range 48 ", " 60", " 108"));
   EXPECT_EQ(board_.Read("HOURGATE.CTL"),
             " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n 3 \r\n 24 \r\n 1 \r\n");
   EXPECT_EQ(board_.Run(At(5, 4, 0, 0, 0, 10)).status, 0);
@@ -210,8 +215,8 @@ TEST_F(HourGate, LastHalfSecondOfTheDayIsHour24WithNoCalls) {
 }
 
 TEST_F(HourGate, RunNearTheTurnOfAnHourKeepsItsStartingHour) {
-  const RunResult run = board_.Run({At(5, 3, 13, 59, 58), At(5, 3, 13, 59, 58),
-                                    At(5, 3, 13, 59, 58), At(5, 3, 14, 0, 3)});
+  const RunResult run = board_.Run(
+      {At(5, 3, 13, 59, 58), At(5, 3, 13, 59, 58), At(5, 3, 13, 59, 58), At(5, 3, 14, 0, 3)});
   EXPECT_EQ(testing::LineOf(board_.Read("HOURGATE.TXT"), 2),
             "Average use at 14:00:03 last Week was 0 calls per hour.");
   EXPECT_EQ(testing::LineOf(board_.Read("HOURGATE.CTL"), 6), " 13 ");
@@ -284,7 +289,8 @@ TEST_P(FailureTable, EndsWithTheStageMessageAndLeavesTheFilesAsSaid) {
 
   std::unique_ptr<FaultyFileSystem> faulty;
   if (row.fault) faulty = std::make_unique<FaultyFileSystem>(board.fs(), row.fault);
-  const RunResult run = faulty ? board.Run(*faulty, At(5, 14, 14, 5, 9)) : board.Run(At(5, 14, 14, 5, 9));
+  const RunResult run =
+      faulty ? board.Run(*faulty, At(5, 14, 14, 5, 9)) : board.Run(At(5, 14, 14, 5, 9));
 
   EXPECT_EQ(run.status, 1);
   const std::string ending = row.message + "\n";
@@ -294,81 +300,123 @@ TEST_P(FailureTable, EndsWithTheStageMessageAndLeavesTheFilesAsSaid) {
   EXPECT_EQ(ChangedFiles(before, board.Files()), row.changed);
 }
 
+// Changes to the standard board, one or more per row.
+using Prepare = std::function<void(Board&)>;
+
+Prepare Keep() {
+  return [](Board&) {};
+}
+
+Prepare Remove(std::vector<std::string> names) {
+  return [names](Board& board) {
+    for (const std::string& name : names) std::filesystem::remove(board.Path(name));
+  };
+}
+
+Prepare Put(std::string name, std::string bytes) {
+  return [name, bytes](Board& board) { board.Write(name, bytes); };
+}
+
+Prepare Control(ControlSettings settings) {
+  return [settings](Board& board) { board.WriteControl(settings); };
+}
+
+Prepare Both(Prepare first, Prepare second) {
+  return [first, second](Board& board) {
+    first(board);
+    second(board);
+  };
+}
+
+Prepare DirectoryInPlaceOf(std::string name) {
+  return [name](Board& board) {
+    std::filesystem::remove(board.Path(name));
+    std::filesystem::create_directory(board.Path(name));
+  };
+}
+
+// A control file as HOURGATE writes it, with `last` in place of the eighth line.
+std::string ControlEndingIn(const std::string& last) {
+  return " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n 13 \r\n 13 \r\n" + last;
+}
+
+// A days divisor of 0 after a change of month: 30 days of April - 44 + the 14th.
+ControlSettings ZeroDivisor(int16_t period, int16_t delete_switch) {
+  return {.period = period, .range = 1, .deleteSwitch = delete_switch, .lastMonth = 4,
+          .lastHour = 13, .periodIndex = 44};
+}
+
+ControlSettings WithPeriod(ControlSettings settings, int16_t period) {
+  settings.period = period;
+  return settings;
+}
+
+ControlSettings WithDelete(ControlSettings settings, int16_t delete_switch) {
+  settings.deleteSwitch = delete_switch;
+  return settings;
+}
+
+const Names kNone;
+const Names kRolledOver = {"TIMELOG.OLD"};
+const Names kLimitsWritten = {"LIMITS.CTL"};
+const Names kControlSaved = {"HOURGATE.CTL", "LIMITS.CTL"};
+
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Run, FailureTable,
     ::testing::Values(
-        FailureCase{"ControlFileMissing",
-                    [](Board& b) { std::filesystem::remove(b.Path("HOURGATE.CTL")); }, nullptr,
-                    "ERROR OPENING HOURGATE.CTL", {}},
-        FailureCase{"ControlFileShort",
-                    [](Board& b) { b.Write("HOURGATE.CTL", " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n 13 \r\n 13 \r\n"); },
-                    nullptr, "ERROR READING HOURGATE.CTL", {}},
-        FailureCase{"ControlValueBeyond16Bits",
-                    [](Board& b) { b.Write("HOURGATE.CTL", " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n 13 \r\n 13 \r\n 32768 \r\n"); },
-                    nullptr, "ERROR READING HOURGATE.CTL", {}},
-        FailureCase{"PeriodBelowZero",
-                    [](Board& b) { ControlSettings s = DueRun(); s.period = -1; b.WriteControl(s); },
-                    nullptr, "ERROR READING HOURGATE.CTL", {}},
-        FailureCase{"PeriodAbove255",
-                    [](Board& b) { ControlSettings s = DueRun(); s.period = 256; b.WriteControl(s); },
-                    nullptr, "ERROR READING HOURGATE.CTL", {}},
+        FailureCase{"ControlFileMissing", Remove({"HOURGATE.CTL"}), nullptr,
+                    "ERROR OPENING HOURGATE.CTL", kNone},
+        FailureCase{"ControlFileShort", Put("HOURGATE.CTL", ControlEndingIn("")), nullptr,
+                    "ERROR READING HOURGATE.CTL", kNone},
+        FailureCase{"ControlValueBeyond16Bits", Put("HOURGATE.CTL", ControlEndingIn("32768\r\n")),
+                    nullptr, "ERROR READING HOURGATE.CTL", kNone},
+        FailureCase{"PeriodBelowZero", Control(WithPeriod(DueRun(), -1)), nullptr,
+                    "ERROR READING HOURGATE.CTL", kNone},
+        FailureCase{"PeriodAbove255", Control(WithPeriod(DueRun(), 256)), nullptr,
+                    "ERROR READING HOURGATE.CTL", kNone},
+        // A missing LIMITS.OLD stops every period mode before either log is touched, even a
+        // missing one.
         FailureCase{"LimitsOldMissingWeekly",
-                    [](Board& b) {
-                      b.WriteControl(DueNewPeriod());
-                      std::filesystem::remove(b.Path("LIMITS.OLD"));
-                      std::filesystem::remove(b.Path("TIMELOG.BBS"));
-                    },
-                    nullptr, "ERROR OPENING LIMITS.OLD", {}},
+                    Both(Control(DueNewPeriod()), Remove({"LIMITS.OLD", "TIMELOG.BBS"})), nullptr,
+                    "ERROR OPENING LIMITS.OLD", kNone},
         FailureCase{"LimitsOldMissingBiWeekly",
-                    [](Board& b) {
-                      ControlSettings s = DueRun(); s.period = 2; b.WriteControl(s);
-                      std::filesystem::remove(b.Path("LIMITS.OLD"));
-                      std::filesystem::remove(b.Path("TIMELOG.OLD"));
-                    },
-                    nullptr, "ERROR OPENING LIMITS.OLD", {}},
+                    Both(Control(WithPeriod(DueRun(), 2)), Remove({"LIMITS.OLD", "TIMELOG.OLD"})),
+                    nullptr, "ERROR OPENING LIMITS.OLD", kNone},
         FailureCase{"LimitsOldMissingMonthly",
-                    [](Board& b) {
-                      ControlSettings s = DueRun(); s.period = 3; s.lastMonth = 4; b.WriteControl(s);
-                      std::filesystem::remove(b.Path("LIMITS.OLD"));
-                    },
-                    nullptr, "ERROR OPENING LIMITS.OLD", {}},
-        FailureCase{"TimeWordBeyond16Bits",
-                    [](Board& b) { b.Write("LIMITS.OLD", "10 60\r\n20 32768\r\n"); },
-                    nullptr, "ERROR READING LIMITS.OLD", {}},
-        FailureCase{"DaysDivisorZeroAfterTheLogWasRead",
-                    [](Board& b) { b.WriteControl({.period = 1, .range = 1, .lastMonth = 4, .lastHour = 13, .periodIndex = 44}); },
-                    nullptr, "ERROR READING TIMELOG.BBS", {}},
-        FailureCase{"DaysDivisorZeroWithTheLogNotRead",
-                    [](Board& b) { b.WriteControl({.period = 1, .range = 1, .deleteSwitch = 1, .lastMonth = 4, .lastHour = 13, .periodIndex = 44}); },
-                    nullptr, "ERROR READING TIMELOG.OLD", {}},
-        FailureCase{"DaysDivisorZeroAfterARollOver",
-                    [](Board& b) { b.WriteControl({.period = 3, .range = 1, .lastMonth = 4, .lastHour = 13, .periodIndex = 44}); },
-                    nullptr, "ERROR WRITING TIMELOG.OLD", {"TIMELOG.OLD"}},
-        FailureCase{"DeletingTimelogFailsAtANewPeriod",
-                    [](Board& b) { ControlSettings s = DueNewPeriod(); s.deleteSwitch = 1; b.WriteControl(s); },
-                    FailOn("remove", "TIMELOG.BBS"), "ERROR WRITING TIMELOG.OLD", {"TIMELOG.OLD"}},
+                    Both(Control({.period = 3, .range = 1, .lastMonth = 4, .lastHour = 13}),
+                         Remove({"LIMITS.OLD"})), nullptr,
+                    "ERROR OPENING LIMITS.OLD", kNone},
+        FailureCase{"TimeWordBeyond16Bits", Put("LIMITS.OLD", "10 60\r\n20 32768\r\n"), nullptr,
+                    "ERROR READING LIMITS.OLD", kNone},
+        // A days divisor of 0 fails under the stage of the last file step.
+        FailureCase{"DaysDivisorZeroAfterTheLogWasRead", Control(ZeroDivisor(1, 0)), nullptr,
+                    "ERROR READING TIMELOG.BBS", kNone},
+        FailureCase{"DaysDivisorZeroWithTheLogNotRead", Control(ZeroDivisor(1, 1)), nullptr,
+                    "ERROR READING TIMELOG.OLD", kNone},
+        FailureCase{"DaysDivisorZeroAfterARollOver", Control(ZeroDivisor(3, 0)), nullptr,
+                    "ERROR WRITING TIMELOG.OLD", kRolledOver},
+        FailureCase{"DeletingTimelogFailsAtANewPeriod", Control(WithDelete(DueNewPeriod(), 1)),
+                    FailOn("remove", "TIMELOG.BBS"), "ERROR WRITING TIMELOG.OLD", kRolledOver},
         FailureCase{"LimitsCtlCannotBeOpenedAfterARollOver",
-                    [](Board& b) {
-                      b.WriteControl(DueNewPeriod());
-                      std::filesystem::remove(b.Path("LIMITS.CTL"));
-                      std::filesystem::create_directory(b.Path("LIMITS.CTL"));
-                    },
-                    nullptr, "ERROR OPENING LIMITS.CTL", {"TIMELOG.OLD"}, true},
-        FailureCase{"LimitsCtlWriteFails", [](Board&) {}, FailOn("write", "LIMITS.CTL"),
-                    "ERROR WRITING LIMITS.CTL", {}, true},
-        FailureCase{"LimitsCtlReplaceFails", [](Board&) {}, FailOn("rename", "LIMITS.CTL"),
-                    "ERROR WRITING LIMITS.CTL", {}, true},
-        FailureCase{"ControlFileCannotBeOpenedForTheSave", [](Board&) {},
+                    Both(Control(DueNewPeriod()), DirectoryInPlaceOf("LIMITS.CTL")), nullptr,
+                    "ERROR OPENING LIMITS.CTL", kRolledOver, true},
+        // Every file written is replaced whole or not at all.
+        FailureCase{"LimitsCtlWriteFails", Keep(), FailOn("write", "LIMITS.CTL"),
+                    "ERROR WRITING LIMITS.CTL", kNone, true},
+        FailureCase{"LimitsCtlReplaceFails", Keep(), FailOn("rename", "LIMITS.CTL"),
+                    "ERROR WRITING LIMITS.CTL", kNone, true},
+        FailureCase{"ControlFileCannotBeOpenedForTheSave", Keep(),
                     FailOn("open-temporary", "HOURGATE.CTL"), "ERROR OPENING HOURGATE.CTL",
-                    {"LIMITS.CTL"}, true},
-        FailureCase{"ControlFileWriteFails", [](Board&) {}, FailOn("flush", "HOURGATE.CTL"),
-                    "ERROR WRITING HOURGATE.CTL", {"LIMITS.CTL"}, true},
-        FailureCase{"ReportFileCannotBeOpened", [](Board&) {},
-                    FailOn("open-temporary", "HOURGATE.TXT"), "ERROR OPENING HOURGATE.TXT",
-                    {"HOURGATE.CTL", "LIMITS.CTL"}, true},
-        FailureCase{"ReportFileWriteFails", [](Board&) {}, FailOn("write", "HOURGATE.TXT"),
-                    "ERROR WRITING HOURGATE.TXT", {"HOURGATE.CTL", "LIMITS.CTL"}, true}),
+                    kLimitsWritten, true},
+        FailureCase{"ControlFileFlushFails", Keep(), FailOn("flush", "HOURGATE.CTL"),
+                    "ERROR WRITING HOURGATE.CTL", kLimitsWritten, true},
+        FailureCase{"ReportFileCannotBeOpened", Keep(), FailOn("open-temporary", "HOURGATE.TXT"),
+                    "ERROR OPENING HOURGATE.TXT", kControlSaved, true},
+        FailureCase{"ReportFileWriteFails", Keep(), FailOn("write", "HOURGATE.TXT"),
+                    "ERROR WRITING HOURGATE.TXT", kControlSaved, true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+// clang-format on
 
 TEST(RunFailure, MissingRaDirectoryCreatesNothing) {
   Board board;

@@ -26,25 +26,28 @@ TEST(DaysDivisor, CountsTheRestOfTheLastMonthWhenTheMonthHasChanged) {
     int16_t lastMonth, month, periodIndex, day, divisor;
   };
   const Case cases[] = {
-      {5, 5, 3, 14, 14},  // same month: the index plays no part
+      {5, 5, 3, 14, 14},  // same month: the index is not counted
       {4, 5, 2, 3, 31},   // 30 - 2 + 3
       {2, 3, 0, 1, 29},   // February counts 28 days
       {12, 1, 3, 2, 30},  // 31 - 3 + 2
   };
   for (const Case& c : cases) {
-    const ControlSettings settings{.range = 1, .lastMonth = c.lastMonth, .periodIndex = c.periodIndex};
+    const ControlSettings settings{
+        .range = 1, .lastMonth = c.lastMonth, .periodIndex = c.periodIndex};
     EXPECT_EQ(ComputeAdjustment({}, settings, RunClock{c.month, c.day, 10}).daysDivisor, c.divisor)
         << c.lastMonth << " to " << c.month;
   }
 }
 
 TEST(DaysDivisor, MonthOutsideTheTableCountsAsTheLongest) {
-  for (const int16_t month : {int16_t{0}, int16_t{13}, int16_t{-1}, int16_t{32767}, int16_t{-32768}}) {
+  for (const int16_t month :
+       {int16_t{0}, int16_t{13}, int16_t{-1}, int16_t{32767}, int16_t{-32768}}) {
     EXPECT_EQ(DaysOfMonth(month), 31) << month;
     const ControlSettings settings{.lastMonth = month, .periodIndex = 1};
     EXPECT_EQ(ComputeAdjustment({}, settings, RunClock{5, 3, 10}).daysDivisor, 33);
   }
-  for (int16_t month = 1; month <= 12; ++month) EXPECT_EQ(DaysOfMonth(month), kDaysTable[month - 1]);
+  for (int16_t month = 1; month <= 12; ++month)
+    EXPECT_EQ(DaysOfMonth(month), kDaysTable[month - 1]);
 }
 
 TEST(DaysDivisor, OfZeroFailsTheDivision) {
@@ -57,17 +60,18 @@ TEST(ComputeAdjustment, ChangeIsStepsAwayFromAnAverageOfSix) {
     int16_t range, calls, maximum, step, average, change;
   };
   const Case cases[] = {
-      {0, 0, 60, 10, 0, 60},      {0, 60, 60, 10, 6, 0},     {0, 120, 60, 10, 12, -60},
-      {1, 30, 48, 8, 3, 24},      {2, 80, 36, 6, 8, -12},    {3, 0, 24, 4, 0, 24},
-      {4, 120, 12, 2, 12, -12},   {4, 5000, 12, 2, 12, -12},  // capped at 12
-      {1, 29, 48, 8, 2, 32},      // 29 / 10 truncates
-      {1, -7, 48, 8, 0, 48},      // -7 / 10 truncates toward zero
-      {1, -25, 48, 8, -2, 64},    // no lower bound: beyond the range maximum
-      {5, 120, 0, 0, 12, 0},      // range 5: no change at all
+      {0, 0, 60, 10, 0, 60},    {0, 60, 60, 10, 6, 0},     {0, 120, 60, 10, 12, -60},
+      {1, 30, 48, 8, 3, 24},    {2, 80, 36, 6, 8, -12},    {3, 0, 24, 4, 0, 24},
+      {4, 120, 12, 2, 12, -12}, {4, 5000, 12, 2, 12, -12},  // capped at 12
+      {1, 29, 48, 8, 2, 32},                                // 29 / 10 truncates
+      {1, -7, 48, 8, 0, 48},                                // -7 / 10 truncates toward zero
+      {1, -25, 48, 8, -2, 64},  // no lower bound: beyond the range maximum
+      {5, 120, 0, 0, 12, 0},    // range 5: no change at all
   };
   for (const Case& c : cases) {
     const ControlSettings settings{.range = c.range, .lastMonth = 5};
-    const UsageMeasure measure = ComputeAdjustment(CountsAt(9, c.calls), settings, RunClock{5, 10, 9});
+    const UsageMeasure measure =
+        ComputeAdjustment(CountsAt(9, c.calls), settings, RunClock{5, 10, 9});
     EXPECT_EQ(measure, (UsageMeasure{c.maximum, c.step, c.calls, 10, c.average, c.change}))
         << "range " << c.range << " calls " << c.calls;
   }
@@ -76,7 +80,8 @@ TEST(ComputeAdjustment, ChangeIsStepsAwayFromAnAverageOfSix) {
 TEST(ComputeAdjustment, HourTwentyFourHasNoCalls) {
   HourCounts counts;
   counts.fill(500);
-  const UsageMeasure measure = ComputeAdjustment(counts, {.range = 2, .lastMonth = 5}, RunClock{5, 1, 24});
+  const UsageMeasure measure =
+      ComputeAdjustment(counts, {.range = 2, .lastMonth = 5}, RunClock{5, 1, 24});
   EXPECT_EQ(measure.calls, 0);
   EXPECT_EQ(measure.change, 36);
 }
@@ -114,7 +119,11 @@ class UsageRun : public ::testing::Test {
 TEST_F(UsageRun, ChangeOfMonthDividesByTheDaysSinceTheLastRunsPeriod) {
   // Weekly, index 2 as loaded, on the third: 30 - 2 + 3 = 31 days, 93 calls, 3 a day. This
   // run's own index (0) does not enter the divisor.
-  board_.WriteControl({.period = 1, .range = 1, .deleteSwitch = 1, .lastMonth = 4, .lastHour = 23,
+  board_.WriteControl({.period = 1,
+                       .range = 1,
+                       .deleteSwitch = 1,
+                       .lastMonth = 4,
+                       .lastHour = 23,
                        .periodIndex = 2});
   ASSERT_EQ(board_.Run(At(5, 3, 14, 5, 9)).status, 0);
   EXPECT_EQ(AverageLine(), "Average use at 14:05:09 last Week was 3 calls per hour.");
