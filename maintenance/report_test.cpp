@@ -52,7 +52,7 @@ TEST(ReportRun, LongFromTextStartsOnTheNextScreenLineButStaysWholeInTheFile) {
   std::string times;
   for (int level = 0; level < 20; ++level) {
     lines.push_back(std::to_string(level) + " " + std::to_string(100 + level));
-    times += " " + std::to_string(100 + level);
+    times.append(" ").append(std::to_string(100 + level));
   }
   ASSERT_EQ(times.size(), 80u);
   board.WriteLimits(lines);
