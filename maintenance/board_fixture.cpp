@@ -1,0 +1,134 @@
+#include "maintenance/board_fixture.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "common/console.h"
+#include "common/host.h"
+#include "common/number_text.h"
+#include "common/platform.h"
+#include "maintenance/run_driver.h"
+
+namespace hg::maintenance::testing {
+
+MapEnvironment EnvironmentWith(const std::string& name, const std::string& value) {
+  return MapEnvironment(std::map<std::string, std::string>{{name, value}});
+}
+
+LocalTime At(int month, int day, int hour, int minute, int second, int hundredths) {
+  return LocalTime{2024, month, day, hour, minute, second, hundredths};
+}
+
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+std::string ControlBytes(const ControlSettings& settings) {
+  return CrLf({FormatPrinted(settings.period), FormatPrinted(settings.range),
+               FormatPrinted(settings.kbyteSwitch), FormatPrinted(settings.deleteSwitch),
+               FormatPrinted(settings.lastMonth), FormatPrinted(settings.lastDay),
+               FormatPrinted(settings.lastHour), FormatPrinted(settings.periodIndex)});
+}
+
+std::string ActivityBytes(const std::map<int, int16_t>& counts, std::string_view date) {
+  std::string record(71, '\0');
+  record.replace(0, date.size(), date);
+  for (const auto& [hour, count] : counts) {
+    const auto bits = static_cast<uint16_t>(count);
+    record[static_cast<size_t>(9 + 2 * hour)] = static_cast<char>(bits & 0xFF);
+    record[static_cast<size_t>(10 + 2 * hour)] = static_cast<char>(bits >> 8);
+  }
+  return record;
+}
+
+Board::Board() : fs_(platform::MakeRealFileSystem()) {}
+
+Snapshot Board::Files() const {
+  Snapshot files;
+  for (const std::string& name : dir_.Names()) {
+    if (std::filesystem::is_regular_file(dir_ / name)) files[name] = dir_.Read(name);
+  }
+  return files;
+}
+
+void Board::WriteControl(const ControlSettings& settings) const {
+  Write("HOURGATE.CTL", ControlBytes(settings));
+}
+
+void Board::WriteLimits(const std::vector<std::string>& lines) const {
+  Write("LIMITS.OLD", CrLf(lines));
+  Write("LIMITS.CTL", CrLf(lines));
+}
+
+RunResult Board::Run(const LocalTime& at) { return Run(std::vector<LocalTime>{at}); }
+
+RunResult Board::Run(const std::vector<LocalTime>& readings) {
+  const MapEnvironment environment = EnvironmentWith("RA", dir_.path());
+  return RunOver(*fs_, environment, {}, readings);
+}
+
+RunResult Board::Run(FileSystem& fs, const LocalTime& at) {
+  const MapEnvironment environment = EnvironmentWith("RA", dir_.path());
+  return RunOver(fs, environment, {}, {at});
+}
+
+RunResult Board::Run(const Environment& environment, const std::vector<std::string>& typed,
+                     const LocalTime& at) {
+  return RunOver(*fs_, environment, typed, {at});
+}
+
+RunResult Board::RunOver(FileSystem& fs, const Environment& environment,
+                         const std::vector<std::string>& typed,
+                         const std::vector<LocalTime>& readings) {
+  RecordingConsole console(typed);
+  FixedClock clock(readings);
+  Host host{fs, console, clock, environment};
+  const int status = RunMaintenance(host);
+  return RunResult{status, console.transcript()};
+}
+
+std::vector<std::string> ChangedFiles(const Snapshot& before, const Snapshot& after) {
+  std::vector<std::string> changed;
+  for (const auto& [name, bytes] : before) {
+    const auto found = after.find(name);
+    if (found == after.end() || found->second != bytes) changed.push_back(name);
+  }
+  for (const auto& [name, bytes] : after) {
+    if (!before.contains(name)) changed.push_back(name);
+  }
+  return changed;
+}
+
+std::string ReportTranscript(std::string_view status_line, std::string_view average_line,
+                             std::string_view range_line, std::string_view from_text,
+                             std::string_view to_text) {
+  std::string text(status_line);
+  text += "\n\n";
+  text += kBanner;
+  text += "\n\n";
+  text += average_line;
+  text += "\n\n";
+  text += range_line;
+  text += "\n\nFROM:";
+  text += from_text;
+  text += "\n  TO:";
+  text += to_text;
+  text += "\n\n";
+  return text;
+}
+
+std::string ReportFile(std::string_view average_line, std::string_view range_line,
+                       std::string_view from_text, std::string_view to_text) {
+  return CrLf({std::string(kBanner), "", std::string(average_line), "", std::string(range_line), "",
+               "FROM:" + std::string(from_text), "  TO:" + std::string(to_text), ""});
+}
+
+std::string LineOf(const std::string& bytes, size_t index) {
+  size_t start = 0;
+  for (size_t i = 0; i < index; ++i) start = bytes.find("\r\n", start) + 2;
+  return bytes.substr(start, bytes.find("\r\n", start) - start);
+}
+
+}  // namespace hg::maintenance::testing

@@ -1,0 +1,91 @@
+// Test support: an RA directory in a fresh temporary directory, prepared as the setup
+// program leaves it, and whole maintenance runs over it in-process with a fixed clock, a
+// recording console and, where a test asks, a file system that fails chosen operations.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/control_file.h"
+#include "common/environment.h"
+#include "common/file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace hg::maintenance::testing {
+
+// An environment holding only `name` with `value`.
+MapEnvironment EnvironmentWith(const std::string& name, const std::string& value);
+
+// A clock reading of the year 2024.
+LocalTime At(int month, int day, int hour, int minute = 0, int second = 0, int hundredths = 0);
+
+// The lines, each ended by CR LF.
+std::string CrLf(const std::vector<std::string>& lines);
+
+// A control file holding these values, one printed integer a line.
+std::string ControlBytes(const ControlSettings& settings);
+
+// A 71-byte activity record: `date` in its date field, the given counts by hour, 0 elsewhere.
+std::string ActivityBytes(const std::map<int, int16_t>& counts,
+                          std::string_view date = "01-01-24 ");
+
+// The names and bytes of every file in a directory.
+using Snapshot = std::map<std::string, std::string>;
+
+struct RunResult {
+  int status = -1;
+  std::string console;
+};
+
+class Board {
+ public:
+  Board();
+
+  const hg::testing::TempDir& dir() const { return dir_; }
+  std::string Path(const std::string& name) const { return dir_ / name; }
+  void Write(const std::string& name, const std::string& bytes) const { dir_.Write(name, bytes); }
+  std::string Read(const std::string& name) const { return dir_.Read(name); }
+  bool Exists(const std::string& name) const { return dir_.Exists(name); }
+  Snapshot Files() const;
+  FileSystem& fs() { return *fs_; }
+
+  void WriteControl(const ControlSettings& settings) const;
+  // LIMITS.OLD with these lines, and a LIMITS.CTL of the same lines, as setup leaves them.
+  void WriteLimits(const std::vector<std::string>& lines) const;
+
+  // A run with RA naming this directory.
+  RunResult Run(const LocalTime& at);
+  RunResult Run(const std::vector<LocalTime>& readings);
+  RunResult Run(FileSystem& fs, const LocalTime& at);
+  // A run with this environment and these lines typed at the console.
+  RunResult Run(const Environment& environment, const std::vector<std::string>& typed,
+                const LocalTime& at);
+
+ private:
+  RunResult RunOver(FileSystem& fs, const Environment& environment,
+                    const std::vector<std::string>& typed, const std::vector<LocalTime>& readings);
+
+  hg::testing::TempDir dir_;
+  std::unique_ptr<FileSystem> fs_;
+};
+
+// Names of the files that differ between two snapshots, those added or removed included.
+std::vector<std::string> ChangedFiles(const Snapshot& before, const Snapshot& after);
+
+// What the console shows of an acting run after start-up: the status line and the report.
+std::string ReportTranscript(std::string_view status_line, std::string_view average_line,
+                             std::string_view range_line, std::string_view from_text,
+                             std::string_view to_text);
+
+// The HOURGATE.TXT of an acting run.
+std::string ReportFile(std::string_view average_line, std::string_view range_line,
+                       std::string_view from_text, std::string_view to_text);
+
+// The line of a text file at `index` (from 0), its CR LF dropped.
+std::string LineOf(const std::string& bytes, size_t index);
+
+}  // namespace hg::maintenance::testing

@@ -1,0 +1,52 @@
+// The limits rewrite: every acting run rebuilds LIMITS.CTL from the pristine LIMITS.OLD. The
+// second word of each line, the time limit in minutes, takes the run's change unless the
+// floor rule forbids it; words 3 to 7, the K-byte limits, are recomputed from the new time
+// when the K-byte switch is on. Every line is rebuilt with one fixed spacing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/files.h"
+
+namespace hg::maintenance {
+
+// Words 1 to 9 of a line, each a run of characters other than the blank; later ones are
+// dropped. Word 1 is the security level, word 2 the time, words 3 to 7 the K-byte limits.
+using LimitsLine = std::array<std::string, 9>;
+
+struct LimitsRewrite {
+  std::vector<std::string> lines;  // the rebuilt lines, in file order
+  std::string fromText;            // the old time of every line, as number texts one after another
+  std::string toText;              // the new times, likewise
+};
+
+// Counts the lines of LIMITS.OLD. More lines than a signed 16-bit count holds is a failure.
+int16_t CountLimitsLines(FileTable& files, const std::string& path, int16_t& stage);
+
+// Reads LIMITS.OLD again and rewrites every line. A file that has gained lines since they
+// were counted fails the read: its lines would not fit the table made for them.
+LimitsRewrite AdjustLimits(FileTable& files, const std::string& path, int16_t line_count,
+                           int16_t change, int16_t kbyte_switch, int16_t& stage);
+
+// Rewrites lines as read from LIMITS.OLD. A time word outside the signed 16-bit range fails.
+LimitsRewrite RewriteLimitsLines(std::vector<std::string> lines, int16_t change,
+                                 int16_t kbyte_switch);
+
+LimitsLine SplitWords(std::string_view line);
+
+// Words 1 to 7 each followed by a blank, then a blank and word 8, then a blank and word 9,
+// each of those two only when it is not empty.
+std::string RebuildLine(const LimitsLine& words);
+
+// The floor rule: a line takes the change only when its new time does not fall below
+// `floor`, the old time of the line before (for the first line, its own old time).
+int16_t NewTime(int16_t old_time, int16_t change, int16_t floor);
+
+void WriteLimits(FileTable& files, const std::string& path, const LimitsRewrite& rewrite,
+                 int16_t& stage);
+
+}  // namespace hg::maintenance

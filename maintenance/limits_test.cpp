@@ -1,0 +1,222 @@
+#include "maintenance/limits.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "common/failure.h"
+#include "maintenance/board_fixture.h"
+
+namespace hg::maintenance {
+namespace {
+
+using testing::ActivityBytes;
+using testing::At;
+using testing::Board;
+using testing::CrLf;
+using testing::LineOf;
+
+// An acting run on May 14 at 14:05, in no new period, whose change of minutes is set by the
+// range and the calls at hour 14 over the 14 days of the month.
+void PrepareRun(Board& board, int16_t range, int16_t calls, int16_t kbyte_switch = 0) {
+  board.WriteControl({.period = 1,
+                      .range = range,
+                      .kbyteSwitch = kbyte_switch,
+                      .deleteSwitch = 1,
+                      .lastMonth = 5,
+                      .lastHour = 13});
+  board.Write("TIMELOG.OLD", ActivityBytes({{14, calls}}));
+}
+
+const std::vector<std::string> kExampleLines = {"10 30 100 200 400 800 1600",
+                                                "20 60 200 400 800 1600 3200 5", "  30   90", ""};
+
+TEST(LimitsRun, RewritesEveryLineWithTheKbyteWordsKept) {
+  Board board;
+  PrepareRun(board, 1, 8 * 14);  // average 8: change -16
+  board.WriteLimits(kExampleLines);
+  ASSERT_EQ(board.Run(At(5, 14, 14, 5, 9)).status, 0);
+  EXPECT_EQ(board.Read("LIMITS.CTL"),
+            CrLf({"10  30 100 200 400 800 1600 ", "20  44 200 400 800 1600 3200  5", "30  74      ",
+                  "  0      "}));
+  EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 6), "FROM: 30 60 90 0");
+  EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 7), "  TO: 30 44 74 0");
+  EXPECT_EQ(board.Read("LIMITS.OLD"), CrLf(kExampleLines));
+}
+
+TEST(LimitsRun, RewritesEveryLineWithTheKbyteWordsRecomputed) {
+  Board board;
+  PrepareRun(board, 1, 8 * 14, 1);
+  board.WriteLimits(kExampleLines);
+  ASSERT_EQ(board.Run(At(5, 14, 14, 5, 9)).status, 0);
+  EXPECT_EQ(board.Read("LIMITS.CTL"),
+            CrLf({"10  30  25  100  200  400  800 ", "20  44  39  156  312  624  1248  5",
+                  "30  74  69  276  552  1104  2208 ", "  0 -5 -20 -40 -80 -160 "}));
+}
+
+TEST(LimitsRun, FloorIsTheOldTimeOfTheLineBefore) {
+  struct Case {
+    std::vector<std::string> lines;
+    int16_t range, calls;  // the change, through the average of calls over 14 days
+    std::string to;
+  };
+  const Case cases[] = {
+      {{"1 60", "2 90", "3 120"}, 1, 9 * 14, " 60 66 96"},   // -24
+      {{"1 60", "2 90", "3 100"}, 2, 8 * 14, " 60 78 100"},  // -12
+      {{"1 120", "2 60"}, 0, 3 * 14, " 150 60"},             // +30
+      {{"1 60", "2 55"}, 0, 5 * 14, " 70 65"},               // +10
+  };
+  for (const Case& c : cases) {
+    Board board;
+    PrepareRun(board, c.range, c.calls);
+    board.WriteLimits(c.lines);
+    ASSERT_EQ(board.Run(At(5, 14, 14)).status, 0);
+    EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 7), "  TO:" + c.to);
+  }
+}
+
+TEST(LimitsRun, EmptyLimitsOldGivesAnEmptyLimitsCtl) {
+  Board board;
+  PrepareRun(board, 1, 0);
+  board.WriteLimits({});
+  ASSERT_EQ(board.Run(At(5, 14, 14)).status, 0);
+  EXPECT_EQ(board.Read("LIMITS.CTL"), "");
+  EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 6), "FROM:");
+  EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 7), "  TO:");
+}
+
+TEST(RewriteLimitsLines, TreatsEveryLineAlike) {
+  struct Case {
+    std::string line;
+    int16_t change, kbyteSwitch;
+    std::string rebuilt;
+  };
+  const Case cases[] = {
+      {"60", 12, 0, "60  12      "},  // one word: the time reads as 0
+      {"; level time kbytes", 12, 0, ";  12 time kbytes    "},
+      {"a b c d e f g h i j k", 10, 0, "a  10 c d e f g  h i"},  // j and k dropped
+      {"1\t60 x", 12, 0, "1\t60  12      "},                     // a tab is no separator
+      {"1 3", 0, 1, "1  3 -2 -8 -16 -32 -64 "},                  // K-bytes below 0
+      {"1 60 x,y ;; 0.5 &H1 z", 0, 0, "1  60 x,y ;; 0.5 &H1 z "},
+      {"1 1.5e1 a b c d e", 0, 0, "1  15 a b c d e "},  // the time is read as a number
+      {"   7   60   ", 0, 0, "7  60      "},
+      {"1 -5", -3, 0, "1 -5      "},  // the line's own time is its floor
+  };
+  for (const Case& c : cases) {
+    const LimitsRewrite rewrite = RewriteLimitsLines({c.line}, c.change, c.kbyteSwitch);
+    ASSERT_EQ(rewrite.lines.size(), 1u);
+    EXPECT_EQ(rewrite.lines[0], c.rebuilt) << c.line;
+  }
+}
+
+TEST(RewriteLimitsLines, NegativeTimesJoinTheTextsWithoutABlank) {
+  const LimitsRewrite rewrite = RewriteLimitsLines({"1 30", "2 -5", "3 0"}, 0, 0);
+  EXPECT_EQ(rewrite.fromText, " 30-5 0");
+  EXPECT_EQ(rewrite.toText, " 30-5 0");
+}
+
+TEST(RewriteLimitsLines, TimeBeyond16BitsFails) {
+  EXPECT_THROW(RewriteLimitsLines({"1 60", "2 32768"}, 0, 0), Failure);
+  EXPECT_THROW(RewriteLimitsLines({"1 -32769"}, 0, 0), Failure);
+}
+
+TEST(SplitWords, OnlyBlanksSeparateAndNineWordsAreKept) {
+  EXPECT_EQ(SplitWords("  a  b\tc   d "), (LimitsLine{"a", "b\tc", "d", "", "", "", "", "", ""}));
+  EXPECT_EQ(SplitWords("1 2 3 4 5 6 7 8 9 10"),
+            (LimitsLine{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+  EXPECT_EQ(SplitWords(""), LimitsLine{});
+}
+
+TEST(RebuildLine, WordsEightAndNineFollowOnlyWhenPresent) {
+  EXPECT_EQ(RebuildLine(LimitsLine{}), "       ");
+  EXPECT_EQ(RebuildLine({"1", "2", "3", "4", "5", "6", "7", "8", "9"}), "1 2 3 4 5 6 7  8 9");
+  EXPECT_EQ(RebuildLine({"1", "2", "", "", "", "", "", "", "9"}), "1 2       9");
+}
+
+TEST(NewTime, TakesTheChangeOnlyDownToTheFloor) {
+  EXPECT_EQ(NewTime(90, -24, 60), 66);
+  EXPECT_EQ(NewTime(90, -30, 60), 60);  // reaching the floor exactly is allowed
+  EXPECT_EQ(NewTime(100, -12, 90), 100);
+  EXPECT_EQ(NewTime(60, 30, 120), 60);
+  EXPECT_EQ(NewTime(32767, 1, 0), 32767);  // the sum wraps below the floor
+}
+
+std::string ManyLines(size_t count) {
+  std::string bytes;
+  bytes.reserve(count * 29);
+  for (size_t i = 0; i < count; ++i) bytes += "10 60 100 200 400 800 1600\r\n";
+  return bytes;
+}
+
+TEST(LimitsRun, LargestLimitsOldRewritesQuickly) {
+  Board board;
+  PrepareRun(board, 1, 0, 1);
+  board.Write("LIMITS.OLD", ManyLines(32767));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(board.Run(At(5, 14, 14)).status, 0);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const std::string written = board.Read("LIMITS.CTL");
+  EXPECT_EQ(written.size(), 32767u * std::string("10  108  103  412  824  1648  3296 \r\n").size());
+  EXPECT_EQ(LineOf(written, 32766), "10  108  103  412  824  1648  3296 ");
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
+}
+
+TEST(LimitsRun, MoreLinesThanA16BitCountFailsTheRead) {
+  Board board;
+  PrepareRun(board, 1, 0);
+  board.Write("LIMITS.OLD", ManyLines(32768));
+  board.Write("LIMITS.CTL", "kept\r\n");
+  std::filesystem::remove(board.Path("TIMELOG.OLD"));
+  const testing::RunResult run = board.Run(At(5, 14, 14));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.console.substr(run.console.size() - 25), "ERROR READING LIMITS.OLD\n");
+  EXPECT_EQ(board.Read("LIMITS.CTL"), "kept\r\n");
+  EXPECT_FALSE(board.Exists("TIMELOG.OLD")) << "the count comes before any activity log";
+}
+
+// Replaces LIMITS.OLD just before it is opened for the second time, as if edited between
+// the count and the rewrite.
+class ChangingLimitsOld : public FileSystemWrapper {
+ public:
+  ChangingLimitsOld(FileSystem& target, std::string path, std::string replacement)
+      : FileSystemWrapper(target), path_(std::move(path)), replacement_(std::move(replacement)) {}
+
+ protected:
+  std::string Intercept(const std::string& operation, const std::string& path) override {
+    if (operation == "open-read" && path == path_ && ++opens_ == 2) {
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << replacement_;
+    }
+    return "";
+  }
+
+ private:
+  std::string path_;
+  std::string replacement_;
+  int opens_ = 0;
+};
+
+TEST(LimitsRun, LimitsOldGrownSinceTheCountFailsTheRead) {
+  Board board;
+  PrepareRun(board, 1, 0);
+  board.WriteLimits({"10 60", "20 90"});
+  ChangingLimitsOld changing(board.fs(), board.Path("LIMITS.OLD"),
+                             CrLf({"10 60", "20 90", "30 120"}));
+  const testing::RunResult run = board.Run(changing, At(5, 14, 14));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.console.substr(run.console.size() - 25), "ERROR READING LIMITS.OLD\n");
+  EXPECT_EQ(board.Read("LIMITS.CTL"), CrLf({"10 60", "20 90"}));
+}
+
+TEST(LimitsRun, LimitsOldShrunkSinceTheCountWritesTheLinesLeft) {
+  Board board;
+  PrepareRun(board, 1, 0);
+  board.WriteLimits({"10 60", "20 90"});
+  ChangingLimitsOld changing(board.fs(), board.Path("LIMITS.OLD"), CrLf({"10 60"}));
+  ASSERT_EQ(board.Run(changing, At(5, 14, 14)).status, 0);
+  EXPECT_EQ(board.Read("LIMITS.CTL"), CrLf({"10  108      "}));
+}
+
+}  // namespace
+}  // namespace hg::maintenance

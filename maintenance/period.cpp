@@ -1,0 +1,53 @@
+#include "maintenance/period.h"
+
+#include "common/activity_record.h"
+#include "common/console.h"
+#include "common/integer.h"
+#include "maintenance/run_failure.h"
+
+namespace hg::maintenance {
+
+namespace {
+
+constexpr int16_t kBiWeekly = 2;
+constexpr int16_t kMonthly = 3;
+constexpr int16_t kHighestPeriod = 255;
+
+}  // namespace
+
+PeriodDecision DecidePeriod(const ControlSettings& settings, const RunClock& clock) {
+  if (settings.period < 0 || settings.period > kHighestPeriod) {
+    throw RunFailure("period value " + std::to_string(settings.period) + " is refused");
+  }
+  PeriodDecision decision;
+  if (settings.period == kMonthly) {
+    decision.newPeriod = clock.month != settings.lastMonth;
+    return decision;
+  }
+  decision.periodIndex = Div16(clock.day, settings.period == kBiWeekly ? 16 : 8);
+  // The stored index is the one the last acting run advanced to: the period due next.
+  decision.newPeriod = decision.periodIndex == settings.periodIndex;
+  return decision;
+}
+
+std::string RollOverLog(FileTable& files, const RunPaths& paths, int16_t delete_switch,
+                        int16_t& stage) {
+  CopyActivityRecord(files, paths.timelogBbs, paths.timelogOld, stage,
+                     {kOpenTimelogBbs, kOpenTimelogOld, kReadTimelogBbs, kWriteTimelogOld});
+  if (delete_switch == 0) return std::string(kUpdateStatus);
+  DeleteFile(files, paths.timelogBbs);
+  return std::string(kDeleteStatus);
+}
+
+void PrintStatusLine(Console& console, std::string_view status_line) {
+  WriteLine(console, {status_line});
+}
+
+int16_t AdvancePeriodIndex(int16_t period, int16_t period_index) {
+  if (period == kMonthly) return 0;
+  const int16_t next = Add16(period_index, 1);
+  const int16_t periods_in_month = period == kBiWeekly ? 2 : 4;
+  return next == periods_in_month ? 0 : next;
+}
+
+}  // namespace hg::maintenance

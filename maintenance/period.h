@@ -1,0 +1,44 @@
+// Period tracking: which week or half of the month this run falls in, whether a new period
+// begins with it, the roll-over of the activity log into TIMELOG.OLD at a new period, and the
+// period index handed to the next run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/control_file.h"
+#include "common/files.h"
+#include "maintenance/run_clock.h"
+#include "maintenance/run_paths.h"
+
+namespace hg::maintenance {
+
+inline constexpr std::string_view kStandardStatus = "Standard Hourly Maintenence";
+inline constexpr std::string_view kUpdateStatus = "New Period .. Update TIMELOG.BBS";
+inline constexpr std::string_view kDeleteStatus = "New Period .. Copy and Delete TIMELOG.BBS";
+
+struct PeriodDecision {
+  int16_t periodIndex = 0;  // week of the month 0-3, half of the month 0-1, or 0 monthly
+  bool newPeriod = true;
+
+  bool operator==(const PeriodDecision&) const = default;
+};
+
+// Period 2 is bi-weekly, 3 monthly, every other value from 0 to 255 weekly. A period value
+// below 0 or above 255 is refused with a failure.
+PeriodDecision DecidePeriod(const ControlSettings& settings, const RunClock& clock);
+
+// Copies the record of TIMELOG.BBS over the start of TIMELOG.OLD and, when `delete_switch`
+// is not 0, deletes TIMELOG.BBS; returns the status line that says which was done.
+std::string RollOverLog(FileTable& files, const RunPaths& paths, int16_t delete_switch,
+                        int16_t& stage);
+
+void PrintStatusLine(Console& console, std::string_view status_line);
+
+// The index the next run compares with: the one after this run's, wrapping after the last
+// period of the month.
+int16_t AdvancePeriodIndex(int16_t period, int16_t period_index);
+
+}  // namespace hg::maintenance

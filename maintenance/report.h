@@ -1,0 +1,50 @@
+// The report of an acting run, shown on the console and kept in HOURGATE.TXT, and the save
+// of the control file that the next run's hour gate, period decision and days divisor read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/clock.h"
+#include "common/console.h"
+#include "common/control_file.h"
+#include "common/files.h"
+#include "maintenance/run_clock.h"
+#include "maintenance/usage.h"
+
+namespace hg::maintenance {
+
+struct ReportLines {
+  std::string periodPhrase;
+  std::string averageLine;
+  std::string changeLine;
+
+  bool operator==(const ReportLines&) const = default;
+};
+
+// What both listings show besides the banner.
+struct ReportContent {
+  const ReportLines& lines;
+  int16_t rangeMaximum;
+  std::string_view fromText;
+  std::string_view toText;
+};
+
+// Takes a fresh reading of the time of day for the average line.
+ReportLines BuildReportLines(int16_t period, const UsageMeasure& usage, Clock& clock);
+
+// The listing below the status line. On the console a FROM or TO text too long for the rest
+// of its screen line starts on the next one.
+void ShowReport(Console& console, std::string_view banner, const ReportContent& content);
+
+// Stores the first four values as loaded, then this run's month, day and hour and the
+// advanced period index: what the next run's decisions work from.
+void SaveControl(FileTable& files, const std::string& path, const ControlSettings& loaded,
+                 const RunClock& clock, int16_t next_period_index, int16_t& stage);
+
+// The console listing without its first empty line; no line of the file is ever broken.
+void WriteReportFile(FileTable& files, const std::string& path, std::string_view banner,
+                     const ReportContent& content, int16_t& stage);
+
+}  // namespace hg::maintenance

@@ -1,0 +1,131 @@
+#include "maintenance/run_driver.h"
+
+#include <array>
+#include <new>
+
+#include "common/platform.h"
+#include "common/text_file.h"
+#include "maintenance/run_failure.h"
+
+namespace hg::maintenance {
+
+namespace {
+
+constexpr std::array<std::string_view, 14> kStageMessages = {
+    "ERROR OPENING HOURGATE.CTL", "ERROR READING HOURGATE.CTL", "ERROR OPENING LIMITS.OLD",
+    "ERROR READING LIMITS.OLD",   "ERROR OPENING TIMELOG.OLD",  "ERROR READING TIMELOG.OLD",
+    "ERROR OPENING TIMELOG.BBS",  "ERROR READING TIMELOG.BBS",  "ERROR WRITING TIMELOG.OLD",
+    "ERROR OPENING LIMITS.CTL",   "ERROR WRITING LIMITS.CTL",   "ERROR WRITING HOURGATE.CTL",
+    "ERROR OPENING HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT"};
+
+void StartUp(Host& host, RunState& run) {
+  ClearScreen(host.console);
+  run.clock = CaptureRunClock(host.clock);
+  run.raDirectory = ResolveRaDirectory(host.console, host.environment);
+  run.paths = BuildRunPaths(run.raDirectory);
+}
+
+int EndRun(RunState& run) {
+  CloseAll(run.files);
+  return kExitSuccess;
+}
+
+// Every step from the control load on, in the order that fixes which file operation each
+// failure can come from.
+int GuardedRun(Host& host, RunState& run) {
+  run.settings = LoadControl(run.files, run.paths.control, run.errorStage);
+  if (IsSameHour(run.settings, run.clock)) {
+    ShowNothingToDo(host.console, run.banner);
+    return EndRun(run);
+  }
+  run.period = DecidePeriod(run.settings, run.clock);
+  run.lineCount = CountLimitsLines(run.files, run.paths.limitsOld, run.errorStage);
+  run.hourCounts = LoadHourCounts(run.files, run.paths, run.settings.deleteSwitch, run.errorStage);
+  if (run.period.newPeriod) {
+    run.statusLine = RollOverLog(run.files, run.paths, run.settings.deleteSwitch, run.errorStage);
+  }
+  PrintStatusLine(host.console, run.statusLine);
+  run.usage = ComputeAdjustment(run.hourCounts, run.settings, run.clock);
+  run.limits = AdjustLimits(run.files, run.paths.limitsOld, run.lineCount, run.usage.change,
+                            run.settings.kbyteSwitch, run.errorStage);
+  run.report = BuildReportLines(run.settings.period, run.usage, host.clock);
+  const ReportContent content{run.report, run.usage.rangeMaximum, run.limits.fromText,
+                              run.limits.toText};
+  ShowReport(host.console, run.banner, content);
+  WriteLimits(run.files, run.paths.limitsCtl, run.limits, run.errorStage);
+  run.nextPeriodIndex = AdvancePeriodIndex(run.settings.period, run.period.periodIndex);
+  SaveControl(run.files, run.paths.control, run.settings, run.clock, run.nextPeriodIndex,
+              run.errorStage);
+  WriteReportFile(run.files, run.paths.report, run.banner, content, run.errorStage);
+  return EndRun(run);
+}
+
+int ReportInputEnded(Console& console) {
+  // The prompt is still open on its line.
+  if (console.column() != 0) console.EndLine();
+  WriteLine(console, {kInputEnded});
+  return kExitFailure;
+}
+
+}  // namespace
+
+std::string_view RunFailureMessage(int16_t stage) {
+  if (stage < 1 || stage > static_cast<int16_t>(kStageMessages.size())) return kStageMessages[0];
+  return kStageMessages[static_cast<size_t>(stage - 1)];
+}
+
+std::string ResolveRaDirectory(Console& console, const Environment& environment) {
+  std::string directory = environment.Lookup("RA").value_or("");
+  if (directory.empty()) directory = AskText(console, kRaPrompt);
+  if (directory.empty() || !platform::IsDirectorySeparator(directory.back())) {
+    directory += platform::kDirectorySeparator;
+  }
+  return directory;
+}
+
+ControlSettings LoadControl(FileTable& files, const std::string& path, int16_t& stage) {
+  stage = kOpenControl;
+  TextReader& file = OpenRead(files, path);
+  stage = kReadControl;
+  const ControlSettings settings = ReadControlValues(file);
+  CloseAll(files);
+  return settings;
+}
+
+bool IsSameHour(const ControlSettings& settings, const RunClock& clock) {
+  return settings.lastHour == clock.hour;
+}
+
+void ShowNothingToDo(Console& console, std::string_view banner) {
+  WriteLine(console, {banner});
+  WriteLine(console, {});
+  WriteLine(console, {kNothingToDo});
+  WriteLine(console, {});
+}
+
+int HandleRunFailure(Console& console, FileTable& files, int16_t stage) {
+  AbandonAll(files);
+  WriteLine(console, {RunFailureMessage(stage)});
+  return kExitFailure;
+}
+
+int RunMaintenance(Host& host) {
+  RunState run(host.fs);
+  try {
+    StartUp(host, run);
+  } catch (const RunFailure&) {
+    // No file is touched before the failure handler is in force; the one thing that can
+    // fail here is the prompt, when console input has ended.
+    return ReportInputEnded(host.console);
+  }
+  try {
+    return GuardedRun(host, run);
+  } catch (const RunFailure&) {
+    return HandleRunFailure(host.console, run.files, run.errorStage);
+  } catch (const std::bad_alloc&) {
+    // Lines of LIMITS.OLD too many or too long for memory fail like any other operation.
+    return HandleRunFailure(host.console, run.files, run.errorStage);
+  }
+}
+
+}  // namespace hg::maintenance

@@ -1,0 +1,462 @@
+#include "maintenance/run_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+
+#include "common/console.h"
+#include "common/platform.h"
+#include "maintenance/board_fixture.h"
+#include "maintenance/run_failure.h"
+
+namespace hg::maintenance {
+namespace {
+
+using testing::ActivityBytes;
+using testing::At;
+using testing::Board;
+using testing::ChangedFiles;
+using testing::CrLf;
+using testing::EnvironmentWith;
+using testing::ReportFile;
+using testing::ReportTranscript;
+using testing::RunResult;
+using Names = std::vector<std::string>;
+
+const std::string kClear(RecordingConsole::kClearText);
+
+// The worked example of the report: 14:05:09 on May 14, weekly, range 1, and 42 calls at
+// hour 14 over 14 days, an average of 3 and so a change of +24.
+class WorkedExample : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board_.WriteControl({.period = 1, .range = 1, .lastMonth = 5, .lastDay = 13, .lastHour = 13});
+    board_.WriteLimits({"10 60 100 200 400 800 1600", "20 90 100 200 400 800 1600",
+                        "30 120 100 200 400 800 1600"});
+    board_.Write("TIMELOG.OLD", ActivityBytes({{14, 42}}));
+    board_.Write("TIMELOG.BBS", ActivityBytes({{14, 42}}));
+  }
+
+  Board board_;
+  const LocalTime at_ = At(5, 14, 14, 5, 9);
+};
+
+TEST_F(WorkedExample, ActingRunWritesEveryFileAndTheListing) {
+  const RunResult run = board_.Run(at_);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console, kClear +
+                             "Standard Hourly Maintenence\n"
+                             "\n"
+                             "HOURGATE.EXE VER 4 ... (c) the HOURGATE developers\n"
+                             "\n"
+                             "Average use at 14:05:09 last Week was 3 calls per hour.\n"
+                             "\n"
+                             " 24 Min. added to Limits.ctl Using Range 48 \n"
+                             "\n"
+                             "FROM: 60 90 120\n"
+                             "  TO: 84 114 144\n"
+                             "\n");
+  EXPECT_EQ(board_.Read("HOURGATE.TXT"),
+            "HOURGATE.EXE VER 4 ... (c) the HOURGATE developers\r\n"
+            "\r\n"
+            "Average use at 14:05:09 last Week was 3 calls per hour.\r\n"
+            "\r\n"
+            " 24 Min. added to Limits.ctl Using Range 48 \r\n"
+            "\r\n"
+            "FROM: 60 90 120\r\n"
+            "  TO: 84 114 144\r\n"
+            "\r\n");
+  EXPECT_EQ(board_.Read("HOURGATE.CTL"),
+            " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n 14 \r\n 14 \r\n 2 \r\n");
+  EXPECT_EQ(board_.Read("LIMITS.CTL"),
+            "10  84 100 200 400 800 1600 \r\n"
+            "20  114 100 200 400 800 1600 \r\n"
+            "30  144 100 200 400 800 1600 \r\n");
+  EXPECT_EQ(board_.dir().Names(), (Names{"HOURGATE.CTL", "HOURGATE.TXT", "LIMITS.CTL", "LIMITS.OLD",
+                                         "TIMELOG.BBS", "TIMELOG.OLD"}));
+}
+
+TEST_F(WorkedExample, FilesAreFoundWhateverTheCaseOfTheirNames) {
+  for (const char* name :
+       {"HOURGATE.CTL", "LIMITS.OLD", "LIMITS.CTL", "TIMELOG.OLD", "TIMELOG.BBS"}) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::filesystem::rename(board_.Path(name), board_.Path(lower));
+  }
+  EXPECT_EQ(board_.Run(at_).status, 0);
+  EXPECT_EQ(board_.dir().Names(), (Names{"HOURGATE.TXT", "hourgate.ctl", "limits.ctl", "limits.old",
+                                         "timelog.bbs", "timelog.old"}));
+  EXPECT_EQ(testing::LineOf(board_.Read("hourgate.ctl"), 6), " 14 ");
+}
+
+TEST_F(WorkedExample, MissingRaVariableAsksForTheDirectory) {
+  const RunResult run =
+      board_.Run(EnvironmentWith("RA", ""), {"  " + board_.dir().path() + "  "}, at_);
+  EXPECT_EQ(run.status, 0);
+  const std::string prompt = "'RA' ENVIROMENT VARIABLE MISSING .. ENTER PATH TO RA ";
+  EXPECT_EQ(run.console.substr(0, kClear.size() + prompt.size()), kClear + prompt);
+  EXPECT_EQ(run.console.substr(kClear.size() + prompt.size()),
+            "  " + board_.dir().path() + "  \n" +
+                ReportTranscript("Standard Hourly Maintenence",
+                                 "Average use at 14:05:09 last Week was 3 calls per hour.",
+                                 " 24 Min. added to Limits.ctl Using Range 48 ", " 60 90 120",
+                                 " 84 114 144"));
+}
+
+TEST_F(WorkedExample, InputEndingAtThePromptTouchesNoFile) {
+  const testing::Snapshot before = board_.Files();
+  const RunResult run = board_.Run(MapEnvironment(), {}, at_);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.console, kClear +
+                             "'RA' ENVIROMENT VARIABLE MISSING .. ENTER PATH TO RA \n"
+                             "HOURGATE: input ended before the RA directory was given\n");
+  EXPECT_EQ(board_.Files(), before);
+}
+
+TEST(ResolveRaDirectory, EndsTheDirectoryWithOneSeparator) {
+  const std::string sep(1, platform::kDirectorySeparator);
+  struct Case {
+    std::optional<std::string> variable;
+    std::vector<std::string> typed;
+    std::string directory;
+  };
+  const Case cases[] = {
+      {"C:", {}, "C:" + sep},
+      {"/srv/bbs" + sep, {}, "/srv/bbs" + sep},
+      {" ra ", {}, " ra " + sep},  // taken exactly, blanks included
+      {std::nullopt, {"D:" + sep + "RA"}, "D:" + sep + "RA" + sep},
+      {"", {"ra"}, "ra" + sep},
+      {std::nullopt, {""}, sep},  // an empty answer is not asked again
+  };
+  for (const Case& c : cases) {
+    const MapEnvironment environment =
+        c.variable ? EnvironmentWith("RA", *c.variable) : MapEnvironment();
+    RecordingConsole console(c.typed);
+    EXPECT_EQ(ResolveRaDirectory(console, environment), c.directory);
+  }
+}
+
+TEST(ResolveRaDirectory, LooksUpTheVariableByItsExactName) {
+  RecordingConsole console({"typed"});
+  EXPECT_EQ(ResolveRaDirectory(console, EnvironmentWith("ra", "lower")),
+            "typed" + std::string(1, platform::kDirectorySeparator));
+}
+
+class HourGate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Index 1 is not due on the days these runs fall on, so no run begins a period.
+    board_.WriteControl(
+        {.period = 1, .range = 1, .lastMonth = 5, .lastDay = 3, .lastHour = 14, .periodIndex = 1});
+    board_.WriteLimits({"10 60"});
+  }
+
+  Board board_;
+  const std::string nothing_to_do_ =
+      kClear +
+      "HOURGATE.EXE VER 4 ... (c) the HOURGATE developers\n"
+      "\n"
+      "Nothing to do ... This is the same hour as the last change !\n"
+      "\n";
+};
+
+TEST_F(HourGate, SameHourOnAnyDayReadsOnlyTheControlFile) {
+  for (const LocalTime& at : {At(5, 3, 14, 59, 59), At(5, 20, 14), At(9, 1, 14, 0, 0)}) {
+    const testing::Snapshot before = board_.Files();
+    RecordingFileSystem recording(board_.fs());
+    const RunResult run = board_.Run(recording, at);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, nothing_to_do_);
+    EXPECT_EQ(board_.Files(), before);
+    for (const std::string& operation : recording.operations()) {
+      EXPECT_TRUE(operation == "open-read " + board_.Path("HOURGATE.CTL") ||
+                  operation == "read " + board_.Path("HOURGATE.CTL") ||
+                  operation == "close " + board_.Path("HOURGATE.CTL"))
+          << operation;
+    }
+  }
+}
+
+TEST_F(HourGate, AnotherHourActs) {
+  const RunResult run = board_.Run(At(5, 3, 15));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console.substr(0, kClear.size() + 28), kClear + "Standard Hourly Maintenence\n");
+  EXPECT_EQ(testing::LineOf(board_.Read("HOURGATE.CTL"), 6), " 15 ");
+}
+
+TEST_F(HourGate, SetupsHourZeroStopsAFirstRunInTheFirstHourOfTheDay) {
+  board_.WriteControl({.period = 1, .range = 1, .lastMonth = 5, .lastDay = 3});
+  EXPECT_EQ(board_.Run(At(5, 3, 0, 30)).console, nothing_to_do_);
+  EXPECT_EQ(board_.Run(At(5, 3, 1, 0)).status, 0);
+  EXPECT_EQ(testing::LineOf(board_.Read("HOURGATE.CTL"), 6), " 1 ");
+}
+
+TEST_F(HourGate, TimeRoundedToTheNextHourCountsAsThatHour) {
+  EXPECT_EQ(board_.Run(At(5, 3, 13, 59, 59, 60)).console, nothing_to_do_);
+  EXPECT_NE(board_.Run(At(5, 3, 13, 59, 59, 49)).console, nothing_to_do_);
+  EXPECT_EQ(testing::LineOf(board_.Read("HOURGATE.CTL"), 6), " 13 ");
+}
+
+TEST_F(HourGate, LastHalfSecondOfTheDayIsHour24WithNoCalls) {
+  board_.Write("TIMELOG.OLD", ActivityBytes({{23, 500}, {0, 500}}));
+  const RunResult run = board_.Run(At(5, 3, 23, 59, 59, 50));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(
+      run.console,
+      kClear + ReportTranscript("Standard Hourly Maintenence",
+                                "Average use at 24:00:00 last Week was 0 calls per hour.",
+                                " 48 Min. added to Limits.ctl Using Range 48 ", " 60", " 108"));
+  EXPECT_EQ(board_.Read("HOURGATE.CTL"),
+            " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n 3 \r\n 24 \r\n 1 \r\n");
+  EXPECT_EQ(board_.Run(At(5, 4, 0, 0, 0, 10)).status, 0);
+  EXPECT_EQ(testing::LineOf(board_.Read("HOURGATE.CTL"), 6), " 0 ");
+}
+
+TEST_F(HourGate, RunNearTheTurnOfAnHourKeepsItsStartingHour) {
+  const RunResult run = board_.Run(
+      {At(5, 3, 13, 59, 58), At(5, 3, 13, 59, 58), At(5, 3, 13, 59, 58), At(5, 3, 14, 0, 3)});
+  EXPECT_EQ(testing::LineOf(board_.Read("HOURGATE.TXT"), 2),
+            "Average use at 14:00:03 last Week was 0 calls per hour.");
+  EXPECT_EQ(testing::LineOf(board_.Read("HOURGATE.CTL"), 6), " 13 ");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(RunClock, MonthDayAndHourComeFromThreeReadings) {
+  FixedClock clock({At(1, 31, 23, 59, 59), At(2, 1, 0, 0, 0), At(2, 1, 0, 0, 1)});
+  EXPECT_EQ(CaptureRunClock(clock), (RunClock{1, 1, 0}));
+}
+
+TEST(RunFailureMessage, OneMessagePerStageAndTheFirstForAnyOther) {
+  const std::vector<std::string> messages = {
+      "ERROR OPENING HOURGATE.CTL", "ERROR READING HOURGATE.CTL", "ERROR OPENING LIMITS.OLD",
+      "ERROR READING LIMITS.OLD",   "ERROR OPENING TIMELOG.OLD",  "ERROR READING TIMELOG.OLD",
+      "ERROR OPENING TIMELOG.BBS",  "ERROR READING TIMELOG.BBS",  "ERROR WRITING TIMELOG.OLD",
+      "ERROR OPENING LIMITS.CTL",   "ERROR WRITING LIMITS.CTL",   "ERROR WRITING HOURGATE.CTL",
+      "ERROR OPENING HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT"};
+  for (int16_t stage = 1; stage <= 14; ++stage) {
+    EXPECT_EQ(RunFailureMessage(stage), messages[static_cast<size_t>(stage - 1)]);
+  }
+  for (const int16_t stage : {int16_t{0}, int16_t{15}, int16_t{-1}, int16_t{32767}}) {
+    EXPECT_EQ(RunFailureMessage(stage), messages[0]);
+  }
+}
+
+// One row of what a faulty or missing file produces. Each starts from a board due for an
+// acting run on May 14 at 14:05, with every file present and different in TIMELOG.BBS and
+// TIMELOG.OLD, so that a roll-over shows.
+struct FailureCase {
+  std::string name;
+  std::function<void(Board&)> prepare;
+  FaultyFileSystem::Predicate fault;  // none: the real file system
+  std::string message;
+  std::vector<std::string> changed;  // files that differ after the run
+  bool report_shown = false;         // the listing stands above the message
+};
+
+ControlSettings DueRun() {
+  return {.period = 1, .range = 1, .lastMonth = 5, .lastDay = 13, .lastHour = 13, .periodIndex = 0};
+}
+
+ControlSettings DueNewPeriod() {
+  ControlSettings settings = DueRun();
+  settings.periodIndex = 1;  // day 14 is in the second week
+  return settings;
+}
+
+FaultyFileSystem::Predicate FailOn(std::string operation, std::string name) {
+  return [operation, name](const std::string& op, const std::string& path) {
+    return op == operation && path.find(name) != std::string::npos;
+  };
+}
+
+void PrintTo(const FailureCase& row, std::ostream* out) { *out << row.name; }
+
+class FailureTable : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureTable, EndsWithTheStageMessageAndLeavesTheFilesAsSaid) {
+  const FailureCase& row = GetParam();
+  Board board;
+  board.WriteControl(DueRun());
+  board.WriteLimits({"10 60 100 200 400 800 1600"});
+  board.Write("LIMITS.CTL", "the previous LIMITS.CTL\r\n");
+  board.Write("HOURGATE.TXT", "the previous report\r\n");
+  board.Write("TIMELOG.OLD", ActivityBytes({{14, 10}}, "old      "));
+  board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}, "bbs      "));
+  row.prepare(board);
+  const testing::Snapshot before = board.Files();
+
+  std::unique_ptr<FaultyFileSystem> faulty;
+  if (row.fault) faulty = std::make_unique<FaultyFileSystem>(board.fs(), row.fault);
+  const RunResult run =
+      faulty ? board.Run(*faulty, At(5, 14, 14, 5, 9)) : board.Run(At(5, 14, 14, 5, 9));
+
+  EXPECT_EQ(run.status, 1);
+  const std::string ending = row.message + "\n";
+  ASSERT_GE(run.console.size(), ending.size());
+  EXPECT_EQ(run.console.substr(run.console.size() - ending.size()), ending);
+  EXPECT_EQ(run.console.find("FROM:") != std::string::npos, row.report_shown) << run.console;
+  EXPECT_EQ(ChangedFiles(before, board.Files()), row.changed);
+}
+
+// Changes to the standard board, one or more per row.
+using Prepare = std::function<void(Board&)>;
+
+Prepare Keep() {
+  return [](Board&) {};
+}
+
+Prepare Remove(std::vector<std::string> names) {
+  return [names](Board& board) {
+    for (const std::string& name : names) std::filesystem::remove(board.Path(name));
+  };
+}
+
+Prepare Put(std::string name, std::string bytes) {
+  return [name, bytes](Board& board) { board.Write(name, bytes); };
+}
+
+Prepare Control(ControlSettings settings) {
+  return [settings](Board& board) { board.WriteControl(settings); };
+}
+
+Prepare Both(Prepare first, Prepare second) {
+  return [first, second](Board& board) {
+    first(board);
+    second(board);
+  };
+}
+
+Prepare DirectoryInPlaceOf(std::string name) {
+  return [name](Board& board) {
+    std::filesystem::remove(board.Path(name));
+    std::filesystem::create_directory(board.Path(name));
+  };
+}
+
+// A control file as HOURGATE writes it, with `last` in place of the eighth line.
+std::string ControlEndingIn(const std::string& last) {
+  return " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n 13 \r\n 13 \r\n" + last;
+}
+
+// A days divisor of 0 after a change of month: 30 days of April - 44 + the 14th.
+ControlSettings ZeroDivisor(int16_t period, int16_t delete_switch) {
+  return {.period = period, .range = 1, .deleteSwitch = delete_switch, .lastMonth = 4,
+          .lastHour = 13, .periodIndex = 44};
+}
+
+ControlSettings WithPeriod(ControlSettings settings, int16_t period) {
+  settings.period = period;
+  return settings;
+}
+
+ControlSettings WithDelete(ControlSettings settings, int16_t delete_switch) {
+  settings.deleteSwitch = delete_switch;
+  return settings;
+}
+
+const Names kNone;
+const Names kRolledOver = {"TIMELOG.OLD"};
+const Names kLimitsWritten = {"LIMITS.CTL"};
+const Names kControlSaved = {"HOURGATE.CTL", "LIMITS.CTL"};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Run, FailureTable,
+    ::testing::Values(
+        FailureCase{"ControlFileMissing", Remove({"HOURGATE.CTL"}), nullptr,
+                    "ERROR OPENING HOURGATE.CTL", kNone},
+        FailureCase{"ControlFileShort", Put("HOURGATE.CTL", ControlEndingIn("")), nullptr,
+                    "ERROR READING HOURGATE.CTL", kNone},
+        FailureCase{"ControlValueBeyond16Bits", Put("HOURGATE.CTL", ControlEndingIn("32768\r\n")),
+                    nullptr, "ERROR READING HOURGATE.CTL", kNone},
+        FailureCase{"PeriodBelowZero", Control(WithPeriod(DueRun(), -1)), nullptr,
+                    "ERROR READING HOURGATE.CTL", kNone},
+        FailureCase{"PeriodAbove255", Control(WithPeriod(DueRun(), 256)), nullptr,
+                    "ERROR READING HOURGATE.CTL", kNone},
+        // A missing LIMITS.OLD stops every period mode before either log is touched, even a
+        // missing one.
+        FailureCase{"LimitsOldMissingWeekly",
+                    Both(Control(DueNewPeriod()), Remove({"LIMITS.OLD", "TIMELOG.BBS"})), nullptr,
+                    "ERROR OPENING LIMITS.OLD", kNone},
+        FailureCase{"LimitsOldMissingBiWeekly",
+                    Both(Control(WithPeriod(DueRun(), 2)), Remove({"LIMITS.OLD", "TIMELOG.OLD"})),
+                    nullptr, "ERROR OPENING LIMITS.OLD", kNone},
+        FailureCase{"LimitsOldMissingMonthly",
+                    Both(Control({.period = 3, .range = 1, .lastMonth = 4, .lastHour = 13}),
+                         Remove({"LIMITS.OLD"})), nullptr,
+                    "ERROR OPENING LIMITS.OLD", kNone},
+        FailureCase{"TimeWordBeyond16Bits", Put("LIMITS.OLD", "10 60\r\n20 32768\r\n"), nullptr,
+                    "ERROR READING LIMITS.OLD", kNone},
+        // A days divisor of 0 fails under the stage of the last file step.
+        FailureCase{"DaysDivisorZeroAfterTheLogWasRead", Control(ZeroDivisor(1, 0)), nullptr,
+                    "ERROR READING TIMELOG.BBS", kNone},
+        FailureCase{"DaysDivisorZeroWithTheLogNotRead", Control(ZeroDivisor(1, 1)), nullptr,
+                    "ERROR READING TIMELOG.OLD", kNone},
+        FailureCase{"DaysDivisorZeroAfterARollOver", Control(ZeroDivisor(3, 0)), nullptr,
+                    "ERROR WRITING TIMELOG.OLD", kRolledOver},
+        FailureCase{"DeletingTimelogFailsAtANewPeriod", Control(WithDelete(DueNewPeriod(), 1)),
+                    FailOn("remove", "TIMELOG.BBS"), "ERROR WRITING TIMELOG.OLD", kRolledOver},
+        FailureCase{"LimitsCtlCannotBeOpenedAfterARollOver",
+                    Both(Control(DueNewPeriod()), DirectoryInPlaceOf("LIMITS.CTL")), nullptr,
+                    "ERROR OPENING LIMITS.CTL", kRolledOver, true},
+        // Every file written is replaced whole or not at all.
+        FailureCase{"LimitsCtlWriteFails", Keep(), FailOn("write", "LIMITS.CTL"),
+                    "ERROR WRITING LIMITS.CTL", kNone, true},
+        FailureCase{"LimitsCtlReplaceFails", Keep(), FailOn("rename", "LIMITS.CTL"),
+                    "ERROR WRITING LIMITS.CTL", kNone, true},
+        FailureCase{"ControlFileCannotBeOpenedForTheSave", Keep(),
+                    FailOn("open-temporary", "HOURGATE.CTL"), "ERROR OPENING HOURGATE.CTL",
+                    kLimitsWritten, true},
+        FailureCase{"ControlFileFlushFails", Keep(), FailOn("flush", "HOURGATE.CTL"),
+                    "ERROR WRITING HOURGATE.CTL", kLimitsWritten, true},
+        FailureCase{"ReportFileCannotBeOpened", Keep(), FailOn("open-temporary", "HOURGATE.TXT"),
+                    "ERROR OPENING HOURGATE.TXT", kControlSaved, true},
+        FailureCase{"ReportFileWriteFails", Keep(), FailOn("write", "HOURGATE.TXT"),
+                    "ERROR WRITING HOURGATE.TXT", kControlSaved, true}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+// clang-format on
+
+TEST(RunFailure, MissingRaDirectoryCreatesNothing) {
+  Board board;
+  const std::string missing = board.Path("missing");
+  const RunResult run = board.Run(EnvironmentWith("RA", missing), {}, At(5, 14, 14));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.console, kClear + "ERROR OPENING HOURGATE.CTL\n");
+  EXPECT_TRUE(board.dir().Names().empty());
+}
+
+TEST(RunFailure, RunAfterAFailedRollOverRollsOverAgain) {
+  Board board;
+  board.WriteControl(DueNewPeriod());
+  board.WriteLimits({"10 60"});
+  board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}, "first    "));
+  std::filesystem::remove(board.Path("LIMITS.CTL"));
+  std::filesystem::create_directory(board.Path("LIMITS.CTL"));
+  EXPECT_EQ(board.Run(At(5, 14, 14)).status, 1);
+  EXPECT_EQ(board.Read("TIMELOG.OLD"), ActivityBytes({{14, 20}}, "first    "));
+
+  std::filesystem::remove(board.Path("LIMITS.CTL"));
+  board.Write("TIMELOG.BBS", ActivityBytes({{14, 30}}, "second   "));
+  const RunResult run = board.Run(At(5, 14, 14, 30));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console.substr(kClear.size(), 33), "New Period .. Update TIMELOG.BBS\n");
+  EXPECT_EQ(board.Read("TIMELOG.OLD"), ActivityBytes({{14, 30}}, "second   "));
+  EXPECT_EQ(board.Read("LIMITS.CTL"), "10  108      \r\n");
+}
+
+TEST(RunFailure, ReportFileFailureLeavesTheHourDone) {
+  Board board;
+  board.WriteControl(DueRun());
+  board.WriteLimits({"10 60"});
+  FaultyFileSystem faulty(board.fs(), FailOn("open-temporary", "HOURGATE.TXT"));
+  EXPECT_EQ(board.Run(faulty, At(5, 14, 14)).status, 1);
+  const RunResult next = board.Run(At(5, 14, 14, 40));
+  EXPECT_EQ(next.status, 0);
+  EXPECT_NE(next.console.find("Nothing to do"), std::string::npos);
+  EXPECT_FALSE(board.Exists("HOURGATE.TXT"));
+}
+
+}  // namespace
+}  // namespace hg::maintenance

@@ -1,0 +1,67 @@
+#include "maintenance/usage.h"
+
+#include "common/integer.h"
+#include "maintenance/run_failure.h"
+
+namespace hg::maintenance {
+
+namespace {
+
+constexpr int16_t kHighestAverage = 12;
+
+// The count of an hour of the day; the hour 24 of a day's last half second has none.
+int16_t CallsAt(const HourCounts& counts, int16_t hour) {
+  if (hour < 0 || hour >= static_cast<int16_t>(counts.size())) return 0;
+  return counts[static_cast<size_t>(hour)];
+}
+
+// The days the period has run: the day of the month, plus what was left of the last run's
+// month when the month has changed since.
+int16_t DaysDivisor(const ControlSettings& settings, const RunClock& clock) {
+  int16_t days = 0;
+  if (settings.lastMonth != clock.month) {
+    days = Sub16(Add16(days, DaysOfMonth(settings.lastMonth)), settings.periodIndex);
+  }
+  return Add16(days, clock.day);
+}
+
+}  // namespace
+
+int16_t DaysOfMonth(int16_t month) {
+  if (month < 1 || month > static_cast<int16_t>(kDaysTable.size())) return 31;
+  return kDaysTable[static_cast<size_t>(month - 1)];
+}
+
+HourCounts LoadHourCounts(FileTable& files, const RunPaths& paths, int16_t delete_switch,
+                          int16_t& stage) {
+  const HourCounts snapshot =
+      ReadActivityHours(files, paths.timelogOld, stage, kOpenTimelogOld, kReadTimelogOld);
+  if (delete_switch > 0) return snapshot;
+  const HourCounts current =
+      ReadActivityHours(files, paths.timelogBbs, stage, kOpenTimelogBbs, kReadTimelogBbs);
+  return GrowthWherePositive(snapshot, current);
+}
+
+HourCounts GrowthWherePositive(const HourCounts& snapshot, const HourCounts& current) {
+  HourCounts counts = snapshot;
+  for (size_t hour = 0; hour < counts.size(); ++hour) {
+    const int16_t growth = Sub16(current[hour], snapshot[hour]);
+    if (growth > 0) counts[hour] = growth;
+  }
+  return counts;
+}
+
+UsageMeasure ComputeAdjustment(const HourCounts& counts, const ControlSettings& settings,
+                               const RunClock& clock) {
+  UsageMeasure measure;
+  measure.rangeMaximum = Sub16(60, Mul16(12, settings.range));
+  measure.step = Sub16(10, Mul16(2, settings.range));
+  measure.calls = CallsAt(counts, clock.hour);
+  measure.daysDivisor = DaysDivisor(settings, clock);
+  measure.average = Div16(measure.calls, measure.daysDivisor);
+  if (measure.average > kHighestAverage) measure.average = kHighestAverage;
+  measure.change = Sub16(measure.rangeMaximum, Mul16(measure.average, measure.step));
+  return measure;
+}
+
+}  // namespace hg::maintenance

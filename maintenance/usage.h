@@ -1,0 +1,48 @@
+// The usage measure: how many calls the board has had at this hour of the day, averaged over
+// the days of the period so far, and the change of minutes that average asks for.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "common/activity_record.h"
+#include "common/control_file.h"
+#include "common/files.h"
+#include "maintenance/run_clock.h"
+#include "maintenance/run_paths.h"
+
+namespace hg::maintenance {
+
+// Lengths of months 1 to 12; February always counts 28 days.
+using DaysTable = std::array<int16_t, 12>;
+inline constexpr DaysTable kDaysTable = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// The days of a month from the table. A month outside 1 to 12, which only a hand-edited
+// control file holds, counts as the longest month.
+int16_t DaysOfMonth(int16_t month);
+
+struct UsageMeasure {
+  int16_t rangeMaximum = 0;  // the most minutes a run adds or takes away
+  int16_t step = 0;          // minutes per call of average
+  int16_t calls = 0;         // count of this run's hour
+  int16_t daysDivisor = 0;
+  int16_t average = 0;  // calls per hour, at most 12
+  int16_t change = 0;   // minutes added to every time limit; negative takes them away
+
+  bool operator==(const UsageMeasure&) const = default;
+};
+
+// The counts of TIMELOG.OLD, each replaced by its growth in TIMELOG.BBS where that growth
+// is positive. TIMELOG.BBS is not opened when `delete_switch` is above 0.
+HourCounts LoadHourCounts(FileTable& files, const RunPaths& paths, int16_t delete_switch,
+                          int16_t& stage);
+
+// Each count of `snapshot` replaced by the growth of `current` over it where that is above 0.
+HourCounts GrowthWherePositive(const HourCounts& snapshot, const HourCounts& current);
+
+// Fails when the days divisor comes out 0, as only a hand-edited control file makes it.
+UsageMeasure ComputeAdjustment(const HourCounts& counts, const ControlSettings& settings,
+                               const RunClock& clock);
+
+}  // namespace hg::maintenance
