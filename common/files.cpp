@@ -48,18 +48,20 @@ void TextReader::Refill() {
   buffer_.resize(got);
   offset_ += got;
   position_ = 0;
+  data_end_ = std::min(buffer_.find(static_cast<char>(kEndOfData)), buffer_.size());
   if (got == 0) ended_ = true;
 }
 
 int TextReader::Peek() {
   if (!ended_ && position_ >= buffer_.size()) Refill();
+  if (!ended_ && position_ == data_end_) ended_ = true;
   if (ended_) return kEnd;
-  const auto byte = static_cast<unsigned char>(buffer_[position_]);
-  if (byte == kEndOfData) {
-    ended_ = true;
-    return kEnd;
-  }
-  return byte;
+  return static_cast<unsigned char>(buffer_[position_]);
+}
+
+std::string_view TextReader::Buffered() {
+  if (Peek() == kEnd) return {};
+  return std::string_view(buffer_).substr(position_, data_end_ - position_);
 }
 
 TextWriter::TextWriter(FileSystem& fs, FileHandle handle, std::string temporary, std::string target)

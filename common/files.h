@@ -26,6 +26,10 @@ class TextReader {
   // The next byte of the data without consuming it, or kEnd.
   int Peek();
   void Advance() { ++position_; }
+  // The bytes buffered from the read position to the end of the data or of the buffer,
+  // reading more in when none are; empty only at the end of the data.
+  std::string_view Buffered();
+  void Consume(size_t count) { position_ += count; }
   const std::string& path() const { return path_; }
   FileHandle handle() const { return handle_; }
 
@@ -37,6 +41,7 @@ class TextReader {
   std::string path_;
   std::string buffer_;
   size_t position_ = 0;
+  size_t data_end_ = 0;  // a byte 26 in the buffer, else its size
   uint64_t offset_ = 0;
   bool ended_ = false;
 };

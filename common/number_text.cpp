@@ -1,5 +1,6 @@
 #include "common/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -74,17 +75,47 @@ double ParseBasedNumber(std::string_view text) {
   return value;
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The double nearest to digits x 10^scale. Up to 15 digits and a power of ten that a double
+// holds exactly, one correctly rounded multiplication or division gives it; otherwise the
+// C library's conversion does, from a text without a decimal point, so no locale enters.
+double DecimalValue(const std::string& digits, long scale) {
+  if (digits.empty()) return 0.0;
+  if (digits.size() <= 15 && scale >= -22 && scale <= 22) {
+    double whole = 0;
+    for (char c : digits) whole = whole * 10 + (c - '0');
+    const double power = kExactPowersOfTen[scale < 0 ? -scale : scale];
+    return scale < 0 ? whole / power : whole * power;
+  }
+  const std::string written = digits + "e" + std::to_string(scale);
+  return RequireFinite(std::strtod(written.c_str(), nullptr));
+}
+
 // Decimal exponents beyond this already overflow or underflow any double; saturating keeps
 // the arithmetic in range for absurdly long exponent texts.
 constexpr long kExponentLimit = 1000000;
 
 }  // namespace
 
+namespace {
+
+// The sign position and the decimal digits of a whole magnitude.
+std::string SignedDigits(bool negative, unsigned long long magnitude) {
+  char text[24];
+  text[0] = negative ? '-' : ' ';
+  const char* end = std::to_chars(text + 1, text + sizeof text, magnitude).ptr;
+  return std::string(text, static_cast<size_t>(end - text));
+}
+
+}  // namespace
+
 std::string FormatNumber(int16_t value) {
   const int32_t wide = value;
-  std::string text = SignPosition(wide < 0);
-  text += std::to_string(wide < 0 ? -wide : wide);
-  return text;
+  return SignedDigits(wide < 0, static_cast<unsigned long long>(wide < 0 ? -wide : wide));
 }
 
 std::string FormatPrinted(int16_t value) { return FormatNumber(value) += ' '; }
@@ -118,12 +149,12 @@ std::string SingleDigits(double magnitude) {
 
 std::string FormatSingle(float value) {
   const double v = value;
-  std::string text = SignPosition(v < 0);
   const double magnitude = std::fabs(v);
-  if (!std::isfinite(magnitude)) return text.append(std::isnan(magnitude) ? "NAN" : "INF");
   if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
-    return text.append(std::to_string(static_cast<long long>(magnitude)));
+    return SignedDigits(v < 0, static_cast<unsigned long long>(magnitude));
   }
+  std::string text = SignPosition(v < 0);
+  if (!std::isfinite(magnitude)) return text.append(std::isnan(magnitude) ? "NAN" : "INF");
   return text.append(SingleDigits(magnitude));
 }
 
@@ -172,12 +203,7 @@ double ParseNumber(std::string_view text) {
     scale += exponent_negative ? -exponent : exponent;
   }
 
-  double value = 0.0;
-  if (!digits.empty()) {
-    // The digits and a power of ten, without a decimal point, so no locale enters.
-    const std::string written = digits + "e" + std::to_string(scale);
-    value = RequireFinite(std::strtod(written.c_str(), nullptr));
-  }
+  double value = DecimalValue(digits, scale);
   if (negative) value = -value;
   CheckTypeMark(scan.Peek(), fraction || exponent_written, value);
   return value;

@@ -1,5 +1,7 @@
 #include "common/text_file.h"
 
+#include <algorithm>
+
 #include "common/failure.h"
 #include "common/number_text.h"
 
@@ -37,16 +39,26 @@ int16_t ReadInteger(TextReader& file) {
 std::string ReadLine(TextReader& file) {
   if (file.Peek() == TextReader::kEnd) Fail(file.path() + ": nothing left to read");
   std::string line;
-  int previous = TextReader::kEnd;
-  for (int c = file.Peek(); c != TextReader::kEnd; c = file.Peek()) {
-    file.Advance();
-    if (c == 0) continue;
-    if (c == kCR && previous != kLF) {
-      if (file.Peek() == kLF) file.Advance();
-      break;
+  for (std::string_view chunk = file.Buffered(); !chunk.empty(); chunk = file.Buffered()) {
+    // Ordinary bytes go over in runs; only a CR or a NUL needs a decision.
+    size_t run = chunk.find(static_cast<char>(kCR));
+    run = std::min(run, chunk.substr(0, run).find('\0'));
+    if (run == std::string_view::npos) {
+      line.append(chunk);
+      file.Consume(chunk.size());
+      continue;
     }
-    line += static_cast<char>(c);
-    previous = c;
+    line.append(chunk.substr(0, run));
+    file.Consume(run);
+    file.Advance();
+    if (chunk[run] == 0) continue;
+    // A CR right after a line feed of the line belongs to the line; any other ends it.
+    if (!line.empty() && line.back() == kLF) {
+      line += static_cast<char>(kCR);
+      continue;
+    }
+    if (file.Peek() == kLF) file.Advance();
+    break;
   }
   return line;
 }
