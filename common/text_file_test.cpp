@@ -102,6 +102,17 @@ TEST_F(TextFileTest, ReadLineFailsAtTheEndAndHasNoLengthLimit) {
   EXPECT_THROW(ReadLine(file), Failure);
 }
 
+TEST_F(TextFileTest, LineEndsAndEndOfDataAcrossReadChunks) {
+  // The file is read in chunks of 64 KiB: put a CR LF, a NUL and a byte 26 on their edges.
+  const size_t chunk = 64 * 1024;
+  const std::string first(chunk - 1, 'x');
+  const std::string second(chunk - 2, 'y');
+  EXPECT_EQ(AllLines(first + "\r\n" + second + "\0\x1a" "z\r\n"s),
+            (std::vector<std::string>{first, second}));
+  CloseAll(files_);
+  EXPECT_EQ(AllLines(first + "\n\r" + second), (std::vector<std::string>{first + "\n\r" + second}));
+}
+
 TEST_F(TextFileTest, WriteLineJoinsPiecesAndNeverBreaksALine) {
   TextWriter& out = OpenWrite(files_, dir_ / "OUT.TXT");
   WriteLine(out, {"No Change to Limits.ctl", " Using Range", int16_t{60}});
