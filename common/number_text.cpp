@@ -103,7 +103,7 @@ std::string FormatSingle(float value) {
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   if (exponent >= 7 || exponent < -7) {
     std::string text = digits.substr(0, 1);
-    if (digits.size() > 1) text += "." + digits.substr(1);
+    if (digits.size() > 1) text.append(".").append(digits, 1);
     char tail[16];
     std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     return sign + text + tail;
