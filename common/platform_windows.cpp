@@ -236,7 +236,9 @@ class WindowsFileSystem : public FileSystem {
 
   IoStatus Close(FileHandle handle) override {
     const HANDLE file = Find(handle);
-    if (file != INVALID_HANDLE_VALUE) handles_[static_cast<size_t>(handle)] = INVALID_HANDLE_VALUE;
+    // INVALID_HANDLE_VALUE is also the handle of the process itself, which closes "successfully".
+    if (file == INVALID_HANDLE_VALUE) return {ErrorText(ERROR_INVALID_HANDLE)};
+    handles_[static_cast<size_t>(handle)] = INVALID_HANDLE_VALUE;
     if (!CloseHandle(file)) return LastError();
     return {};
   }
