@@ -39,7 +39,7 @@ TEST_F(FilesTest, OpenUpdateCreatesAMissingFileEmpty) {
 TEST_F(FilesTest, OpenReadAndDeleteFailOnAMissingFile) {
   EXPECT_THROW(OpenRead(files_, dir_ / "LIMITS.OLD"), Failure);
   EXPECT_THROW(DeleteFile(files_, dir_ / "TIMELOG.BBS"), Failure);
-  EXPECT_THROW(OpenUpdate(files_, dir_ / "missing/TIMELOG.BBS"), Failure);
+  EXPECT_THROW(OpenUpdate(files_, dir_ / "missing" + platform::kDirectorySeparator + "TIMELOG.BBS"), Failure);
 }
 
 TEST_F(FilesTest, DirectoryInAFilesPlaceFailsEveryOpenAndDelete) {
@@ -59,7 +59,7 @@ TEST_F(FilesTest, DirectoryInAFilesPlaceFailsEveryOpenAndDelete) {
 
 TEST_F(FilesTest, DirectoryThatIsAFileFailsEveryOpen) {
   dir_.Write("ra", "not a directory");
-  const std::string inside = dir_ / "ra/HOURGATE.CTL";
+  const std::string inside = dir_ / "ra" + platform::kDirectorySeparator + "HOURGATE.CTL";
   EXPECT_THROW(OpenRead(files_, inside), Failure);
   EXPECT_THROW(OpenWrite(files_, inside), Failure);
   EXPECT_THROW(OpenUpdate(files_, inside), Failure);
@@ -105,16 +105,6 @@ TEST_F(FilesTest, AbandonedWriteLeavesAMissingTargetMissing) {
   EXPECT_EQ(dir_.Names(), Names{});
 }
 
-TEST_F(FilesTest, ReplacementKeepsPermissionBits) {
-  dir_.Write("LIMITS.CTL", "x");
-  std::filesystem::permissions(dir_ / "LIMITS.CTL", std::filesystem::perms::owner_read |
-                                                         std::filesystem::perms::owner_write |
-                                                         std::filesystem::perms::group_read);
-  const auto before = std::filesystem::status(dir_ / "LIMITS.CTL").permissions();
-  WriteText(*fs_, "LIMITS.CTL", "y");
-  EXPECT_EQ(std::filesystem::status(dir_ / "LIMITS.CTL").permissions(), before);
-}
-
 TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
   dir_.Write("limits.ctl", "lower");
   TextReader& in = OpenRead(files_, dir_ / "LIMITS.CTL");
@@ -127,14 +117,6 @@ TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
   EXPECT_TRUE(dir_.Exists("HOURGATE.TXT"));
 }
 
-TEST_F(FilesTest, ExactSpellingWinsElseFirstInByteOrder) {
-  dir_.Write("Timelog.Bbs", "b");
-  dir_.Write("timelog.BBS", "c");
-  EXPECT_EQ(ResolveFileName(*fs_, dir_ / "TIMELOG.BBS"), dir_ / "Timelog.Bbs");
-  dir_.Write("TIMELOG.BBS", "a");
-  EXPECT_EQ(ResolveFileName(*fs_, dir_ / "TIMELOG.BBS"), dir_ / "TIMELOG.BBS");
-}
-
 TEST_F(FilesTest, BytesAtPositions) {
   dir_.Write("TIMELOG.OLD", std::string(10, 'o'));
   ByteFile& file = OpenUpdate(files_, dir_ / "TIMELOG.OLD");
@@ -143,6 +125,38 @@ TEST_F(FilesTest, BytesAtPositions) {
   EXPECT_EQ(ReadBytes(file, 8, buffer, sizeof buffer), 2u);
   CloseAll(files_);
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "ooABoooooo");
+}
+
+// Each access that OpenUpdate falls back to is the access the system gives: a file that
+// could only be opened for writing refuses a read, one opened for reading refuses a write.
+TEST_F(FilesTest, OpenUpdateFallsBackToWriteOnlyThenReadOnly) {
+  dir_.Write("TIMELOG.OLD", "0123456789");
+  const std::string path = dir_ / "TIMELOG.OLD";
+  char buffer[4] = {};
+  {
+    FaultyFileSystem no_read_write(*fs_, [](const std::string& op, const std::string&) { return op == "open-update"; });
+    FileTable files(no_read_write);
+    ByteFile& file = OpenUpdate(files, path);
+    WriteBytes(file, 0, "W", 1);
+    EXPECT_THROW(ReadBytes(file, 0, buffer, sizeof buffer), Failure);
+    CloseAll(files);
+  }
+  EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "W123456789");
+  {
+    FaultyFileSystem read_only(*fs_, [](const std::string& op, const std::string&) {
+      return op == "open-update" || op == "open-write";
+    });
+    FileTable files(read_only);
+    ByteFile& file = OpenUpdate(files, path);
+    EXPECT_EQ(ReadBytes(file, 1, buffer, sizeof buffer), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "1234");
+    EXPECT_THROW(WriteBytes(file, 0, "R", 1), Failure);
+    CloseAll(files);
+  }
+  EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "W123456789");
+  FaultyFileSystem refused(*fs_, [](const std::string& op, const std::string&) { return op.rfind("open-", 0) == 0; });
+  FileTable files(refused);
+  EXPECT_THROW(OpenUpdate(files, path), Failure);
 }
 
 TEST_F(FilesTest, RecordingListsTheOperationsOfAReplacement) {

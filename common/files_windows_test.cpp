@@ -1,0 +1,68 @@
+// Whole-file replacement and deletion where files carry the attributes of Windows.
+#include <windows.h>
+// windows.h maps this name to DeleteFileA; the one meant here is the system's own.
+#undef DeleteFile
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/files.h"
+#include "common/platform.h"
+#include "common/text_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace hg {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class FilesWindowsTest : public ::testing::Test {
+ protected:
+  DWORD Attributes(const std::string& name) { return GetFileAttributesA((dir_ / name).c_str()); }
+  void SetAttributes(const std::string& name, DWORD attributes) {
+    ASSERT_TRUE(SetFileAttributesA((dir_ / name).c_str(), attributes)) << name;
+  }
+
+  testing::TempDir dir_;
+  std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
+};
+
+TEST_F(FilesWindowsTest, ReadOnlyFileIsNeitherReplacedNorDeleted) {
+  dir_.Write("LIMITS.CTL", "kept\r\n");
+  SetAttributes("LIMITS.CTL", FILE_ATTRIBUTE_READONLY);
+  FileTable files(*fs_);
+  EXPECT_THROW(OpenWrite(files, dir_ / "LIMITS.CTL"), Failure) << "refused at the open, before any work";
+  EXPECT_THROW(DeleteFile(files, dir_ / "LIMITS.CTL"), Failure);
+  EXPECT_EQ(dir_.Read("LIMITS.CTL"), "kept\r\n");
+  EXPECT_EQ(dir_.Names(), Names{"LIMITS.CTL"});
+  SetAttributes("LIMITS.CTL", FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(FilesWindowsTest, ReplacementKeepsHiddenAndSystemAttributes) {
+  dir_.Write("HOURGATE.TXT", "old\r\n");
+  SetAttributes("HOURGATE.TXT", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  FileTable files(*fs_);
+  WriteLine(OpenWrite(files, dir_ / "HOURGATE.TXT"), {"new"});
+  CloseAll(files);
+  EXPECT_EQ(dir_.Read("HOURGATE.TXT"), "new\r\n");
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  EXPECT_EQ(Attributes("HOURGATE.TXT") & kept, kept);
+  EXPECT_EQ(dir_.Names(), Names{"HOURGATE.TXT"});
+}
+
+TEST_F(FilesWindowsTest, NameInAnotherCaseIsTheSameFileAndKeepsItsSpelling) {
+  dir_.Write("Timelog.Bbs", "b");
+  EXPECT_EQ(ResolveFileName(*fs_, dir_ / "TIMELOG.BBS"), dir_ / "Timelog.Bbs");
+  FileTable files(*fs_);
+  WriteLine(OpenWrite(files, dir_ / "TIMELOG.BBS"), {"replaced"});
+  CloseAll(files);
+  EXPECT_EQ(dir_.Names(), Names{"Timelog.Bbs"});
+  EXPECT_EQ(dir_.Read("timelog.bbs"), "replaced\r\n");
+}
+
+}  // namespace
+}  // namespace hg

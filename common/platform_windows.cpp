@@ -1,0 +1,279 @@
+// The Windows half of the platform layer. Paths are byte strings handed unchanged to the
+// narrow (...A) functions of the system, so a name reaches the disk as it was typed. The
+// standard streams are switched to binary mode: the bytes written are the bytes meant, and a
+// console line ends in CR LF because the console code writes CR LF, not because the C
+// library translates.
+#include "common/platform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// windows.h maps this name to GetEnvironmentVariableA; the platform layer has its own.
+#undef GetEnvironmentVariable
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace hg::platform {
+
+const char kDirectorySeparator = '\\';
+const std::string_view kConsoleLineEnd = "\r\n";
+
+bool IsDirectorySeparator(char c) { return c == '\\' || c == '/'; }
+
+namespace {
+
+constexpr int kControlZ = 26;
+
+bool IsConsole(DWORD standard_handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(standard_handle), &mode) != 0;
+}
+
+}  // namespace
+
+void PrepareStandardStreams() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+}
+
+// The C library's _isatty is true for every character device, the NUL device included; only
+// a console has a console mode.
+bool StandardInputIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
+bool StandardOutputIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
+
+void WriteStandardOutput(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+void ClearTerminal() {
+  // What is still buffered belongs above the cleared screen, not on it.
+  std::fflush(stdout);
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  if (!GetConsoleScreenBufferInfo(out, &screen)) return;
+  const DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
+  const COORD home{0, 0};
+  DWORD done = 0;
+  FillConsoleOutputCharacterA(out, ' ', cells, home, &done);
+  FillConsoleOutputAttribute(out, screen.wAttributes, cells, home, &done);
+  SetConsoleCursorPosition(out, home);
+}
+
+int ReadStandardInputByte() {
+  std::fflush(stdout);
+  const int c = std::getchar();
+  // Ctrl-Z typed at the console ends the input, as it does for every console program; in
+  // input from a file or a pipe it is a byte like any other.
+  if (c == kControlZ && StandardInputIsTerminal()) return EOF;
+  return c;
+}
+
+LocalTime ReadLocalTime() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  return LocalTime{now.wYear,   now.wMonth,  now.wDay, now.wHour, now.wMinute,
+                   now.wSecond, now.wMilliseconds / 10};
+}
+
+std::optional<std::string> GetEnvironmentVariable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+namespace {
+
+// No file is locked against another program: RA and the sysop's tools may read and replace
+// the files while one is open here, as they may on POSIX.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The largest transfer handed to one ReadFile or WriteFile call.
+constexpr size_t kMaxTransfer = 1u << 30;
+
+std::string ErrorText(DWORD code) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length > 0 ? std::string(text, length) : std::string();
+  LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return message.empty() ? "error " + std::to_string(code) : message;
+}
+
+IoStatus LastError() { return {ErrorText(GetLastError())}; }
+
+// The directory part of a path, its separator (or the colon of a drive) included.
+std::string DirectoryOf(const std::string& path) {
+  const size_t end = path.find_last_of("\\/:");
+  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+std::string RandomSuffix() {
+  static std::mt19937_64 generator{std::random_device{}() ^ GetCurrentProcessId() ^ GetTickCount64()};
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
+  return text;
+}
+
+OVERLAPPED At(uint64_t offset) {
+  OVERLAPPED position{};
+  position.Offset = static_cast<DWORD>(offset);
+  position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return position;
+}
+
+DWORD DesiredAccess(Access access) {
+  switch (access) {
+    case Access::kRead:
+      return GENERIC_READ;
+    case Access::kWrite:
+      return GENERIC_WRITE;
+    case Access::kReadWrite:
+      break;
+  }
+  return GENERIC_READ | GENERIC_WRITE;
+}
+
+class WindowsFileSystem : public FileSystem {
+ public:
+  FileKind Kind(const std::string& path) override {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::kMissing;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::kDirectory;
+    if (attributes & FILE_ATTRIBUTE_DEVICE) return FileKind::kOther;
+    return FileKind::kRegular;
+  }
+
+  std::vector<std::string> List(const std::string& directory) override {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry{};
+    const HANDLE listing = FindFirstFileA((directory + "*").c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE) return names;
+    do {
+      names.emplace_back(entry.cFileName);
+    } while (FindNextFileA(listing, &entry));
+    FindClose(listing);
+    return names;
+  }
+
+  // Without FILE_FLAG_BACKUP_SEMANTICS CreateFile never opens a directory, so a directory in
+  // a file's place fails every open with access denied.
+  IoStatus Open(const std::string& path, Access access, bool create, FileHandle& handle) override {
+    const HANDLE file = CreateFileA(path.c_str(), DesiredAccess(access), kShareAll, nullptr,
+                                    create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastError();
+    handle = Keep(file);
+    return {};
+  }
+
+  // A read-only target refuses to be replaced, as it refuses to be opened for writing; its
+  // other attributes (hidden, system, archive) pass to the file that replaces it.
+  IoStatus CreateTemporary(const std::string& target, std::string& temporary,
+                           FileHandle& handle) override {
+    const DWORD attributes = GetFileAttributesA(target.c_str());
+    const bool target_exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (target_exists && (attributes & FILE_ATTRIBUTE_READONLY)) return {ErrorText(ERROR_ACCESS_DENIED)};
+    const DWORD kept =
+        target_exists ? attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE) : 0;
+    const std::string directory = DirectoryOf(target);
+    const std::string name = target.substr(directory.size());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string candidate = directory + "." + name + "." + RandomSuffix() + ".tmp";
+      // CREATE_NEW fails on any existing name, a link included, so nothing is written through one.
+      const HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                      kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
+      if (file == INVALID_HANDLE_VALUE) return LastError();
+      temporary = candidate;
+      handle = Keep(file);
+      return {};
+    }
+    return {"no free temporary name"};
+  }
+
+  IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,
+                size_t& got) override {
+    got = 0;
+    while (got < size) {
+      OVERLAPPED position = At(offset + got);
+      DWORD n = 0;
+      const auto want = static_cast<DWORD>(std::min(size - got, kMaxTransfer));
+      if (!ReadFile(Find(handle), buffer + got, want, &n, &position)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) break;
+        return LastError();
+      }
+      if (n == 0) break;
+      got += n;
+    }
+    return {};
+  }
+
+  IoStatus Write(FileHandle handle, uint64_t offset, const char* data, size_t size) override {
+    size_t done = 0;
+    while (done < size) {
+      OVERLAPPED position = At(offset + done);
+      DWORD n = 0;
+      const auto want = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
+      if (!WriteFile(Find(handle), data + done, want, &n, &position)) return LastError();
+      if (n == 0) return {"nothing written"};
+      done += n;
+    }
+    return {};
+  }
+
+  IoStatus Flush(FileHandle handle) override {
+    if (!FlushFileBuffers(Find(handle))) return LastError();
+    return {};
+  }
+
+  IoStatus Close(FileHandle handle) override {
+    const HANDLE file = Find(handle);
+    // INVALID_HANDLE_VALUE is also the handle of the process itself, which closes "successfully".
+    if (file == INVALID_HANDLE_VALUE) return {ErrorText(ERROR_INVALID_HANDLE)};
+    handles_[static_cast<size_t>(handle)] = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(file)) return LastError();
+    return {};
+  }
+
+  IoStatus Rename(const std::string& from, const std::string& to) override {
+    if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return LastError();
+    }
+    return {};
+  }
+
+  IoStatus Remove(const std::string& path) override {
+    if (!DeleteFileA(path.c_str())) return LastError();
+    return {};
+  }
+
+ private:
+  // Handles are numbered by their slot in the table; a closed slot is used again.
+  FileHandle Keep(HANDLE file) {
+    auto slot = std::find(handles_.begin(), handles_.end(), INVALID_HANDLE_VALUE);
+    if (slot == handles_.end()) slot = handles_.insert(handles_.end(), file);
+    *slot = file;
+    return static_cast<FileHandle>(slot - handles_.begin());
+  }
+
+  HANDLE Find(FileHandle handle) const {
+    if (handle < 0 || static_cast<size_t>(handle) >= handles_.size()) return INVALID_HANDLE_VALUE;
+    return handles_[static_cast<size_t>(handle)];
+  }
+
+  std::vector<HANDLE> handles_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakeRealFileSystem() { return std::make_unique<WindowsFileSystem>(); }
+
+}  // namespace hg::platform
