@@ -85,6 +85,9 @@ TEST_F(WorkedExample, FilesAreFoundWhateverTheCaseOfTheirNames) {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::filesystem::rename(board_.Path(name), board_.Path(lower));
   }
+  if (board_.dir().Names().front() == "HOURGATE.CTL") {
+    GTEST_SKIP() << "this file system keeps no case apart in names";
+  }
   EXPECT_EQ(board_.Run(at_).status, 0);
   EXPECT_EQ(board_.dir().Names(), (Names{"HOURGATE.TXT", "hourgate.ctl", "limits.ctl", "limits.old",
                                          "timelog.bbs", "timelog.old"}));
