@@ -84,13 +84,14 @@ LimitsRewrite RewriteLimitsLines(std::vector<std::string> lines, int16_t change,
 
 LimitsLine SplitWords(std::string_view line) {
   LimitsLine words;
-  size_t pos = 0;
+  const char* next = line.data();
+  const char* const end = next + line.size();
   for (std::string& word : words) {
-    while (pos < line.size() && line[pos] == ' ') ++pos;
-    if (pos == line.size()) break;
-    const size_t end = std::min(line.find(' ', pos), line.size());
-    word.assign(line.substr(pos, end - pos));
-    pos = end;
+    while (next != end && *next == ' ') ++next;
+    if (next == end) break;
+    const char* const start = next;
+    while (next != end && *next != ' ') ++next;
+    word.assign(start, static_cast<size_t>(next - start));
   }
   return words;
 }
