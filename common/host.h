@@ -1,7 +1,9 @@
 // What a program reaches the outside world through: the file system, the console, the
-// clock and the environment. The entry of each program builds the real ones; tests pass
+// clock and the environment. The entry of each program runs on a RealHost; tests pass
 // recording and fault-injecting ones and run a whole program in-process.
 #pragma once
+
+#include <memory>
 
 #include "common/clock.h"
 #include "common/console.h"
@@ -15,6 +17,20 @@ struct Host {
   Console& console;
   Clock& clock;
   const Environment& environment;
+};
+
+// The machine's own file system, standard streams, clock and environment.
+class RealHost {
+ public:
+  RealHost();
+  Host& host() { return host_; }
+
+ private:
+  std::unique_ptr<FileSystem> fs_;
+  StandardConsole console_;
+  SystemClock clock_;
+  ProcessEnvironment environment_;
+  Host host_;
 };
 
 }  // namespace hg
