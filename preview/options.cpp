@@ -108,8 +108,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
 std::vector<std::string> HelpLines() {
   return {
       "Usage: hgview [--dir DIR] [--month M] [--day D] [--hour H]",
-      "Shows what HOURGATE will do to the time limits of an RA board at every hour of a",
-      "day, from the board's files as they are now. No file is created or changed.",
+      "Shows what HOURGATE will do to the time limits of an RA board at every hour of",
+      "a day, from the board's files as they are now. No file is created or changed.",
       "",
       "  --dir DIR   the RA directory; by default the RA environment variable",
       "  --month M   the month of the day shown, 1 to 12; by default this month",

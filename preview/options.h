@@ -12,10 +12,10 @@ namespace hg::preview {
 struct PreviewOptions {
   bool help = false;
   bool version = false;
-  std::optional<std::string> directory;
-  std::optional<int16_t> month;
-  std::optional<int16_t> day;
-  std::optional<int16_t> hour;
+  std::optional<std::string> directory{};
+  std::optional<int16_t> month{};
+  std::optional<int16_t> day{};
+  std::optional<int16_t> hour{};
 
   bool operator==(const PreviewOptions&) const = default;
 };
