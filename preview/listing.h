@@ -1,6 +1,7 @@
 // What hgview shows: the table of a day's 24 hours, and the LIMITS.CTL of one hour beside
 // LIMITS.OLD, each under a heading that says how the board's settings work on that day.
-// Every line fits 80 columns but the lines of the limits files, shown as they are.
+// Every line fits 80 columns but the heading, which names the directory, and the lines of the
+// limits files, shown as they are.
 #pragma once
 
 #include <cstdint>

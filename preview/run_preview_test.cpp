@@ -407,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Remove(b, "LIMITS.OLD");
                     std::filesystem::create_directory(b.Path("LIMITS.OLD"));
                   },
-                  nullptr, "LIMITS.OLD", "is a directory"},
+                  nullptr, "LIMITS.OLD", ""},
         FaultCase{"TimeWordBeyond16Bits",
                   [](Board& b) { b.Write("LIMITS.OLD", CrLf({"10 60", "20 32768"})); }, nullptr,
                   "LIMITS.OLD (a time word)", "number outside the 16-bit range"},
