@@ -40,8 +40,8 @@ BoardFiles ReadBoardFiles(FileSystem& fs, const std::string& directory, std::str
   board.counts = ReadLogCounts(fs, board.paths.timelogOld);
   if (maintenance::CountsCurrentLog(board.settings.deleteSwitch)) {
     reading = board.paths.timelogBbs;
-    board.counts = maintenance::GrowthWherePositive(board.counts,
-                                                    ReadLogCounts(fs, board.paths.timelogBbs));
+    board.counts =
+        maintenance::GrowthWherePositive(board.counts, ReadLogCounts(fs, board.paths.timelogBbs));
   }
   return board;
 }

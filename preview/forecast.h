@@ -41,7 +41,6 @@ maintenance::LimitsRewrite ForecastLimits(const BoardFiles& board, int16_t chang
 // The hour of the next run that acts, when that run comes on the day given: this hour,
 // else, when HOURGATE has already acted in this hour, the next one.
 std::optional<int16_t> NextActingHour(const ControlSettings& settings,
-                                      const maintenance::RunClock& now, int16_t month,
-                                      int16_t day);
+                                      const maintenance::RunClock& now, int16_t month, int16_t day);
 
 }  // namespace hg::preview

@@ -48,10 +48,14 @@ std::string Term(int16_t value) {
 
 std::string PeriodText(int16_t period) {
   switch (period) {
-    case 1: return "weekly";
-    case 2: return "bi-weekly";
-    case 3: return "monthly";
-    default: return Cat({"weekly (period value ", Decimal(period), ")"});
+    case 1:
+      return "weekly";
+    case 2:
+      return "bi-weekly";
+    case 3:
+      return "monthly";
+    default:
+      return Cat({"weekly (period value ", Decimal(period), ")"});
   }
 }
 
@@ -78,7 +82,8 @@ std::string CallsText(int16_t delete_switch) {
 }
 
 void ShowHeading(Console& console, std::string_view what, const PreviewView& view) {
-  WriteLine(console, {Cat({"HOURGATE ", what, DateText(view.day), " in ", Visible(view.directory)})});
+  WriteLine(console,
+            {Cat({"HOURGATE ", what, DateText(view.day), " in ", Visible(view.directory)})});
   WriteLine(console, {});
 }
 
@@ -89,14 +94,14 @@ void ShowSettings(Console& console, const PreviewView& view) {
   WriteLine(console, {Labelled("Period", PeriodText(settings.period))});
   if (view.day.period.newPeriod) {
     WriteLine(console, {Labelled("New period", "begins with the first acting run of this day:")});
-    WriteLine(console,
-              {Labelled("", Cat({"\"", maintenance::RollOverStatus(settings.deleteSwitch), "\""}))});
+    const std::string_view status = maintenance::RollOverStatus(settings.deleteSwitch);
+    WriteLine(console, {Labelled("", Cat({"\"", status, "\""}))});
   } else {
     WriteLine(console, {Labelled("New period", "not on this day")});
   }
-  WriteLine(console, {Labelled("K-byte words", settings.kbyteSwitch != 0
-                                                   ? "recomputed from the new time"
-                                                   : "kept as they are")});
+  WriteLine(console,
+            {Labelled("K-byte words", settings.kbyteSwitch != 0 ? "recomputed from the new time"
+                                                                : "kept as they are")});
   WriteLine(console, {Labelled("Calls", CallsText(settings.deleteSwitch))});
   WriteLine(console, {Labelled("Days", DaysText(settings, view.day, usage))});
   WriteLine(console, {Labelled("Change", ChangeText(settings, usage))});
@@ -171,14 +176,15 @@ void ShowHourListing(Console& console, const PreviewView& view, int16_t hour,
   const std::string hour_text = Decimal(hour);
   ShowHeading(console, Cat({"in hour ", hour_text, " of "}), view);
   ShowSettings(console, view);
-  WriteLine(console, {Labelled(Cat({"Hour ", hour_text}),
-                               Cat({Decimal(usage.calls), " calls, average ",
-                                    Decimal(usage.average), ", change ", Signed(usage.change),
-                                    " minutes"}))});
+  WriteLine(console,
+            {Labelled(Cat({"Hour ", hour_text}),
+                      Cat({Decimal(usage.calls), " calls, average ", Decimal(usage.average),
+                           ", change ", Signed(usage.change), " minutes"}))});
   WriteLine(console, {});
   if (rewrite.lines.empty()) {
-    WriteLine(console, {Cat({"LIMITS.OLD has no lines: a run in hour ", hour_text,
-                             " writes LIMITS.CTL empty."})});
+    WriteLine(
+        console,
+        {Cat({"LIMITS.OLD has no lines: a run in hour ", hour_text, " writes LIMITS.CTL empty."})});
     return;
   }
   WriteLine(console, {Cat({"The LIMITS.CTL that a run in hour ", hour_text,

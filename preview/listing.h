@@ -26,8 +26,8 @@ struct PreviewView {
 
 // Where the next acting run falls, for the mark of the table.
 struct NextRun {
-  bool today = false;                // the day shown is today
-  std::optional<int16_t> hour;       // the hour of the next acting run, when it is on that day
+  bool today = false;           // the day shown is today
+  std::optional<int16_t> hour;  // the hour of the next acting run, when it is on that day
 };
 
 void ShowDayTable(Console& console, const PreviewView& view, const NextRun& next);

@@ -11,8 +11,8 @@ TEST(CallsBar, BusiestHourFillsTheBarAndAnyCallShows) {
     size_t length;
   };
   const Case cases[] = {
-      {100, 100, kBarWidth}, {50, 100, 22}, {1, 100, 1},   {1, 32767, 1},
-      {32767, 32767, kBarWidth}, {0, 100, 0},  {-5, 100, 0}, {-1, -1, 0},
+      {100, 100, kBarWidth},     {50, 100, 22}, {1, 100, 1},  {1, 32767, 1},
+      {32767, 32767, kBarWidth}, {0, 100, 0},   {-5, 100, 0}, {-1, -1, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CallsBar(c.calls, c.most), std::string(c.length, '#')) << c.calls << "/" << c.most;

@@ -37,7 +37,8 @@ void ExpectLinesFitTheScreen(const std::string& listing) {
 }  // namespace
 
 ViewRun RunView(Board& board, const std::vector<std::string>& arguments, const LocalTime& now) {
-  const MapEnvironment environment = maintenance::testing::EnvironmentWith("RA", board.dir().path());
+  const MapEnvironment environment =
+      maintenance::testing::EnvironmentWith("RA", board.dir().path());
   return RunView(board, board.fs(), environment, arguments, now);
 }
 

@@ -21,8 +21,7 @@ using maintenance::RunClock;
 constexpr std::string_view kVersionLine = "hgview (HOURGATE) " HG_VERSION;
 
 // The longest each month can be, February 29 included.
-constexpr std::array<int16_t, 12> kLongestMonths = {31, 29, 31, 30, 31, 30,
-                                                    31, 31, 30, 31, 30, 31};
+constexpr std::array<int16_t, 12> kLongestMonths = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 struct PreviewDate {
   int16_t month = 1;
@@ -38,16 +37,17 @@ int UsageFault(Console& errors, const std::string& what) {
 // A failure that does not name its file is told with what was being read when it came.
 int FileFault(Console& errors, const std::string& directory, const std::string& context,
               const std::string& what) {
-  const bool names_its_file = what.starts_with(directory);
-  WriteLine(errors, {names_its_file ? Cat({"hgview: ", what}) : Cat({"hgview: ", context, ": ", what})});
+  const std::string line = what.starts_with(directory) ? Cat({"hgview: ", what})
+                                                       : Cat({"hgview: ", context, ": ", what});
+  WriteLine(errors, {line});
   return kExitFileFault;
 }
 
 // --dir, else the RA environment variable, ended with a directory separator.
 std::optional<std::string> DirectoryOf(const PreviewOptions& options,
                                        const Environment& environment) {
-  std::string directory = options.directory ? *options.directory
-                                            : environment.Lookup("RA").value_or("");
+  std::string directory =
+      options.directory ? *options.directory : environment.Lookup("RA").value_or("");
   if (directory.empty()) return std::nullopt;
   if (!platform::IsDirectorySeparator(directory.back())) {
     directory += platform::kDirectorySeparator;
@@ -70,9 +70,10 @@ int ShowPreview(const PreviewOptions& options, Host& host, const std::string& di
   context = board.paths.control;
   const DayForecast day = ForecastDay(board, date.month, date.day);
   const PreviewView view{directory, board, day};
-  // A time word that does not convert fails every acting run, whatever its change.
   context = board.paths.limitsOld + " (a time word)";
   if (!options.hour) {
+    // A time word that does not convert fails every acting run, whatever its change: a table
+    // of such a day would show changes that are never made.
     ForecastLimits(board, 0);
     const NextRun next{now.month == date.month && now.day == date.day,
                        NextActingHour(board.settings, now, date.month, date.day)};

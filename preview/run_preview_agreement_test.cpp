@@ -26,8 +26,9 @@ struct Setting {
 };
 
 const std::vector<std::string> kLimits = {
-    "10 30 100 200 400 800 1600", "20 45 150 300 600 1200 2400", "50 60 250 500 1000 2000 4000",
-    "100 90",                     "200 80 1 2 3 4 5 6 7 8",      "  255   120  x"};
+    "10 30 100 200 400 800 1600",   "20 45 150 300 600 1200 2400",
+    "50 60 250 500 1000 2000 4000", "100 90",
+    "200 80 1 2 3 4 5 6 7 8",       "  255   120  x"};
 
 const Setting kSettings[] = {
     // A new period is due on May 14: the run rolls the log over after counting.
@@ -38,11 +39,16 @@ const Setting kSettings[] = {
      {.period = 2, .range = 0, .kbyteSwitch = 1, .deleteSwitch = 1, .lastMonth = 5, .lastHour = 2},
      kLimits},
     {"MonthlyAfterAprilDeleteNegative",
-     {.period = 3, .range = 3, .kbyteSwitch = 1, .deleteSwitch = -1, .lastMonth = 4,
+     {.period = 3,
+      .range = 3,
+      .kbyteSwitch = 1,
+      .deleteSwitch = -1,
+      .lastMonth = 4,
       .lastHour = 23},
      kLimits},
     {"PeriodFourAfterDecember",
-     {.period = 4, .range = 4, .lastMonth = 12, .lastHour = 99, .periodIndex = 3}, kLimits},
+     {.period = 4, .range = 4, .lastMonth = 12, .lastHour = 99, .periodIndex = 3},
+     kLimits},
     {"EmptyLimits", {.period = 1, .range = 2, .lastMonth = 5, .lastHour = 99}, {}},
 };
 
@@ -50,7 +56,7 @@ struct Moment {
   int month, day, hour;
 };
 
-const Moment kMoments[] = {{5, 14, 0}, {5, 14, 9},  {5, 14, 10}, {5, 14, 14}, {5, 14, 20},
+const Moment kMoments[] = {{5, 14, 0},  {5, 14, 9}, {5, 14, 10}, {5, 14, 14}, {5, 14, 20},
                            {5, 31, 23}, {6, 3, 14}, {6, 3, 2},   {2, 29, 20}};
 
 void Prepare(Board& board, const Setting& setting) {

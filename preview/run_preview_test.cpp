@@ -261,7 +261,8 @@ TEST(Directory, FromDirElseFromRaEndedWithASeparator) {
   const std::string heading = "HOURGATE on May 14 in " + board.dir().path() + "\n";
   const MapEnvironment elsewhere = EnvironmentWith("RA", "/no/such/board");
   const MapEnvironment bare_ra = EnvironmentWith("RA", bare);
-  EXPECT_TRUE(RunView(board, board.fs(), elsewhere, {"--dir", bare}, kNow).out.starts_with(heading));
+  EXPECT_TRUE(
+      RunView(board, board.fs(), elsewhere, {"--dir", bare}, kNow).out.starts_with(heading));
   EXPECT_TRUE(RunView(board, board.fs(), bare_ra, {}, kNow).out.starts_with(heading));
 }
 
@@ -357,8 +358,7 @@ TEST_P(FaultTable, NamesTheFileAndTheReasonWithStatus1InBothListings) {
     std::unique_ptr<FaultyFileSystem> faulty;
     if (row.fault) faulty = std::make_unique<FaultyFileSystem>(board.fs(), row.fault);
     const MapEnvironment environment = EnvironmentWith("RA", board.dir().path());
-    const ViewRun run =
-        RunView(board, faulty ? *faulty : board.fs(), environment, arguments, kNow);
+    const ViewRun run = RunView(board, faulty ? *faulty : board.fs(), environment, arguments, kNow);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     const std::string start = "hgview: " + board.Path(row.file) + ": ";
@@ -390,8 +390,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   nullptr, "HOURGATE.CTL", "number outside the 16-bit range"},
         FaultCase{"RefusedPeriod",
-                  [](Board& b) { b.WriteControl(With([](auto& s) { s.period = 256; })); },
-                  nullptr, "HOURGATE.CTL", "period value 256 is refused"},
+                  [](Board& b) { b.WriteControl(With([](auto& s) { s.period = 256; })); }, nullptr,
+                  "HOURGATE.CTL", "period value 256 is refused"},
         FaultCase{"NoDaysToCount",
                   [](Board& b) {
                     // 28 days of February less 42, plus the 14th: 0.
@@ -409,16 +409,18 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   nullptr, "LIMITS.OLD", ""},
         FaultCase{"TimeWordBeyond16Bits",
-                  [](Board& b) { b.Write("LIMITS.OLD", CrLf({"10 60", "20 32768"})); }, nullptr,
-                  "LIMITS.OLD (a time word)", "number outside the 16-bit range"},
+                  [](Board& b) {
+                    b.Write("LIMITS.OLD", CrLf({"10 60", "20 32768"}));
+                  },
+                  nullptr, "LIMITS.OLD (a time word)", "number outside the 16-bit range"},
         FaultCase{"NoTimelogOld", [](Board& b) { Remove(b, "TIMELOG.OLD"); }, nullptr,
                   "TIMELOG.OLD", kCreateNote},
         FaultCase{"NoTimelogBbs", [](Board& b) { Remove(b, "TIMELOG.BBS"); }, nullptr,
                   "TIMELOG.BBS", kCreateNote},
         FaultCase{"UnreadableTimelogOld", [](Board&) {}, FailOn("read", "TIMELOG.OLD"),
                   "TIMELOG.OLD", "injected fault"},
-        FaultCase{"UnreadableLimitsOld", [](Board&) {}, FailOn("read", "LIMITS.OLD"),
-                  "LIMITS.OLD", "injected fault"},
+        FaultCase{"UnreadableLimitsOld", [](Board&) {}, FailOn("read", "LIMITS.OLD"), "LIMITS.OLD",
+                  "injected fault"},
         FaultCase{"TimelogBbsFailsToClose", [](Board&) {}, FailOn("close", "TIMELOG.BBS"),
                   "TIMELOG.BBS", "injected fault"}),
     [](const auto& info) { return info.param.name; });
@@ -429,8 +431,8 @@ TEST(Directory, MissingDirectoryNamesTheControlFile) {
   const MapEnvironment none;
   const ViewRun run = RunView(board, board.fs(), none, {"--dir", missing}, kNow);
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.err.starts_with("hgview: " + missing + platform::kDirectorySeparator +
-                                  "HOURGATE.CTL: "))
+  EXPECT_TRUE(
+      run.err.starts_with("hgview: " + missing + platform::kDirectorySeparator + "HOURGATE.CTL: "))
       << run.err;
 }
 
@@ -442,7 +444,8 @@ TEST(ReadOnly, OnlyOpensForReadingReadsAndCloses) {
   };
   const std::set<std::string> all = {"HOURGATE.CTL", "LIMITS.OLD", "TIMELOG.OLD", "TIMELOG.BBS"};
   const std::set<std::string> without_bbs = {"HOURGATE.CTL", "LIMITS.OLD", "TIMELOG.OLD"};
-  const Case cases[] = {{0, {}, all}, {0, {"--hour", "20"}, all}, {1, {"--hour", "20"}, without_bbs}};
+  const Case cases[] = {
+      {0, {}, all}, {0, {"--hour", "20"}, all}, {1, {"--hour", "20"}, without_bbs}};
   for (const Case& c : cases) {
     Board board;
     PrepareExample(board, With([&](auto& s) { s.deleteSwitch = c.deleteSwitch; }));
