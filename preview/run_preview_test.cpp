@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -264,6 +265,20 @@ TEST(Directory, FromDirElseFromRaEndedWithASeparator) {
   EXPECT_TRUE(
       RunView(board, board.fs(), elsewhere, {"--dir", bare}, kNow).out.starts_with(heading));
   EXPECT_TRUE(RunView(board, board.fs(), bare_ra, {}, kNow).out.starts_with(heading));
+}
+
+TEST(Directory, FilesAreFoundWhateverTheCaseOfTheirNames) {
+  Board board;
+  PrepareExample(board);
+  const ViewRun upper = RunView(board, {"--hour", "20"}, kNow);
+  for (const char* name : {"HOURGATE.CTL", "LIMITS.OLD", "TIMELOG.OLD", "TIMELOG.BBS"}) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::filesystem::rename(board.Path(name), board.Path(lower));
+  }
+  const ViewRun lower = RunView(board, {"--hour", "20"}, kNow);
+  EXPECT_EQ(lower.status, 0) << lower.err;
+  EXPECT_EQ(lower.out, upper.out);
 }
 
 TEST(Options, HelpAndVersionGoToTheConsoleAndReadNoFile) {
