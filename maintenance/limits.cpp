@@ -45,8 +45,8 @@ int16_t CountLimitsLines(FileTable& files, const std::string& path, int16_t& sta
   return count;
 }
 
-LimitsRewrite AdjustLimits(FileTable& files, const std::string& path, int16_t line_count,
-                           int16_t change, int16_t kbyte_switch, int16_t& stage) {
+std::vector<std::string> ReadLimitsLines(FileTable& files, const std::string& path,
+                                         int16_t line_count, int16_t& stage) {
   stage = kOpenLimitsOld;
   TextReader& file = OpenRead(files, path);
   stage = kReadLimitsOld;
@@ -59,19 +59,26 @@ LimitsRewrite AdjustLimits(FileTable& files, const std::string& path, int16_t li
     lines.push_back(ReadLine(file));
   }
   CloseAll(files);
-  return RewriteLimitsLines(std::move(lines), change, kbyte_switch);
+  return lines;
+}
+
+LimitsRewrite AdjustLimits(FileTable& files, const std::string& path, int16_t line_count,
+                           int16_t change, int16_t kbyte_switch, int16_t& stage) {
+  return RewriteLimitsLines(ReadLimitsLines(files, path, line_count, stage), change, kbyte_switch);
 }
 
 LimitsRewrite RewriteLimitsLines(std::vector<std::string> lines, int16_t change,
                                  int16_t kbyte_switch) {
   LimitsRewrite rewrite;
   rewrite.lines = std::move(lines);
+  rewrite.times.reserve(rewrite.lines.size());
   int16_t floor = 0;
   for (size_t i = 0; i < rewrite.lines.size(); ++i) {
     LimitsLine words = SplitWords(rewrite.lines[i]);
     const int16_t old_time = ToInt16(ParseNumber(words[kTimeWord]));
     if (i == 0) floor = old_time;
     const int16_t new_time = NewTime(old_time, change, floor);
+    rewrite.times.push_back({old_time, new_time, floor});
     floor = old_time;
     rewrite.fromText += FormatNumber(old_time);
     words[kTimeWord] = FormatNumber(new_time);

@@ -18,8 +18,18 @@ namespace hg::maintenance {
 // dropped. Word 1 is the security level, word 2 the time, words 3 to 7 the K-byte limits.
 using LimitsLine = std::array<std::string, 9>;
 
+// The time word of one line before and after the rewrite, and the floor it was held to.
+struct LineTimes {
+  int16_t oldTime = 0;
+  int16_t newTime = 0;
+  int16_t floor = 0;  // the old time of the line before; for the first line, its own
+
+  bool operator==(const LineTimes&) const = default;
+};
+
 struct LimitsRewrite {
   std::vector<std::string> lines;  // the rebuilt lines, in file order
+  std::vector<LineTimes> times;    // the times of each line, in file order
   std::string fromText;            // the old time of every line, as number texts one after another
   std::string toText;              // the new times, likewise
 };
@@ -27,8 +37,12 @@ struct LimitsRewrite {
 // Counts the lines of LIMITS.OLD. More lines than a signed 16-bit count holds is a failure.
 int16_t CountLimitsLines(FileTable& files, const std::string& path, int16_t& stage);
 
-// Reads LIMITS.OLD again and rewrites every line. A file that has gained lines since they
-// were counted fails the read: its lines would not fit the table made for them.
+// Reads the lines of LIMITS.OLD. A file that has gained lines since they were counted fails
+// the read: its lines would not fit the table made for them.
+std::vector<std::string> ReadLimitsLines(FileTable& files, const std::string& path,
+                                         int16_t line_count, int16_t& stage);
+
+// Reads LIMITS.OLD again and rewrites every line.
 LimitsRewrite AdjustLimits(FileTable& files, const std::string& path, int16_t line_count,
                            int16_t change, int16_t kbyte_switch, int16_t& stage);
 

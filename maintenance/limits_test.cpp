@@ -117,6 +117,17 @@ TEST(RewriteLimitsLines, NegativeTimesJoinTheTextsWithoutABlank) {
   EXPECT_EQ(rewrite.toText, " 30-5 0");
 }
 
+TEST(RewriteLimitsLines, KeepsEachLinesTimesAndTheFloorTheyWereHeldTo) {
+  const LimitsRewrite rewrite = RewriteLimitsLines({"1 60", "2 90", "3 100", "4 40"}, -12, 0);
+  EXPECT_EQ(rewrite.times, (std::vector<LineTimes>{
+                               {60, 60, 60},    // the first line's floor is its own time
+                               {90, 78, 60},    // took the change
+                               {100, 100, 90},  // 88 is below 90: kept
+                               {40, 40, 100},   // below its floor already: kept
+                           }));
+  EXPECT_EQ(RewriteLimitsLines({}, 10, 0).times, std::vector<LineTimes>{});
+}
+
 TEST(RewriteLimitsLines, TimeBeyond16BitsFails) {
   EXPECT_THROW(RewriteLimitsLines({"1 60", "2 32768"}, 0, 0), Failure);
   EXPECT_THROW(RewriteLimitsLines({"1 -32769"}, 0, 0), Failure);

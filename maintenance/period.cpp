@@ -13,6 +13,8 @@ constexpr int16_t kBiWeekly = 2;
 constexpr int16_t kMonthly = 3;
 constexpr int16_t kHighestPeriod = 255;
 
+bool DeletesLog(int16_t delete_switch) { return delete_switch != 0; }
+
 }  // namespace
 
 PeriodDecision DecidePeriod(const ControlSettings& settings, const RunClock& clock) {
@@ -30,13 +32,16 @@ PeriodDecision DecidePeriod(const ControlSettings& settings, const RunClock& clo
   return decision;
 }
 
+std::string_view RollOverStatus(int16_t delete_switch) {
+  return DeletesLog(delete_switch) ? kDeleteStatus : kUpdateStatus;
+}
+
 std::string RollOverLog(FileTable& files, const RunPaths& paths, int16_t delete_switch,
                         int16_t& stage) {
   CopyActivityRecord(files, paths.timelogBbs, paths.timelogOld, stage,
                      {kOpenTimelogBbs, kOpenTimelogOld, kReadTimelogBbs, kWriteTimelogOld});
-  if (delete_switch == 0) return std::string(kUpdateStatus);
-  DeleteFile(files, paths.timelogBbs);
-  return std::string(kDeleteStatus);
+  if (DeletesLog(delete_switch)) DeleteFile(files, paths.timelogBbs);
+  return std::string(RollOverStatus(delete_switch));
 }
 
 void PrintStatusLine(Console& console, std::string_view status_line) {

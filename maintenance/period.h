@@ -30,6 +30,10 @@ struct PeriodDecision {
 // below 0 or above 255 is refused with a failure.
 PeriodDecision DecidePeriod(const ControlSettings& settings, const RunClock& clock);
 
+// The status line of a new period: TIMELOG.BBS is deleted after the copy when
+// `delete_switch` is not 0.
+std::string_view RollOverStatus(int16_t delete_switch);
+
 // Copies the record of TIMELOG.BBS over the start of TIMELOG.OLD and, when `delete_switch`
 // is not 0, deletes TIMELOG.BBS; returns the status line that says which was done.
 std::string RollOverLog(FileTable& files, const RunPaths& paths, int16_t delete_switch,

@@ -100,6 +100,13 @@ TEST(PeriodSequence, OtherPeriodValuesFollowTheWeeklyRules) {
   }
 }
 
+TEST(RollOverStatus, DeletesTheLogForEveryDeleteSwitchButZero) {
+  EXPECT_EQ(RollOverStatus(0), kUpdateStatus);
+  for (const int16_t delete_switch : {int16_t{1}, int16_t{-1}, int16_t{7}}) {
+    EXPECT_EQ(RollOverStatus(delete_switch), kDeleteStatus) << delete_switch;
+  }
+}
+
 class RollOver : public ::testing::Test {
  protected:
   // Day 14 is in the second week: index 1 is due.

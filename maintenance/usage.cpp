@@ -15,8 +15,8 @@ int16_t CallsAt(const HourCounts& counts, int16_t hour) {
   return counts[static_cast<size_t>(hour)];
 }
 
-// The days the period has run: the day of the month, plus what was left of the last run's
-// month when the month has changed since.
+}  // namespace
+
 int16_t DaysDivisor(const ControlSettings& settings, const RunClock& clock) {
   int16_t days = 0;
   if (settings.lastMonth != clock.month) {
@@ -25,7 +25,7 @@ int16_t DaysDivisor(const ControlSettings& settings, const RunClock& clock) {
   return Add16(days, clock.day);
 }
 
-}  // namespace
+bool CountsCurrentLog(int16_t delete_switch) { return delete_switch <= 0; }
 
 int16_t DaysOfMonth(int16_t month) {
   if (month < 1 || month > static_cast<int16_t>(kDaysTable.size())) return 31;
@@ -36,7 +36,7 @@ HourCounts LoadHourCounts(FileTable& files, const RunPaths& paths, int16_t delet
                           int16_t& stage) {
   const HourCounts snapshot =
       ReadActivityHours(files, paths.timelogOld, stage, kOpenTimelogOld, kReadTimelogOld);
-  if (delete_switch > 0) return snapshot;
+  if (!CountsCurrentLog(delete_switch)) return snapshot;
   const HourCounts current =
       ReadActivityHours(files, paths.timelogBbs, stage, kOpenTimelogBbs, kReadTimelogBbs);
   return GrowthWherePositive(snapshot, current);

@@ -33,6 +33,14 @@ struct UsageMeasure {
   bool operator==(const UsageMeasure&) const = default;
 };
 
+// The days the period has run: the day of the month, plus what was left of the last acting
+// run's month, less the stored period index, when the month has changed since.
+int16_t DaysDivisor(const ControlSettings& settings, const RunClock& clock);
+
+// Whether TIMELOG.BBS takes part in the counts: not when it is deleted at every new period,
+// which a delete switch above 0 asks for.
+bool CountsCurrentLog(int16_t delete_switch);
+
 // The counts of TIMELOG.OLD, each replaced by its growth in TIMELOG.BBS where that growth
 // is positive. TIMELOG.BBS is not opened when `delete_switch` is above 0.
 HourCounts LoadHourCounts(FileTable& files, const RunPaths& paths, int16_t delete_switch,

@@ -52,7 +52,15 @@ TEST(DaysDivisor, MonthOutsideTheTableCountsAsTheLongest) {
 
 TEST(DaysDivisor, OfZeroFailsTheDivision) {
   const ControlSettings settings{.lastMonth = 2, .periodIndex = 29};
+  EXPECT_EQ(DaysDivisor(settings, RunClock{3, 1, 10}), 0);
   EXPECT_THROW(ComputeAdjustment({}, settings, RunClock{3, 1, 10}), Failure);
+}
+
+TEST(CountsCurrentLog, OnlyADeleteSwitchAbove0LeavesTheLogOut) {
+  EXPECT_TRUE(CountsCurrentLog(0));
+  EXPECT_TRUE(CountsCurrentLog(-1));
+  EXPECT_FALSE(CountsCurrentLog(1));
+  EXPECT_FALSE(CountsCurrentLog(7));
 }
 
 TEST(ComputeAdjustment, ChangeIsStepsAwayFromAnAverageOfSix) {

@@ -1,0 +1,31 @@
+// The files of an RA directory as a run of HOURGATE would find them, read without creating,
+// changing or deleting anything: the control file, the lines of LIMITS.OLD and the calls
+// counted per hour from the activity logs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/activity_record.h"
+#include "common/control_file.h"
+#include "common/file_system.h"
+#include "maintenance/run_paths.h"
+
+namespace hg::preview {
+
+struct BoardFiles {
+  maintenance::RunPaths paths;
+  ControlSettings settings;
+  std::vector<std::string> limitsLines;  // LIMITS.OLD as read
+  HourCounts counts{};                   // what a run counts, hour by hour
+};
+
+// Reads the files in the order a run does. `reading` is set to the path of each file before
+// it is read, so that a failure which does not name its file can be told apart.
+BoardFiles ReadBoardFiles(FileSystem& fs, const std::string& directory, std::string& reading);
+
+// The counts of an activity log opened for reading only. Unlike a run, which creates a
+// missing log empty, a missing log is a failure here.
+HourCounts ReadLogCounts(FileSystem& fs, const std::string& path);
+
+}  // namespace hg::preview

@@ -1,0 +1,46 @@
+// What HOURGATE would do in each hour of one day, worked out by the maintenance run's own
+// measure and rewrite. Every hour is taken as if the next run came in it, with the files as
+// they are now: once a run has acted, the later hours follow from the files it leaves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "common/control_file.h"
+#include "maintenance/limits.h"
+#include "maintenance/period.h"
+#include "maintenance/run_clock.h"
+#include "maintenance/usage.h"
+#include "preview/board_files.h"
+
+namespace hg::preview {
+
+inline constexpr int16_t kHoursOfDay = 24;
+
+struct HourForecast {
+  int16_t hour = 0;
+  maintenance::UsageMeasure usage;
+  bool sameHour = false;  // the hour of the last change: a run in it does nothing
+};
+
+struct DayForecast {
+  int16_t month = 1;
+  int16_t day = 1;
+  maintenance::PeriodDecision period;  // the same for every hour of the day
+  std::array<HourForecast, kHoursOfDay> hours;
+};
+
+// Fails where every acting run of the day would: a refused period value or a days divisor
+// of 0.
+DayForecast ForecastDay(const BoardFiles& board, int16_t month, int16_t day);
+
+// The rewrite of LIMITS.OLD that a run with this change makes.
+maintenance::LimitsRewrite ForecastLimits(const BoardFiles& board, int16_t change);
+
+// The hour of the next run that acts, when that run comes on the day given: this hour,
+// else, when HOURGATE has already acted in this hour, the next one.
+std::optional<int16_t> NextActingHour(const ControlSettings& settings,
+                                      const maintenance::RunClock& now, int16_t month, int16_t day);
+
+}  // namespace hg::preview

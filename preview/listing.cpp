@@ -1,0 +1,230 @@
+#include "preview/listing.h"
+
+#include <algorithm>
+#include <array>
+
+#include "common/integer.h"
+#include "maintenance/period.h"
+#include "maintenance/usage.h"
+#include "preview/text.h"
+
+namespace hg::preview {
+
+namespace {
+
+using maintenance::LimitsRewrite;
+using maintenance::LineTimes;
+using maintenance::UsageMeasure;
+
+constexpr std::array<std::string_view, 12> kMonthNames = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+constexpr size_t kLabelWidth = 14;
+
+std::string DateText(const DayForecast& day) {
+  return Cat({kMonthNames[static_cast<size_t>(day.month - 1)], " ", Decimal(day.day)});
+}
+
+std::string PadLeft(std::string_view text, size_t width) {
+  std::string padded(width > text.size() ? width - text.size() : 0, ' ');
+  padded += text;
+  return padded;
+}
+
+std::string Labelled(std::string_view label, std::string_view text) {
+  std::string line(label);
+  line.resize(kLabelWidth, ' ');
+  line += text;
+  return line;
+}
+
+// A change as the sysop reads it: +24, -16, 0.
+std::string Signed(int16_t value) { return Cat({value > 0 ? "+" : "", Decimal(value)}); }
+
+// A number inside a formula, bracketed when negative.
+std::string Term(int16_t value) {
+  return value < 0 ? Cat({"(", Decimal(value), ")"}) : Decimal(value);
+}
+
+std::string PeriodText(int16_t period) {
+  switch (period) {
+    case 1:
+      return "weekly";
+    case 2:
+      return "bi-weekly";
+    case 3:
+      return "monthly";
+    default:
+      return Cat({"weekly (period value ", Decimal(period), ")"});
+  }
+}
+
+std::string DaysText(const ControlSettings& settings, const DayForecast& day,
+                     const UsageMeasure& usage) {
+  if (settings.lastMonth == day.month) {
+    return Cat({Decimal(usage.daysDivisor), ", the day of the month"});
+  }
+  return Cat({Decimal(usage.daysDivisor), ": day ", Decimal(day.day), ", plus the ",
+              Decimal(maintenance::DaysOfMonth(settings.lastMonth)), " days of month ",
+              Decimal(settings.lastMonth), " less period index ", Decimal(settings.periodIndex)});
+}
+
+std::string ChangeText(const ControlSettings& settings, const UsageMeasure& usage) {
+  return Cat({Term(usage.rangeMaximum), " - ", Term(usage.step), " x average (range ",
+              Decimal(settings.range), "); average = calls / ", Term(usage.daysDivisor),
+              ", at most 12"});
+}
+
+std::string CallsText(int16_t delete_switch) {
+  return maintenance::CountsCurrentLog(delete_switch)
+             ? "TIMELOG.BBS less TIMELOG.OLD where above 0, else TIMELOG.OLD"
+             : "TIMELOG.OLD alone (TIMELOG.BBS is deleted at each new period)";
+}
+
+void ShowHeading(Console& console, std::string_view what, const PreviewView& view) {
+  WriteLine(console,
+            {Cat({"HOURGATE ", what, DateText(view.day), " in ", Visible(view.directory)})});
+  WriteLine(console, {});
+}
+
+// How the settings work on the day: the same for every hour.
+void ShowSettings(Console& console, const PreviewView& view) {
+  const ControlSettings& settings = view.board.settings;
+  const UsageMeasure& usage = view.day.hours[0].usage;
+  WriteLine(console, {Labelled("Period", PeriodText(settings.period))});
+  if (view.day.period.newPeriod) {
+    WriteLine(console, {Labelled("New period", "begins with the first acting run of this day:")});
+    const std::string_view status = maintenance::RollOverStatus(settings.deleteSwitch);
+    WriteLine(console, {Labelled("", Cat({"\"", status, "\""}))});
+  } else {
+    WriteLine(console, {Labelled("New period", "not on this day")});
+  }
+  WriteLine(console,
+            {Labelled("K-byte words", settings.kbyteSwitch != 0 ? "recomputed from the new time"
+                                                                : "kept as they are")});
+  WriteLine(console, {Labelled("Calls", CallsText(settings.deleteSwitch))});
+  WriteLine(console, {Labelled("Days", DaysText(settings, view.day, usage))});
+  WriteLine(console, {Labelled("Change", ChangeText(settings, usage))});
+}
+
+char MarkOf(const HourForecast& hour, const NextRun& next) {
+  if (next.hour == hour.hour) return '*';
+  if (hour.sameHour) return '=';
+  return ' ';
+}
+
+std::string TableRow(const HourForecast& hour, char mark, int16_t most) {
+  std::string row(1, mark);
+  row += PadLeft(Decimal(hour.hour), 3);
+  row += PadLeft(Decimal(hour.usage.calls), 8);
+  row += PadLeft(Decimal(hour.usage.average), 9);
+  row += PadLeft(hour.sameHour ? "none" : Signed(hour.usage.change), 8);
+  const std::string bar = CallsBar(hour.usage.calls, most);
+  if (!bar.empty()) row += Cat({"  ", bar});
+  return row;
+}
+
+void ShowTableNotes(Console& console, const DayForecast& day, const NextRun& next) {
+  if (next.hour) {
+    WriteLine(console, {"* the hour HOURGATE acts in next"});
+  } else if (next.today) {
+    WriteLine(console, {"No hour of this day is left for HOURGATE to act in."});
+  } else {
+    WriteLine(console, {"No hour is marked as next: this day is not today."});
+  }
+  if (std::any_of(day.hours.begin(), day.hours.end(),
+                  [](const HourForecast& hour) { return hour.sameHour; })) {
+    WriteLine(console, {"= the hour of the last change: a run in it does nothing"});
+  }
+  WriteLine(console, {"Every hour is shown as if the next run came in it. hgview --hour H lists"});
+  WriteLine(console, {"the LIMITS.CTL that a run in hour H writes."});
+}
+
+std::string TimeNote(size_t index, const LineTimes& times, int16_t change) {
+  const std::string head =
+      Cat({"Line ", Decimal(static_cast<int>(index + 1)), ": time ", Decimal(times.oldTime)});
+  if (change == 0) return Cat({head, " stays"});
+  const int16_t changed = Add16(times.oldTime, change);
+  if (times.newTime == changed) return Cat({head, " becomes ", Decimal(times.newTime)});
+  const std::string floor_owner =
+      index == 0 ? "its own old time"
+                 : Cat({"the old time of line ", Decimal(static_cast<int>(index))});
+  return Cat({head, " kept: ", Decimal(times.oldTime), change < 0 ? " - " : " + ",
+              Decimal(change < 0 ? -int{change} : int{change}), " = ", Decimal(changed),
+              " is below ", Decimal(times.floor), ", ", floor_owner});
+}
+
+}  // namespace
+
+void ShowDayTable(Console& console, const PreviewView& view, const NextRun& next) {
+  ShowHeading(console, "on ", view);
+  ShowSettings(console, view);
+  WriteLine(console, {});
+  WriteLine(console, {"Hour   Calls  Average  Change  Calls per hour"});
+  int16_t most = 0;
+  for (const HourForecast& hour : view.day.hours) most = std::max(most, hour.usage.calls);
+  for (const HourForecast& hour : view.day.hours) {
+    WriteLine(console, {TableRow(hour, MarkOf(hour, next), most)});
+  }
+  WriteLine(console, {});
+  ShowTableNotes(console, view.day, next);
+}
+
+void ShowHourListing(Console& console, const PreviewView& view, int16_t hour,
+                     const LimitsRewrite& rewrite) {
+  const UsageMeasure& usage = view.day.hours[static_cast<size_t>(hour)].usage;
+  const std::string hour_text = Decimal(hour);
+  ShowHeading(console, Cat({"in hour ", hour_text, " of "}), view);
+  ShowSettings(console, view);
+  WriteLine(console,
+            {Labelled(Cat({"Hour ", hour_text}),
+                      Cat({Decimal(usage.calls), " calls, average ", Decimal(usage.average),
+                           ", change ", Signed(usage.change), " minutes"}))});
+  WriteLine(console, {});
+  if (rewrite.lines.empty()) {
+    WriteLine(
+        console,
+        {Cat({"LIMITS.OLD has no lines: a run in hour ", hour_text, " writes LIMITS.CTL empty."})});
+    return;
+  }
+  WriteLine(console, {Cat({"The LIMITS.CTL that a run in hour ", hour_text,
+                           " writes, line by line below LIMITS.OLD:"})});
+  for (size_t i = 0; i < rewrite.lines.size(); ++i) {
+    WriteLine(console, {});
+    WriteLine(console, {TimeNote(i, rewrite.times[i], usage.change)});
+    WriteLine(console, {Cat({"  LIMITS.OLD  ", Visible(view.board.limitsLines[i])})});
+    WriteLine(console, {Cat({"  LIMITS.CTL  ", Visible(rewrite.lines[i])})});
+  }
+}
+
+void ShowSameHour(Console& console, const PreviewView& view, int16_t hour) {
+  const std::string hour_text = Decimal(hour);
+  ShowHeading(console, Cat({"in hour ", hour_text, " of "}), view);
+  WriteLine(console, {Cat({"A run in hour ", hour_text, " does nothing: HOURGATE.CTL names hour ",
+                           hour_text, " as the hour of the"})});
+  WriteLine(console,
+            {"last change. LIMITS.CTL stays as it is until a run in another hour has acted."});
+}
+
+std::string CallsBar(int16_t calls, int16_t most) {
+  if (calls <= 0 || most <= 0) return "";
+  const int length = (int{calls} * kBarWidth + int{most} - 1) / int{most};
+  return std::string(static_cast<size_t>(length), '#');
+}
+
+std::string Visible(std::string_view line) {
+  std::string shown;
+  shown.reserve(line.size());
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      shown += '^';
+      shown += static_cast<char>(byte ^ 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+}  // namespace hg::preview

@@ -1,0 +1,51 @@
+// What hgview shows: the table of a day's 24 hours, and the LIMITS.CTL of one hour beside
+// LIMITS.OLD, each under a heading that says how the board's settings work on that day.
+// Every line fits 80 columns but the heading, which names the directory, and the lines of the
+// limits files, shown as they are.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "maintenance/limits.h"
+#include "preview/board_files.h"
+#include "preview/forecast.h"
+
+namespace hg::preview {
+
+inline constexpr int kBarWidth = 44;
+
+struct PreviewView {
+  std::string_view directory;
+  const BoardFiles& board;
+  const DayForecast& day;
+};
+
+// Where the next acting run falls, for the mark of the table.
+struct NextRun {
+  bool today = false;           // the day shown is today
+  std::optional<int16_t> hour;  // the hour of the next acting run, when it is on that day
+};
+
+void ShowDayTable(Console& console, const PreviewView& view, const NextRun& next);
+
+// The lines a run in `hour` writes, each below its line of LIMITS.OLD, with what became of
+// its time.
+void ShowHourListing(Console& console, const PreviewView& view, int16_t hour,
+                     const maintenance::LimitsRewrite& rewrite);
+
+// The hour of the last change: a run in it does nothing.
+void ShowSameHour(Console& console, const PreviewView& view, int16_t hour);
+
+// A bar of `calls` for a day whose busiest hour had `most`: that hour fills kBarWidth, any
+// hour with calls shows at least one mark, an hour without calls none.
+std::string CallsBar(int16_t calls, int16_t most);
+
+// The line with each control character shown as ^ and a letter (a tab as ^I), so that no
+// byte of a limits file can steer the terminal.
+std::string Visible(std::string_view line);
+
+}  // namespace hg::preview

@@ -1,0 +1,124 @@
+#include "preview/run_preview.h"
+
+#include <array>
+#include <new>
+#include <optional>
+
+#include "common/platform.h"
+#include "maintenance/run_clock.h"
+#include "preview/board_files.h"
+#include "preview/forecast.h"
+#include "preview/listing.h"
+#include "preview/options.h"
+#include "preview/text.h"
+
+namespace hg::preview {
+
+namespace {
+
+using maintenance::RunClock;
+
+constexpr std::string_view kVersionLine = "hgview (HOURGATE) " HG_VERSION;
+
+// The longest each month can be, February 29 included.
+constexpr std::array<int16_t, 12> kLongestMonths = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+struct PreviewDate {
+  int16_t month = 1;
+  int16_t day = 1;
+};
+
+int UsageFault(Console& errors, const std::string& what) {
+  WriteLine(errors, {Cat({"hgview: ", what})});
+  WriteLine(errors, {"Try 'hgview --help' for more information."});
+  return kExitUsage;
+}
+
+// A failure that does not name its file is told with what was being read when it came.
+int FileFault(Console& errors, const std::string& directory, const std::string& context,
+              const std::string& what) {
+  const std::string line = what.starts_with(directory) ? Cat({"hgview: ", what})
+                                                       : Cat({"hgview: ", context, ": ", what});
+  WriteLine(errors, {line});
+  return kExitFileFault;
+}
+
+// --dir, else the RA environment variable, ended with a directory separator.
+std::optional<std::string> DirectoryOf(const PreviewOptions& options,
+                                       const Environment& environment) {
+  std::string directory =
+      options.directory ? *options.directory : environment.Lookup("RA").value_or("");
+  if (directory.empty()) return std::nullopt;
+  if (!platform::IsDirectorySeparator(directory.back())) {
+    directory += platform::kDirectorySeparator;
+  }
+  return directory;
+}
+
+// The day asked for, each part not given taken from today.
+PreviewDate DateOf(const PreviewOptions& options, const RunClock& now) {
+  return PreviewDate{options.month.value_or(now.month), options.day.value_or(now.day)};
+}
+
+bool IsCalendarDay(const PreviewDate& date) {
+  return date.day <= kLongestMonths[static_cast<size_t>(date.month - 1)];
+}
+
+int ShowPreview(const PreviewOptions& options, Host& host, const std::string& directory,
+                const PreviewDate& date, const RunClock& now, std::string& context) {
+  const BoardFiles board = ReadBoardFiles(host.fs, directory, context);
+  context = board.paths.control;
+  const DayForecast day = ForecastDay(board, date.month, date.day);
+  const PreviewView view{directory, board, day};
+  context = board.paths.limitsOld + " (a time word)";
+  if (!options.hour) {
+    // A time word that does not convert fails every acting run, whatever its change: a table
+    // of such a day would show changes that are never made.
+    ForecastLimits(board, 0);
+    const NextRun next{now.month == date.month && now.day == date.day,
+                       NextActingHour(board.settings, now, date.month, date.day)};
+    ShowDayTable(host.console, view, next);
+    return kExitDone;
+  }
+  const HourForecast& hour = day.hours[static_cast<size_t>(*options.hour)];
+  if (hour.sameHour) {
+    ShowSameHour(host.console, view, hour.hour);
+    return kExitDone;
+  }
+  ShowHourListing(host.console, view, hour.hour, ForecastLimits(board, hour.usage.change));
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& errors) {
+  const ParsedOptions parsed = ParseOptions(arguments);
+  if (!parsed.error.empty()) return UsageFault(errors, parsed.error);
+  const PreviewOptions& options = parsed.options;
+  if (options.help) {
+    for (const std::string& line : HelpLines()) WriteLine(host.console, {line});
+    return kExitDone;
+  }
+  if (options.version) {
+    WriteLine(host.console, {kVersionLine});
+    return kExitDone;
+  }
+  const std::optional<std::string> directory = DirectoryOf(options, host.environment);
+  if (!directory) return UsageFault(errors, "no RA directory: set RA or give --dir");
+  const RunClock now = maintenance::CaptureRunClock(host.clock);
+  const PreviewDate date = DateOf(options, now);
+  if (!IsCalendarDay(date)) {
+    return UsageFault(errors,
+                      Cat({"month ", Decimal(date.month), " has no day ", Decimal(date.day)}));
+  }
+  std::string context;
+  try {
+    return ShowPreview(options, host, *directory, date, now, context);
+  } catch (const PreviewFailure& failure) {
+    return FileFault(errors, *directory, context, failure.what());
+  } catch (const std::bad_alloc&) {
+    return FileFault(errors, *directory, context, "too large to hold in memory");
+  }
+}
+
+}  // namespace hg::preview

@@ -1,0 +1,26 @@
+// hgview: a preview, read-only, of what HOURGATE will do to LIMITS.CTL at every hour of a
+// day, worked out by HOURGATE's own measure and rewrite from the files of the RA directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/console.h"
+#include "common/failure.h"
+#include "common/host.h"
+
+namespace hg::preview {
+
+using PreviewFailure = Failure;
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFileFault = 1;  // a file unread, or one a run of HOURGATE fails on
+inline constexpr int kExitUsage = 2;      // a fault in the command line
+
+// Runs hgview with its command-line arguments (the program name not included). The listing
+// goes to the host's console, the error lines to `errors`; no file is created, changed or
+// deleted. Returns the exit status.
+int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& errors);
+
+}  // namespace hg::preview

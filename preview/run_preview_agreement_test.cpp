@@ -1,0 +1,101 @@
+// hgview --hour H against HOURGATE itself: over copies of one board, the LIMITS.CTL that
+// hgview shows for an hour is, byte for byte, the one that a HOURGATE run in that hour
+// writes, for each of several settings, days and hours.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "maintenance/board_fixture.h"
+#include "preview/preview_fixture.h"
+
+namespace hg::preview {
+namespace {
+
+using maintenance::testing::ActivityBytes;
+using maintenance::testing::At;
+using maintenance::testing::Board;
+using testing::RunView;
+using testing::ShownLimitsCtl;
+using testing::ViewRun;
+
+struct Setting {
+  std::string name;
+  ControlSettings control;
+  std::vector<std::string> limits;
+};
+
+const std::vector<std::string> kLimits = {
+    "10 30 100 200 400 800 1600",   "20 45 150 300 600 1200 2400",
+    "50 60 250 500 1000 2000 4000", "100 90",
+    "200 80 1 2 3 4 5 6 7 8",       "  255   120  x"};
+
+const Setting kSettings[] = {
+    // A new period is due on May 14: the run rolls the log over after counting.
+    {"WeeklyNewPeriod",
+     {.period = 1, .range = 1, .lastMonth = 5, .lastDay = 14, .lastHour = 10, .periodIndex = 1},
+     kLimits},
+    {"BiWeeklyKbytesDeleteOn",
+     {.period = 2, .range = 0, .kbyteSwitch = 1, .deleteSwitch = 1, .lastMonth = 5, .lastHour = 2},
+     kLimits},
+    {"MonthlyAfterAprilDeleteNegative",
+     {.period = 3,
+      .range = 3,
+      .kbyteSwitch = 1,
+      .deleteSwitch = -1,
+      .lastMonth = 4,
+      .lastHour = 23},
+     kLimits},
+    {"PeriodFourAfterDecember",
+     {.period = 4, .range = 4, .lastMonth = 12, .lastHour = 99, .periodIndex = 3},
+     kLimits},
+    {"EmptyLimits", {.period = 1, .range = 2, .lastMonth = 5, .lastHour = 99}, {}},
+};
+
+struct Moment {
+  int month, day, hour;
+};
+
+const Moment kMoments[] = {{5, 14, 0},  {5, 14, 9}, {5, 14, 10}, {5, 14, 14}, {5, 14, 20},
+                           {5, 31, 23}, {6, 3, 14}, {6, 3, 2},   {2, 29, 20}};
+
+void Prepare(Board& board, const Setting& setting) {
+  board.WriteControl(setting.control);
+  board.WriteLimits(setting.limits);
+  board.Write("TIMELOG.OLD", ActivityBytes({{0, 2}, {9, 10}, {14, 40}, {20, 120}, {23, 5}}));
+  board.Write("TIMELOG.BBS", ActivityBytes({{0, 30}, {9, 10}, {14, 200}, {20, 100}, {23, 60}}));
+}
+
+TEST(AgreementWithHourgate, HourListingIsTheLimitsCtlThatARunInThatHourWrites) {
+  for (const Setting& setting : kSettings) {
+    for (const Moment& moment : kMoments) {
+      SCOPED_TRACE(setting.name + " on " + std::to_string(moment.month) + "-" +
+                   std::to_string(moment.day) + " at hour " + std::to_string(moment.hour));
+      Board board;
+      Prepare(board, setting);
+      const LocalTime at = At(moment.month, moment.day, moment.hour, 5, 9);
+      const std::string hour = std::to_string(moment.hour);
+      const ViewRun today = RunView(board, {"--hour", hour}, at);
+      const ViewRun named = RunView(board,
+                                    {"--month", std::to_string(moment.month), "--day",
+                                     std::to_string(moment.day), "--hour", hour},
+                                    At(1, 1, 0));
+      ASSERT_EQ(today.status, 0) << today.err;
+      ASSERT_EQ(named.status, 0) << named.err;
+      EXPECT_EQ(named.out, today.out) << "the day named and the same day as today differ";
+
+      const std::string before = board.Read("LIMITS.CTL");
+      ASSERT_EQ(board.Run(at).status, 0);
+      const bool same_hour = setting.control.lastHour == moment.hour;
+      EXPECT_EQ(today.out.find(" does nothing: ") != std::string::npos, same_hour) << today.out;
+      if (same_hour) {
+        EXPECT_EQ(board.Read("LIMITS.CTL"), before);
+      } else {
+        EXPECT_EQ(ShownLimitsCtl(today.out), board.Read("LIMITS.CTL")) << today.out;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hg::preview

@@ -1,0 +1,481 @@
+#include "preview/run_preview.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "common/platform.h"
+#include "maintenance/board_fixture.h"
+#include "preview/preview_fixture.h"
+
+namespace hg::preview {
+namespace {
+
+using maintenance::testing::ActivityBytes;
+using maintenance::testing::At;
+using maintenance::testing::Board;
+using maintenance::testing::CrLf;
+using maintenance::testing::EnvironmentWith;
+using testing::RunView;
+using testing::ViewRun;
+
+// A board after an acting run at 10:05 on May 14, weekly in range 1 (48 minutes in steps
+// of 8), with the second week's period still due. The calls counted per hour: 1 at hour 3
+// (TIMELOG.OLD holds FF FF there), 14 at hour 9, 42 at hour 14, all growth of TIMELOG.BBS,
+// and 100 at hour 20, where TIMELOG.BBS has not grown and TIMELOG.OLD's count stands.
+ControlSettings ExampleSettings() {
+  return {.period = 1, .range = 1, .lastMonth = 5, .lastDay = 14, .lastHour = 10, .periodIndex = 1};
+}
+
+void PrepareExample(Board& board, const ControlSettings& settings = ExampleSettings()) {
+  board.WriteControl(settings);
+  board.WriteLimits({"10 60 100 200 400 800 1600", "20 90 200 400", "30 80", ""});
+  board.Write("TIMELOG.OLD", ActivityBytes({{3, -1}, {9, 5}, {20, 100}}, "05-07-24 "));
+  board.Write("TIMELOG.BBS",
+              ActivityBytes({{3, 0}, {4, -5}, {9, 19}, {14, 42}, {20, 100}}, "05-14-24 "));
+}
+
+const LocalTime kNow = At(5, 14, 10, 30);
+
+class Example : public ::testing::Test {
+ protected:
+  void SetUp() override { PrepareExample(board_); }
+  std::string Heading(const std::string& what) const {
+    return "HOURGATE " + what + " in " + board_.dir().path() + "\n\n";
+  }
+  Board board_;
+};
+
+TEST_F(Example, TableOfTodayMarksTheNextActingHour) {
+  const ViewRun run = RunView(board_, {}, kNow);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            Heading("on May 14") +
+                "Period        weekly\n"
+                "New period    begins with the first acting run of this day:\n"
+                "              \"New Period .. Update TIMELOG.BBS\"\n"
+                "K-byte words  kept as they are\n"
+                "Calls         TIMELOG.BBS less TIMELOG.OLD where above 0, else TIMELOG.OLD\n"
+                "Days          14, the day of the month\n"
+                "Change        48 - 8 x average (range 1); average = calls / 14, at most 12\n"
+                "\n"
+                "Hour   Calls  Average  Change  Calls per hour\n"
+                "   0       0        0     +48\n"
+                "   1       0        0     +48\n"
+                "   2       0        0     +48\n"
+                "   3       1        0     +48  #\n"
+                "   4       0        0     +48\n"
+                "   5       0        0     +48\n"
+                "   6       0        0     +48\n"
+                "   7       0        0     +48\n"
+                "   8       0        0     +48\n"
+                "   9      14        1     +40  #######\n"
+                "= 10       0        0    none\n"
+                "* 11       0        0     +48\n"
+                "  12       0        0     +48\n"
+                "  13       0        0     +48\n"
+                "  14      42        3     +24  ###################\n"
+                "  15       0        0     +48\n"
+                "  16       0        0     +48\n"
+                "  17       0        0     +48\n"
+                "  18       0        0     +48\n"
+                "  19       0        0     +48\n"
+                "  20     100        7      -8  ############################################\n"
+                "  21       0        0     +48\n"
+                "  22       0        0     +48\n"
+                "  23       0        0     +48\n"
+                "\n"
+                "* the hour HOURGATE acts in next\n"
+                "= the hour of the last change: a run in it does nothing\n"
+                "Every hour is shown as if the next run came in it. hgview --hour H lists\n"
+                "the LIMITS.CTL that a run in hour H writes.\n");
+}
+
+TEST_F(Example, HourListingShowsEachLineBelowItsLineOfLimitsOld) {
+  // June 3: the month has changed, so the days are 3 and the 31 of May less index 1.
+  const ViewRun run = RunView(board_, {"--month", "6", "--day=3", "--hour", "20"}, kNow);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            Heading("in hour 20 of June 3") +
+                "Period        weekly\n"
+                "New period    not on this day\n"
+                "K-byte words  kept as they are\n"
+                "Calls         TIMELOG.BBS less TIMELOG.OLD where above 0, else TIMELOG.OLD\n"
+                "Days          33: day 3, plus the 31 days of month 5 less period index 1\n"
+                "Change        48 - 8 x average (range 1); average = calls / 33, at most 12\n"
+                "Hour 20       100 calls, average 3, change +24 minutes\n"
+                "\n"
+                "The LIMITS.CTL that a run in hour 20 writes, line by line below LIMITS.OLD:\n"
+                "\n"
+                "Line 1: time 60 becomes 84\n"
+                "  LIMITS.OLD  10 60 100 200 400 800 1600\n"
+                "  LIMITS.CTL  10  84 100 200 400 800 1600 \n"
+                "\n"
+                "Line 2: time 90 becomes 114\n"
+                "  LIMITS.OLD  20 90 200 400\n"
+                "  LIMITS.CTL  20  114 200 400    \n"
+                "\n"
+                "Line 3: time 80 becomes 104\n"
+                "  LIMITS.OLD  30 80\n"
+                "  LIMITS.CTL  30  104      \n"
+                "\n"
+                "Line 4: time 0 kept: 0 + 24 = 24 is below 80, the old time of line 3\n"
+                "  LIMITS.OLD  \n"
+                "  LIMITS.CTL    0      \n");
+}
+
+TEST_F(Example, HourListingNamesTheFloorThatKeptALine) {
+  const ViewRun run = RunView(board_, {"--hour", "20"}, kNow);  // today: change -8
+  EXPECT_EQ(run.status, 0);
+  const std::string listing = run.out.substr(run.out.find("Hour 20"));
+  EXPECT_EQ(listing,
+            "Hour 20       100 calls, average 7, change -8 minutes\n"
+            "\n"
+            "The LIMITS.CTL that a run in hour 20 writes, line by line below LIMITS.OLD:\n"
+            "\n"
+            "Line 1: time 60 kept: 60 - 8 = 52 is below 60, its own old time\n"
+            "  LIMITS.OLD  10 60 100 200 400 800 1600\n"
+            "  LIMITS.CTL  10  60 100 200 400 800 1600 \n"
+            "\n"
+            "Line 2: time 90 becomes 82\n"
+            "  LIMITS.OLD  20 90 200 400\n"
+            "  LIMITS.CTL  20  82 200 400    \n"
+            "\n"
+            "Line 3: time 80 kept: 80 - 8 = 72 is below 90, the old time of line 2\n"
+            "  LIMITS.OLD  30 80\n"
+            "  LIMITS.CTL  30  80      \n"
+            "\n"
+            "Line 4: time 0 kept: 0 - 8 = -8 is below 80, the old time of line 3\n"
+            "  LIMITS.OLD  \n"
+            "  LIMITS.CTL    0      \n");
+}
+
+TEST_F(Example, HourOfTheLastChangeDoesNothing) {
+  const ViewRun run = RunView(board_, {"--hour", "10", "--day", "20"}, kNow);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            Heading("in hour 10 of May 20") +
+                "A run in hour 10 does nothing: HOURGATE.CTL names hour 10 as the hour of the\n"
+                "last change. LIMITS.CTL stays as it is until a run in another hour has acted.\n");
+}
+
+TEST(HourListing, KbyteWordsFollowTheNewTimeAndControlCharactersShowAsCarets) {
+  Board board;
+  ControlSettings settings = ExampleSettings();
+  settings.range = 5;  // no change at any hour
+  settings.kbyteSwitch = 1;
+  PrepareExample(board, settings);
+  board.WriteLimits({"1\t60 x", "\x1b[2J 30"});
+  const ViewRun run = RunView(board, {"--hour", "14"}, kNow);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("K-byte words  recomputed from the new time\n"), std::string::npos);
+  EXPECT_EQ(run.out.substr(run.out.find("Hour 14")),
+            "Hour 14       42 calls, average 3, change 0 minutes\n"
+            "\n"
+            "The LIMITS.CTL that a run in hour 14 writes, line by line below LIMITS.OLD:\n"
+            "\n"
+            "Line 1: time 0 stays\n"
+            "  LIMITS.OLD  1^I60 x\n"
+            "  LIMITS.CTL  1^I60  0 -5 -20 -40 -80 -160 \n"
+            "\n"
+            "Line 2: time 30 stays\n"
+            "  LIMITS.OLD  ^[[2J 30\n"
+            "  LIMITS.CTL  ^[[2J  30  25  100  200  400  800 \n");
+}
+
+TEST(HourListing, EmptyLimitsOldIsWrittenEmpty) {
+  Board board;
+  PrepareExample(board);
+  board.WriteLimits({});
+  const ViewRun run = RunView(board, {"--hour", "9"}, kNow);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.substr(run.out.find("Hour 9")),
+            "Hour 9        14 calls, average 1, change +40 minutes\n"
+            "\n"
+            "LIMITS.OLD has no lines: a run in hour 9 writes LIMITS.CTL empty.\n");
+}
+
+TEST(DayTable, DeleteSwitchOnCountsTimelogOldAloneAndNeedsNoTimelogBbs) {
+  Board board;
+  ControlSettings settings = ExampleSettings();
+  settings.deleteSwitch = 1;
+  PrepareExample(board, settings);
+  std::filesystem::remove(board.Path("TIMELOG.BBS"));
+  const ViewRun run = RunView(board, {}, kNow);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  for (const char* line :
+       {"              \"New Period .. Copy and Delete TIMELOG.BBS\"\n",
+        "Calls         TIMELOG.OLD alone (TIMELOG.BBS is deleted at each new period)\n",
+        "   3      -1        0     +48\n", "   9       5        0     +48  ###\n",
+        "  14       0        0     +48\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line;
+  }
+}
+
+TEST(DayTable, MarksTheNextActingHourOnlyInTodaysTable) {
+  struct Case {
+    LocalTime now;
+    std::vector<std::string> arguments;
+    std::string marked;  // the row with the mark, or the note when none is
+  };
+  const Case cases[] = {
+      {At(5, 14, 9, 59, 59, 49), {}, "*  9      14        1     +40  #######\n"},
+      {At(5, 14, 9, 59, 59, 50), {}, "= 10       0        0    none\n* 11"},  // rounds to 10:00
+      {At(5, 14, 10, 0), {"--month", "5", "--day", "14"}, "* 11       0        0     +48\n"},
+      {At(5, 14, 23, 5), {}, "* 23       0        0     +48\n"},
+      {At(5, 14, 23, 59, 59, 50), {}, "No hour of this day is left for HOURGATE to act in.\n"},
+      {At(5, 15, 9), {"--day", "14"}, "No hour is marked as next: this day is not today.\n"},
+      {At(6, 14, 9), {"--month", "5"}, "No hour is marked as next: this day is not today.\n"},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    PrepareExample(board);
+    const ViewRun run = RunView(board, c.arguments, c.now);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find(c.marked), std::string::npos) << c.marked << "\n" << run.out;
+    EXPECT_EQ(run.out.find("* ") == std::string::npos, c.marked.starts_with("No hour"));
+  }
+}
+
+TEST(DayTable, NoHourLeftAfterTheLastHourWasActedIn) {
+  Board board;
+  ControlSettings settings = ExampleSettings();
+  settings.lastHour = 23;
+  PrepareExample(board, settings);
+  const ViewRun run = RunView(board, {}, At(5, 14, 23, 30));
+  EXPECT_NE(run.out.find("= 23       0        0    none\n"), std::string::npos);
+  EXPECT_NE(run.out.find("\nNo hour of this day is left for HOURGATE to act in.\n"),
+            std::string::npos);
+}
+
+TEST(Directory, FromDirElseFromRaEndedWithASeparator) {
+  Board board;
+  PrepareExample(board);
+  std::string bare = board.dir().path();
+  bare.pop_back();
+  const std::string heading = "HOURGATE on May 14 in " + board.dir().path() + "\n";
+  const MapEnvironment elsewhere = EnvironmentWith("RA", "/no/such/board");
+  const MapEnvironment bare_ra = EnvironmentWith("RA", bare);
+  EXPECT_TRUE(
+      RunView(board, board.fs(), elsewhere, {"--dir", bare}, kNow).out.starts_with(heading));
+  EXPECT_TRUE(RunView(board, board.fs(), bare_ra, {}, kNow).out.starts_with(heading));
+}
+
+TEST(Directory, FilesAreFoundWhateverTheCaseOfTheirNames) {
+  Board board;
+  PrepareExample(board);
+  const ViewRun upper = RunView(board, {"--hour", "20"}, kNow);
+  for (const char* name : {"HOURGATE.CTL", "LIMITS.OLD", "TIMELOG.OLD", "TIMELOG.BBS"}) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::filesystem::rename(board.Path(name), board.Path(lower));
+  }
+  const ViewRun lower = RunView(board, {"--hour", "20"}, kNow);
+  EXPECT_EQ(lower.status, 0) << lower.err;
+  EXPECT_EQ(lower.out, upper.out);
+}
+
+TEST(Options, HelpAndVersionGoToTheConsoleAndReadNoFile) {
+  Board board;  // empty: nothing to read
+  const MapEnvironment none;
+  const ViewRun help = RunView(board, board.fs(), none, {"--help"}, kNow);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: hgview [--dir DIR] [--month M] [--day D] [--hour H]\n"));
+  EXPECT_EQ(help.err, "");
+  const ViewRun version = RunView(board, board.fs(), none, {"--day", "3", "--version"}, kNow);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "hgview (HOURGATE) " HG_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+}
+
+TEST(Options, FaultsAreNamedOnTheErrorConsoleWithStatus2) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--frob"}, "unknown option '--frob'"},
+      {{"-h"}, "unknown option '-h'"},
+      {{"board"}, "unexpected argument 'board'"},
+      {{"--hour", "24"}, "--hour: '24' is not an hour from 0 to 23"},
+      {{"--hour=-1"}, "--hour: '-1' is not an hour from 0 to 23"},
+      {{"--hour", "+7"}, "--hour: '+7' is not an hour from 0 to 23"},
+      {{"--month", "0"}, "--month: '0' is not a month from 1 to 12"},
+      {{"--month", "99999"}, "--month: '99999' is not a month from 1 to 12"},
+      {{"--day="}, "--day: '' is not a day of the month from 1 to 31"},
+      {{"--day"}, "--day needs a value"},
+      {{"--dir="}, "--dir: the directory is empty"},
+      {{"--version=2"}, "--version takes no value"},
+      {{"--help", "--frob"}, "unknown option '--frob'"},
+      {{"--month", "2", "--day", "30"}, "month 2 has no day 30"},
+      {{"--month", "4"}, "month 4 has no day 31"},  // today is the 31st
+  };
+  for (const Case& c : cases) {
+    Board board;
+    PrepareExample(board);
+    const ViewRun run = RunView(board, c.arguments, At(5, 31, 12));
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "hgview: " + c.message + "\nTry 'hgview --help' for more information.\n");
+  }
+}
+
+TEST(Options, NoDirectoryAtAllIsAFaultOfTheCommandLine) {
+  Board board;
+  PrepareExample(board);
+  for (const MapEnvironment& environment : {MapEnvironment(), EnvironmentWith("RA", "")}) {
+    const ViewRun run = RunView(board, board.fs(), environment, {}, kNow);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "hgview: no RA directory: set RA or give --dir\n"
+              "Try 'hgview --help' for more information.\n");
+  }
+}
+
+// One board fault: what to do to the example board, the arguments, and the error line,
+// given as its start and its end where the middle is the platform's own wording.
+struct FaultCase {
+  std::string name;
+  std::function<void(Board&)> prepare;
+  FaultyFileSystem::Predicate fault;  // none: the real file system
+  std::string file;                   // the file the line names
+  std::string ending;
+};
+
+void PrintTo(const FaultCase& row, std::ostream* out) { *out << row.name; }
+
+void Remove(Board& board, const char* name) { std::filesystem::remove(board.Path(name)); }
+
+ControlSettings With(std::function<void(ControlSettings&)> change) {
+  ControlSettings settings = ExampleSettings();
+  change(settings);
+  return settings;
+}
+
+const std::string kCreateNote =
+    " (a run of HOURGATE would create it empty and count no calls from it)";
+
+class FaultTable : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultTable, NamesTheFileAndTheReasonWithStatus1InBothListings) {
+  const FaultCase& row = GetParam();
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"--hour", "14"}}) {
+    Board board;
+    PrepareExample(board);
+    row.prepare(board);
+    std::unique_ptr<FaultyFileSystem> faulty;
+    if (row.fault) faulty = std::make_unique<FaultyFileSystem>(board.fs(), row.fault);
+    const MapEnvironment environment = EnvironmentWith("RA", board.dir().path());
+    const ViewRun run = RunView(board, faulty ? *faulty : board.fs(), environment, arguments, kNow);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    const std::string start = "hgview: " + board.Path(row.file) + ": ";
+    EXPECT_TRUE(run.err.starts_with(start)) << run.err;
+    EXPECT_TRUE(run.err.ends_with(row.ending + "\n")) << run.err;
+    if (row.ending.empty()) {
+      EXPECT_GT(run.err.size(), start.size() + 1) << "no reason given";
+    }
+  }
+}
+
+FaultyFileSystem::Predicate FailOn(std::string operation, std::string name) {
+  return [operation, name](const std::string& op, const std::string& path) {
+    return op == operation && path.ends_with(name);
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, FaultTable,
+    ::testing::Values(
+        FaultCase{"NoControlFile", [](Board& b) { Remove(b, "HOURGATE.CTL"); }, nullptr,
+                  "HOURGATE.CTL", ""},
+        FaultCase{"ShortControlFile",
+                  [](Board& b) { b.Write("HOURGATE.CTL", " 1 \r\n 1 \r\n 0 \r\n"); }, nullptr,
+                  "HOURGATE.CTL", "nothing left to read"},
+        FaultCase{"ControlValueBeyond16Bits",
+                  [](Board& b) {
+                    b.Write("HOURGATE.CTL", CrLf({"1", "1", "0", "0", "5", "14", "10", "32768"}));
+                  },
+                  nullptr, "HOURGATE.CTL", "number outside the 16-bit range"},
+        FaultCase{"RefusedPeriod",
+                  [](Board& b) { b.WriteControl(With([](auto& s) { s.period = 256; })); }, nullptr,
+                  "HOURGATE.CTL", "period value 256 is refused"},
+        FaultCase{"NoDaysToCount",
+                  [](Board& b) {
+                    // 28 days of February less 42, plus the 14th: 0.
+                    b.WriteControl(With([](auto& s) { s.lastMonth = 2, s.periodIndex = 42; }));
+                  },
+                  nullptr, "HOURGATE.CTL",
+                  "last month 2 and period index 42 leave 0 days to count on month 5, day 14, "
+                  "so every acting run of that day fails"},
+        FaultCase{"NoLimitsOld", [](Board& b) { Remove(b, "LIMITS.OLD"); }, nullptr, "LIMITS.OLD",
+                  ""},
+        FaultCase{"DirectoryForLimitsOld",
+                  [](Board& b) {
+                    Remove(b, "LIMITS.OLD");
+                    std::filesystem::create_directory(b.Path("LIMITS.OLD"));
+                  },
+                  nullptr, "LIMITS.OLD", ""},
+        FaultCase{"TimeWordBeyond16Bits",
+                  [](Board& b) {
+                    b.Write("LIMITS.OLD", CrLf({"10 60", "20 32768"}));
+                  },
+                  nullptr, "LIMITS.OLD (a time word)", "number outside the 16-bit range"},
+        FaultCase{"NoTimelogOld", [](Board& b) { Remove(b, "TIMELOG.OLD"); }, nullptr,
+                  "TIMELOG.OLD", kCreateNote},
+        FaultCase{"NoTimelogBbs", [](Board& b) { Remove(b, "TIMELOG.BBS"); }, nullptr,
+                  "TIMELOG.BBS", kCreateNote},
+        FaultCase{"UnreadableTimelogOld", [](Board&) {}, FailOn("read", "TIMELOG.OLD"),
+                  "TIMELOG.OLD", "injected fault"},
+        FaultCase{"UnreadableLimitsOld", [](Board&) {}, FailOn("read", "LIMITS.OLD"), "LIMITS.OLD",
+                  "injected fault"},
+        FaultCase{"TimelogBbsFailsToClose", [](Board&) {}, FailOn("close", "TIMELOG.BBS"),
+                  "TIMELOG.BBS", "injected fault"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Directory, MissingDirectoryNamesTheControlFile) {
+  Board board;
+  const std::string missing = board.dir().path() + "gone";
+  const MapEnvironment none;
+  const ViewRun run = RunView(board, board.fs(), none, {"--dir", missing}, kNow);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(
+      run.err.starts_with("hgview: " + missing + platform::kDirectorySeparator + "HOURGATE.CTL: "))
+      << run.err;
+}
+
+TEST(ReadOnly, OnlyOpensForReadingReadsAndCloses) {
+  struct Case {
+    int16_t deleteSwitch;
+    std::vector<std::string> arguments;
+    std::set<std::string> files;
+  };
+  const std::set<std::string> all = {"HOURGATE.CTL", "LIMITS.OLD", "TIMELOG.OLD", "TIMELOG.BBS"};
+  const std::set<std::string> without_bbs = {"HOURGATE.CTL", "LIMITS.OLD", "TIMELOG.OLD"};
+  const Case cases[] = {
+      {0, {}, all}, {0, {"--hour", "20"}, all}, {1, {"--hour", "20"}, without_bbs}};
+  for (const Case& c : cases) {
+    Board board;
+    PrepareExample(board, With([&](auto& s) { s.deleteSwitch = c.deleteSwitch; }));
+    RecordingFileSystem recording(board.fs());
+    const MapEnvironment environment = EnvironmentWith("RA", board.dir().path());
+    ASSERT_EQ(RunView(board, recording, environment, c.arguments, kNow).status, 0);
+    std::set<std::string> files;
+    for (const std::string& operation : recording.operations()) {
+      const std::string kind = operation.substr(0, operation.find(' '));
+      EXPECT_TRUE(kind == "open-read" || kind == "read" || kind == "close") << operation;
+      files.insert(operation.substr(operation.find(' ') + 1 + board.dir().path().size()));
+    }
+    EXPECT_EQ(files, c.files);
+  }
+}
+
+}  // namespace
+}  // namespace hg::preview
