@@ -65,17 +65,15 @@ struct Step {
 // read after a read-write open; when that open is refused the file is opened write-only,
 // and the read then fails under the read stage. The roll-over's destination only takes a
 // write, so a refused read-write open of TIMELOG.OLD there costs nothing.
-const Step kLoadControl = {Shown::kNothing,
-                           {{"open-read HOURGATE.CTL", 1}, {"read HOURGATE.CTL", 2}, {"close HOURGATE.CTL", 2}}};
-const Step kCountLimits = {Shown::kNothing,
-                           {{"open-read LIMITS.OLD", 3},
-                            {"read LIMITS.OLD", 4},
-                            {"read LIMITS.OLD", 4},
-                            {"close LIMITS.OLD", 4}}};
+const Step kLoadControl = {
+    Shown::kNothing, {{"open-read HOURGATE.CTL", 1}, {"read HOURGATE.CTL", 2}, {"close HOURGATE.CTL", 2}}};
+const Step kCountLimits = {
+    Shown::kNothing,
+    {{"open-read LIMITS.OLD", 3}, {"read LIMITS.OLD", 4}, {"read LIMITS.OLD", 4}, {"close LIMITS.OLD", 4}}};
 const Step kSnapshotCounts = {
     Shown::kNothing, {{"open-update TIMELOG.OLD", 6}, {"read TIMELOG.OLD", 6}, {"close TIMELOG.OLD", 6}}};
-const Step kLogCounts = {
-    Shown::kNothing, {{"open-update TIMELOG.BBS", 8}, {"read TIMELOG.BBS", 8}, {"close TIMELOG.BBS", 8}}};
+const Step kLogCounts = {Shown::kNothing,
+                         {{"open-update TIMELOG.BBS", 8}, {"read TIMELOG.BBS", 8}, {"close TIMELOG.BBS", 8}}};
 const Step kRollOver = {Shown::kNothing,
                         {{"open-update TIMELOG.BBS", 8},
                          {"open-update TIMELOG.OLD", kCompletes},
@@ -84,11 +82,9 @@ const Step kRollOver = {Shown::kNothing,
                          {"close TIMELOG.BBS", 9},
                          {"close TIMELOG.OLD", 9}}};
 const Step kDeleteLog = {Shown::kNothing, {{"remove TIMELOG.BBS", 9}}};
-const Step kAdjustLimits = {Shown::kStatusLine,
-                            {{"open-read LIMITS.OLD", 3},
-                             {"read LIMITS.OLD", 4},
-                             {"read LIMITS.OLD", 4},
-                             {"close LIMITS.OLD", 4}}};
+const Step kAdjustLimits = {
+    Shown::kStatusLine,
+    {{"open-read LIMITS.OLD", 3}, {"read LIMITS.OLD", 4}, {"read LIMITS.OLD", 4}, {"close LIMITS.OLD", 4}}};
 const Step kWriteLimits = {Shown::kReport,
                            {{"open-temporary LIMITS.CTL", 10},
                             {"write LIMITS.CTL", 11},
@@ -119,25 +115,40 @@ struct Variant {
 // Weekly; the runs fall on May 14, in the second week, so a stored index of 1 begins a
 // new period and 0 does not.
 ControlSettings Control(int16_t delete_switch, int16_t period_index, int16_t last_hour = 13) {
-  return {.period = 1, .range = 1, .deleteSwitch = delete_switch, .lastMonth = 5, .lastDay = 13,
-          .lastHour = last_hour, .periodIndex = period_index};
+  return {.period = 1,
+          .range = 1,
+          .deleteSwitch = delete_switch,
+          .lastMonth = 5,
+          .lastDay = 13,
+          .lastHour = last_hour,
+          .periodIndex = period_index};
 }
 
 const Variant kVariants[] = {
-    {"NewPeriodKeepingTheLog", Control(0, 1), "New Period .. Update TIMELOG.BBS",
+    {"NewPeriodKeepingTheLog",
+     Control(0, 1),
+     "New Period .. Update TIMELOG.BBS",
      {kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kRollOver, kAdjustLimits, kWriteLimits,
       kSaveControl, kWriteReport}},
-    {"NewPeriodDeletingTheLog", Control(1, 1), "New Period .. Copy and Delete TIMELOG.BBS",
+    {"NewPeriodDeletingTheLog",
+     Control(1, 1),
+     "New Period .. Copy and Delete TIMELOG.BBS",
      {kLoadControl, kCountLimits, kSnapshotCounts, kRollOver, kDeleteLog, kAdjustLimits, kWriteLimits,
       kSaveControl, kWriteReport}},
     // Below 0 the log is read for its growth and still deleted at a new period.
-    {"NewPeriodWithDeleteSwitchBelowZero", Control(-1, 1), "New Period .. Copy and Delete TIMELOG.BBS",
+    {"NewPeriodWithDeleteSwitchBelowZero",
+     Control(-1, 1),
+     "New Period .. Copy and Delete TIMELOG.BBS",
      {kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kRollOver, kDeleteLog, kAdjustLimits,
       kWriteLimits, kSaveControl, kWriteReport}},
-    {"NoNewPeriodReadingTheLog", Control(0, 0), "Standard Hourly Maintenence",
+    {"NoNewPeriodReadingTheLog",
+     Control(0, 0),
+     "Standard Hourly Maintenence",
      {kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kAdjustLimits, kWriteLimits, kSaveControl,
       kWriteReport}},
-    {"NoNewPeriodWithoutTheLog", Control(1, 0), "Standard Hourly Maintenence",
+    {"NoNewPeriodWithoutTheLog",
+     Control(1, 0),
+     "Standard Hourly Maintenence",
      {kLoadControl, kCountLimits, kSnapshotCounts, kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport}},
     {"NothingToDo", Control(0, 1, 14), "", {kLoadControl}},
 };
