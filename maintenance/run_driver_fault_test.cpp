@@ -12,9 +12,11 @@
 #include "common/console.h"
 #include "common/environment.h"
 #include "common/host.h"
+#include "common/platform.h"
 #include "maintenance/board_fixture.h"
 #include "maintenance/run_driver.h"
 #include "tests/support/fault_sweep.h"
+#include "tests/support/temp_dir.h"
 
 namespace hg::maintenance {
 namespace {
@@ -256,6 +258,41 @@ TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, RunDriverFaultTest, ::testing::ValuesIn(kVariants),
                          [](const ::testing::TestParamInfo<Variant>& info) { return info.param.name; });
+
+// A single refused open of an activity log falls back to another access, so only a file
+// that no access opens fails under its open stage: in the hour counts, or in the roll-over
+// when the counts did not need the file or already had it.
+TEST(ActivityLogOpens, FileThatNoAccessOpensFailsUnderItsOpenStage) {
+  struct Case {
+    std::string name;
+    int16_t deleteSwitch;
+    std::string file;
+    int spared;  // opens of the file let through before the refusals begin
+    std::string message;
+  };
+  const Case cases[] = {
+      {"snapshot in the counts", 0, "TIMELOG.OLD", 0, "ERROR OPENING TIMELOG.OLD"},
+      {"log in the counts", 0, "TIMELOG.BBS", 0, "ERROR OPENING TIMELOG.BBS"},
+      {"log in the roll-over", 1, "TIMELOG.BBS", 0, "ERROR OPENING TIMELOG.BBS"},
+      {"snapshot in the roll-over", 1, "TIMELOG.OLD", 1, "ERROR OPENING TIMELOG.OLD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileMap start = StartFiles(Control(c.deleteSwitch, 1));
+    hg::testing::TempDir dir;
+    for (const auto& [name, bytes] : start) dir.Write(name, bytes);
+    const auto real = platform::MakeRealFileSystem();
+    FaultyFileSystem faulty(
+        *real, [&, opens = 0](const std::string& operation, const std::string& path) mutable {
+          return operation.rfind("open-", 0) == 0 && path == dir / c.file && ++opens > c.spared;
+        });
+    std::string transcript;
+    EXPECT_EQ(RunMaintenanceOver(faulty, dir.path(), transcript), 1);
+    EXPECT_EQ(transcript, kClear + c.message + "\n");
+    for (const auto& [name, bytes] : start) EXPECT_EQ(dir.Read(name), bytes) << name;
+    EXPECT_EQ(dir.Names().size(), start.size());
+  }
+}
 
 }  // namespace
 }  // namespace hg::maintenance
