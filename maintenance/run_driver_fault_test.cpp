@@ -63,15 +63,31 @@ struct Step {
 };
 
 // The file operations of each step of a run, in order, each with the stage in force. A
-// small text file is read in two reads, the second finding its end. The hour counts are
-// read after a read-write open; when that open is refused the file is opened write-only,
-// and the read then fails under the read stage. The roll-over's destination only takes a
-// write, so a refused read-write open of TIMELOG.OLD there costs nothing.
+// text file is read 64 KiB at a time, and a last read finds its end; the eight values of
+// the control file lie in its first read. A file being written goes out 64 KiB at a time,
+// and what is left at its close. The hour counts are read after a read-write open; when
+// that open is refused the file is opened write-only, and the read then fails under the
+// read stage. The roll-over's destination only takes a write, so a refused read-write open
+// of TIMELOG.OLD there costs nothing.
 const Step kLoadControl = {
     Shown::kNothing, {{"open-read HOURGATE.CTL", 1}, {"read HOURGATE.CTL", 2}, {"close HOURGATE.CTL", 2}}};
-const Step kCountLimits = {
-    Shown::kNothing,
-    {{"open-read LIMITS.OLD", 3}, {"read LIMITS.OLD", 4}, {"read LIMITS.OLD", 4}, {"close LIMITS.OLD", 4}}};
+
+Step ReadLimitsOld(Shown shown, int reads) {
+  Step step{shown, {{"open-read LIMITS.OLD", 3}}};
+  step.operations.insert(step.operations.end(), reads, {"read LIMITS.OLD", 4});
+  step.operations.push_back({"close LIMITS.OLD", 4});
+  return step;
+}
+
+Step WriteLimitsCtl(int writes) {
+  Step step{Shown::kReport, {{"open-temporary LIMITS.CTL", 10}}};
+  step.operations.insert(step.operations.end(), writes, {"write LIMITS.CTL", 11});
+  step.operations.insert(step.operations.end(),
+                         {{"flush LIMITS.CTL", 11}, {"close LIMITS.CTL", 11}, {"rename LIMITS.CTL", 11}});
+  return step;
+}
+
+const Step kCountLimits = ReadLimitsOld(Shown::kNothing, 2);
 const Step kSnapshotCounts = {
     Shown::kNothing, {{"open-update TIMELOG.OLD", 6}, {"read TIMELOG.OLD", 6}, {"close TIMELOG.OLD", 6}}};
 const Step kLogCounts = {Shown::kNothing,
@@ -84,15 +100,8 @@ const Step kRollOver = {Shown::kNothing,
                          {"close TIMELOG.BBS", 9},
                          {"close TIMELOG.OLD", 9}}};
 const Step kDeleteLog = {Shown::kNothing, {{"remove TIMELOG.BBS", 9}}};
-const Step kAdjustLimits = {
-    Shown::kStatusLine,
-    {{"open-read LIMITS.OLD", 3}, {"read LIMITS.OLD", 4}, {"read LIMITS.OLD", 4}, {"close LIMITS.OLD", 4}}};
-const Step kWriteLimits = {Shown::kReport,
-                           {{"open-temporary LIMITS.CTL", 10},
-                            {"write LIMITS.CTL", 11},
-                            {"flush LIMITS.CTL", 11},
-                            {"close LIMITS.CTL", 11},
-                            {"rename LIMITS.CTL", 11}}};
+const Step kAdjustLimits = ReadLimitsOld(Shown::kStatusLine, 2);
+const Step kWriteLimits = WriteLimitsCtl(1);
 const Step kSaveControl = {Shown::kReport,
                            {{"open-temporary HOURGATE.CTL", 1},
                             {"write HOURGATE.CTL", 12},
@@ -106,12 +115,24 @@ const Step kWriteReport = {Shown::kReport,
                             {"close HOURGATE.TXT", 14},
                             {"rename HOURGATE.TXT", 14}}};
 
-// One kind of run: its control file, the status line it prints and its steps in order.
+const std::string kLimitsOld = CrLf({"10 60 100 200 400 800 1600", "20 90 200 400 800 1600 3200"});
+
+// 3000 lines of 28 bytes: 84000 bytes read in two reads, a third finding the end, and
+// rewritten as 93000 bytes in two writes, the first while the lines are still being written.
+std::string LargeLimitsOld() {
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += "10 60 100 200 400 800 1600\r\n";
+  return lines;
+}
+
+// One kind of run: its control file, the status line it prints, its steps in order and
+// the LIMITS.OLD it reads.
 struct Variant {
   std::string name;
   ControlSettings control;
   std::string statusLine;  // empty for a run that stops at the hour gate
   std::vector<Step> steps;
+  std::string limitsOld = kLimitsOld;
 };
 
 // Weekly; the runs fall on May 14, in the second week, so a stored index of 1 begins a
@@ -152,13 +173,19 @@ const Variant kVariants[] = {
      Control(1, 0),
      "Standard Hourly Maintenence",
      {kLoadControl, kCountLimits, kSnapshotCounts, kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport}},
+    {"NoNewPeriodWithALargeLimitsOld",
+     Control(1, 0),
+     "Standard Hourly Maintenence",
+     {kLoadControl, ReadLimitsOld(Shown::kNothing, 3), kSnapshotCounts, ReadLimitsOld(Shown::kStatusLine, 3),
+      WriteLimitsCtl(2), kSaveControl, kWriteReport},
+     LargeLimitsOld()},
     {"NothingToDo", Control(0, 1, 14), "", {kLoadControl}},
 };
 
-FileMap StartFiles(const ControlSettings& control) {
+FileMap StartFiles(const ControlSettings& control, const std::string& limits_old = kLimitsOld) {
   return {
       {"HOURGATE.CTL", ControlBytes(control)},
-      {"LIMITS.OLD", CrLf({"10 60 100 200 400 800 1600", "20 90 200 400 800 1600 3200"})},
+      {"LIMITS.OLD", limits_old},
       {"LIMITS.CTL", "the previous LIMITS.CTL\r\n"},
       {"HOURGATE.TXT", "the previous report\r\n"},
       {"TIMELOG.OLD", ActivityBytes({{14, 10}}, "old      ") + "the rest of the snapshot"},
@@ -209,7 +236,7 @@ class RunDriverFaultTest : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
   const Variant& variant = GetParam();
-  const FileMap start = StartFiles(variant.control);
+  const FileMap start = StartFiles(variant.control, variant.limitsOld);
   const FaultRun clean = hg::testing::RunWithFault(start, 0, RunMaintenanceOver);
   ASSERT_EQ(clean.status, 0) << clean.transcript;
 
