@@ -151,7 +151,7 @@ TEST(HostileControlFile, RandomBytesEndCleanly) {
   std::map<int, int> statuses;
   for (int sample = 0; sample < 60; ++sample) {
     const bool any_bytes = sample % 2 == 0;
-    std::string bytes(std::uniform_int_distribution<size_t>(0, 300)(random), '\0');
+    std::string bytes(random() % 301, '\0');
     for (char& c : bytes) {
       c = any_bytes ? static_cast<char>(random()) : number_characters[random() % number_characters.size()];
     }
