@@ -20,6 +20,8 @@ using testing::Board;
 using testing::CrLf;
 using Names = std::vector<std::string>;
 
+// The record of TIMELOG.BBS on every board here: no calls at any hour.
+const std::string kLog = ActivityBytes({}, "bbs      ");
 const std::string kPrompt = "'RA' ENVIROMENT VARIABLE MISSING .. ENTER PATH TO RA ";
 const std::string kInputEnded = "HOURGATE: input ended before the RA directory was given\n";
 
@@ -62,7 +64,7 @@ class HourgateProgram : public ::testing::Test {
   void SetUp() override {
     board_.WriteControl({.period = 3, .range = 1, .lastMonth = 13, .lastHour = 99});
     board_.WriteLimits({"10 60 100 200 400 800 1600"});
-    board_.Write("TIMELOG.BBS", ActivityBytes({}, "bbs      "));
+    board_.Write("TIMELOG.BBS", kLog);
   }
 
   static std::string Report() {
@@ -77,7 +79,7 @@ TEST_F(HourgateProgram, ActsOnTheDirectoryNamedByRa) {
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(std::regex_match(run.output, std::regex(Report()))) << run.output;
   EXPECT_EQ(board_.Read("LIMITS.CTL"), CrLf({"10  108 100 200 400 800 1600 "}));
-  EXPECT_EQ(board_.Read("TIMELOG.OLD"), ActivityBytes({}, "bbs      "));
+  EXPECT_EQ(board_.Read("TIMELOG.OLD"), kLog);
 }
 
 TEST_F(HourgateProgram, AsksForTheDirectoryOnStandardInput) {
@@ -160,7 +162,7 @@ void ExpectFullDiskRun(Board& board, const std::vector<Written>& writes, const s
       EXPECT_TRUE(std::regex_match(after.at(name), std::regex(writes[i].pattern)))
           << name << ": " << after.at(name);
     } else if (i == fails && name == "TIMELOG.OLD") {
-      const std::string cut = ActivityBytes({}, "bbs      ").substr(0, limit);
+      const std::string cut = kLog.substr(0, limit);
       EXPECT_EQ(after.at(name), cut + before.at(name).substr(cut.size())) << name;
     } else {
       EXPECT_EQ(after.at(name), before.at(name)) << name;
@@ -190,7 +192,7 @@ TEST(HourgateFullDisk, DuringARollOverEveryFileIsLeftWhole) {
   const std::string from = " 60 90 120";
   const std::string to = " 108 138 168";
   const std::vector<Written> writes = {
-      {"TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD", Escaped(ActivityBytes({}, "bbs      ") + "old tail")},
+      {"TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD", Escaped(kLog + "old tail")},
       {"LIMITS.CTL", "ERROR WRITING LIMITS.CTL", Escaped(rewritten)},
       {"HOURGATE.CTL", "ERROR WRITING HOURGATE.CTL", ControlPattern(3, "0")},
       {"HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT", ListingPattern(" last Month", from, to, "\r\n")},
@@ -213,14 +215,14 @@ TEST(HourgateFullDisk, DuringARollOverEveryFileIsLeftWhole) {
     Board board;
     board.WriteControl({.period = 3, .range = 1, .lastMonth = 13, .lastHour = 99});
     board.WriteLimits(limits);
-    board.Write("TIMELOG.BBS", ActivityBytes({}, "bbs      "));
+    board.Write("TIMELOG.BBS", kLog);
     board.Write("TIMELOG.OLD", ActivityBytes({{3, 7}}, "old      ") + "old tail");
     board.Write("HOURGATE.TXT", "the previous report\r\n");
     ExpectFullDiskRun(board, writes, report, c.limit, c.fails);
     if (c.fails == 0) {
       // The control file still names the hour as not done: the next run rolls over again.
       EXPECT_EQ(RunHourgate(board.dir().path(), "").status, 0);
-      EXPECT_EQ(board.Read("TIMELOG.OLD"), ActivityBytes({}, "bbs      ") + "old tail");
+      EXPECT_EQ(board.Read("TIMELOG.OLD"), kLog + "old tail");
     }
   }
 }
@@ -246,7 +248,7 @@ TEST(HourgateFullDisk, OutsideARollOverEveryFileIsLeftWhole) {
     Board board;
     board.WriteControl({.period = 1, .range = 1, .lastMonth = 13, .lastHour = 99, .periodIndex = 9});
     board.WriteLimits({"10 60"});
-    board.Write("TIMELOG.BBS", ActivityBytes({}, "bbs      "));
+    board.Write("TIMELOG.BBS", kLog);
     board.Write("TIMELOG.OLD", ActivityBytes({}, "old      "));
     board.Write("HOURGATE.TXT", "the previous report\r\n");
     ExpectFullDiskRun(board, writes, report, c.limit, c.fails);
