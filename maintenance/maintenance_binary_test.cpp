@@ -35,8 +35,8 @@ ProgramRun RunHourgate(std::optional<std::string> ra, std::optional<std::string>
 }
 
 std::string Escaped(const std::string& text) {
-  static const std::regex kSpecial(R"([.^$|()\[\]{}*+?\\])");
-  return std::regex_replace(text, kSpecial, R"(\$&)");
+  static const std::regex kMetacharacters(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(text, kMetacharacters, R"(\$&)");
 }
 
 // The listing of an acting run at any time of day, from the banner on, with `end` ending
