@@ -1,6 +1,7 @@
 // ReadLine and AtEnd over arbitrary bytes: the loop ends, no line holds a NUL or a byte 26,
 // nothing beyond the first byte 26 is read, and lines written with WriteLine read back the
-// same when they hold no CR, no byte 26 and no NUL.
+// same when they hold no CR, no byte 26 and no NUL and do not end in a line feed (a CR after
+// a line feed belongs to the line, so such a line would run on into the next).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,14 +39,17 @@ void CheckArbitraryBytes(const std::string& bytes) {
 }
 
 void CheckWrittenLinesReadBack(const std::string& bytes) {
-  // LF splits the input into lines, so that several lines and empty ones are tried.
+  // CR splits the input into lines, so that several lines and empty ones are tried.
   std::vector<std::string> lines(1);
   for (char c : bytes) {
-    if (c == '\n') {
+    if (c == '\r') {
       lines.emplace_back();
-    } else if (c != '\r' && c != '\x1a' && c != '\0') {
+    } else if (c != '\x1a' && c != '\0') {
       lines.back() += c;
     }
+  }
+  for (std::string& line : lines) {
+    while (!line.empty() && line.back() == '\n') line.pop_back();
   }
   const std::string path = hg::fuzz::ScratchDirectory() + "OUT.TXT";
   {

@@ -1,62 +1,26 @@
-// Runs the built hgsetup with its answers on a pipe, as a sysop's script does.
-#include <sys/wait.h>
-#include <unistd.h>
-
+// Runs the built hgsetup with its answers on standard input, as a sysop's script does, and
+// with a limit on the size of the files it writes standing in for a full disk.
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using hg::testing::ProgramRun;
 using Names = std::vector<std::string>;
 
-struct Finished {
-  std::string output;
-  int status = -1;
-};
-
-// Starts the program with `input` on its standard input and collects its standard output.
-Finished RunWithInput(const char* program, const std::string& input) {
-  int to_child[2];
-  int from_child[2];
-  if (pipe(to_child) != 0 || pipe(from_child) != 0) return {};
-  // A program that ends without reading its input must not end the test with SIGPIPE.
-  signal(SIGPIPE, SIG_IGN);
-  const pid_t pid = fork();
-  if (pid < 0) return {};
-  if (pid == 0) {
-    dup2(to_child[0], STDIN_FILENO);
-    dup2(from_child[1], STDOUT_FILENO);
-    close(to_child[0]);
-    close(to_child[1]);
-    close(from_child[0]);
-    close(from_child[1]);
-    execl(program, program, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(to_child[0]);
-  close(from_child[1]);
-  // The answers are far smaller than a pipe's buffer, so writing them first cannot block.
-  const ssize_t written = write(to_child[1], input.data(), input.size());
-  close(to_child[1]);
-  Finished finished;
-  char buffer[4096];
-  for (ssize_t n; (n = read(from_child[0], buffer, sizeof buffer)) > 0;) {
-    finished.output.append(buffer, static_cast<size_t>(n));
-  }
-  close(from_child[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const bool fed = written == static_cast<ssize_t>(input.size());
-  if (fed && WIFEXITED(status)) finished.status = WEXITSTATUS(status);
-  return finished;
+ProgramRun RunHgsetup(std::optional<std::string> input,
+                      std::optional<uint64_t> file_size_limit = std::nullopt) {
+  return hg::testing::RunProgram({HG_HGSETUP_BINARY, {}, input, file_size_limit});
 }
 
-// The screens on a pipe: no clearing, every answer echoed after its prompt.
+// The screens when standard output is not a terminal: no clearing, every answer echoed after its prompt.
 std::string ScreensUntilDay(const std::string& directory) {
   const std::string option15(15, ' ');
   const std::string option13(13, ' ');
@@ -97,21 +61,24 @@ std::string ScreensUntilDay(const std::string& directory) {
 
 std::string Answers(const std::string& directory) { return directory + "\n2\n7\n0\n1\n0\n3\n14\n"; }
 
-TEST(HgsetupBinaryTest, PipedAnswersSetUpABoard) {
+const std::string kCompletion =
+    " *** HOURGATE CONFIG COMPLETE ***\n"
+    "\n"
+    "Add The Cmd. HOURGATE Just Before ..RA.. \n"
+    "Line in Your BBS Batch File. **NOT! ..RA -R..  LINE**\n"
+    "\n"
+    "PLACE HOURGATE.EXE IN THE RA DIR\n";
+
+const std::string kInputEnded = "HGSETUP: input ended before setup was complete\n";
+
+TEST(HgsetupBinaryTest, ScriptedAnswersSetUpABoard) {
   hg::testing::TempDir dir;
   dir.Write("LIMITS.CTL", "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200");
   dir.Write("TIMELOG.BBS", std::string(71, '\x01'));
-  const Finished finished = RunWithInput(HG_HGSETUP_BINARY, Answers(dir.path()));
+  const ProgramRun run = RunHgsetup(Answers(dir.path()));
 
-  EXPECT_EQ(finished.status, 0);
-  EXPECT_EQ(finished.output, ScreensUntilDay(dir.path()) +
-                                 "14\n"
-                                 " *** HOURGATE CONFIG COMPLETE ***\n"
-                                 "\n"
-                                 "Add The Cmd. HOURGATE Just Before ..RA.. \n"
-                                 "Line in Your BBS Batch File. **NOT! ..RA -R..  LINE**\n"
-                                 "\n"
-                                 "PLACE HOURGATE.EXE IN THE RA DIR\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, ScreensUntilDay(dir.path()) + "14\n" + kCompletion);
   EXPECT_EQ(dir.Names(), (Names{"LIMITS.CTL", "TIMELOG.BBS", "hourgate.ctl", "limits.old", "timelog.old"}));
   EXPECT_EQ(dir.Read("hourgate.ctl"), " 2 \r\n 0 \r\n 1 \r\n 0 \r\n 3 \r\n 14 \r\n 0 \r\n 0 \r\n");
   EXPECT_EQ(dir.Read("limits.old"), "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200\r\n");
@@ -135,11 +102,102 @@ TEST(HgsetupBinaryTest, UnfinishedSetupEndsWithStatusOne) {
     if (c.withLimitsCtl) dir.Write("LIMITS.CTL", "10 30\r\n");
     std::string input = Answers(dir.path());
     if (!c.allAnswers) input.erase(input.size() - 3);  // without the day
-    const Finished finished = RunWithInput(HG_HGSETUP_BINARY, input);
+    const ProgramRun run = RunHgsetup(input);
 
-    EXPECT_EQ(finished.status, 1) << c.name;
-    EXPECT_EQ(finished.output, ScreensUntilDay(dir.path()) + c.ending) << c.name;
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.output, ScreensUntilDay(dir.path()) + c.ending) << c.name;
     EXPECT_EQ(dir.Names(), c.names) << c.name;
+  }
+}
+
+// The prompts of a dialogue given Answers, in the order shown: the refused range is asked
+// again.
+const char* const kPrompts[] = {
+    "ENTER THE PATH TO RA  (C:\\RA) : ", "SELECT 1, 2, or 3 : ",       "SELECT 0, 1, 2, 3, or 4 : ",
+    "SELECT 0, 1, 2, 3, or 4 : ",        "SELECT 0, or 1 : ",          "SELECT 0, or 1 :",
+    "ENTER TODAYS MONTH 1 - 12 : ",      "ENTER TODAYS DATE 1 - 31 : "};
+
+// The screens of a dialogue given Answers, up to and including prompt `count`.
+std::string ScreensUntilPrompt(const std::string& directory, size_t count) {
+  const std::string screens = ScreensUntilDay(directory);
+  size_t end = 0;
+  for (size_t i = 0; i < count; ++i) end = screens.find(kPrompts[i], end) + std::string(kPrompts[i]).size();
+  return screens.substr(0, end);
+}
+
+// Input that ends at a prompt, or standard input closed, stops the dialogue there with one
+// line; no file is touched. (Input ending at the day prompt is the case above.)
+TEST(HgsetupBinaryTest, InputEndingAtAnyPromptEndsWithStatusOne) {
+  hg::testing::TempDir dir;
+  dir.Write("LIMITS.CTL", "10 30\r\n");
+  const std::string answers = Answers(dir.path());
+  struct Case {
+    std::string name;
+    std::optional<std::string> input;
+    std::string output;
+  };
+  std::vector<Case> cases = {
+      {"closed input", std::nullopt, ScreensUntilPrompt(dir.path(), 1) + "\n" + kInputEnded},
+      {"refused answer, then the end", dir.path() + "\n1,2\n",
+       ScreensUntilPrompt(dir.path(), 2) + "1,2\n\nRedo from start\n" + kPrompts[1] + "\n" + kInputEnded},
+  };
+  size_t given = 0;
+  for (size_t prompt = 1; prompt < std::size(kPrompts); ++prompt) {
+    cases.push_back({"input ends at prompt " + std::to_string(prompt), answers.substr(0, given),
+                     ScreensUntilPrompt(dir.path(), prompt) + "\n" + kInputEnded});
+    given = answers.find('\n', given) + 1;
+  }
+  for (const Case& c : cases) {
+    const ProgramRun run = RunHgsetup(c.input);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.output, c.output) << c.name;
+    EXPECT_EQ(dir.Names(), Names{"LIMITS.CTL"}) << c.name;
+  }
+}
+
+// Under a file-size limit each file setup writes is old or new, never a part, except the
+// record that TIMELOG.OLD takes in place: a write the limit cuts short leaves what fitted.
+// The record comes first and is longer than the control file, so the limit never reaches
+// the control file.
+TEST(HgsetupFullDisk, EveryFileIsLeftWhole) {
+  const std::string limits =
+      "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200\r\n30 90 300 600 1200 2400 4800\r\n";
+  const std::string record(71, '\x01');
+  const std::string old_record = std::string(80, 'o');
+  const std::string old_limits = "the previous copy\r\n";
+  const std::string old_control = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 3 \r\n 4 \r\n 13 \r\n 2 \r\n";
+  const std::string new_control = " 2 \r\n 0 \r\n 1 \r\n 0 \r\n 3 \r\n 14 \r\n 0 \r\n 0 \r\n";
+  struct Case {
+    uint64_t limit;
+    std::string message;  // none: setup completes
+    size_t recordBytes;   // of the new record in timelog.old
+    bool limitsCopied;
+  };
+  const Case cases[] = {
+      {0, "ERROR WRITING TIMELOG.OLD", 0, false},
+      {70, "ERROR WRITING TIMELOG.OLD", 70, false},
+      {71, "ERROR WRITING LIMITS.OLD", 71, false},
+      {limits.size() - 1, "ERROR WRITING LIMITS.OLD", 71, false},
+      {limits.size(), "", 71, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("file size limit " + std::to_string(c.limit));
+    hg::testing::TempDir dir;
+    dir.Write("LIMITS.CTL", limits);
+    dir.Write("TIMELOG.BBS", record);
+    dir.Write("timelog.old", old_record);
+    dir.Write("limits.old", old_limits);
+    dir.Write("hourgate.ctl", old_control);
+    const ProgramRun run = RunHgsetup(Answers(dir.path()), c.limit);
+
+    const bool completes = c.message.empty();
+    EXPECT_EQ(run.status, completes ? 0 : 1);
+    EXPECT_EQ(run.output,
+              ScreensUntilDay(dir.path()) + "14\n" + (completes ? kCompletion : c.message + "\n"));
+    EXPECT_EQ(dir.Names(), (Names{"LIMITS.CTL", "TIMELOG.BBS", "hourgate.ctl", "limits.old", "timelog.old"}));
+    EXPECT_EQ(dir.Read("timelog.old"), record.substr(0, c.recordBytes) + old_record.substr(c.recordBytes));
+    EXPECT_EQ(dir.Read("limits.old"), c.limitsCopied ? limits : old_limits);
+    EXPECT_EQ(dir.Read("hourgate.ctl"), completes ? new_control : old_control);
   }
 }
 

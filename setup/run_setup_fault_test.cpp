@@ -80,13 +80,26 @@ int PositionOf(const FaultRun& run, const std::string& operation) {
 }
 
 // A file is new once the operation that puts its new content in place has been done.
-std::string Expected(const FaultRun& clean, const std::string& name, const std::string& done_by, int fail_at) {
+std::string Expected(const FileMap& start, const FaultRun& clean, const std::string& name,
+                     const std::string& done_by, int fail_at) {
   const int done = PositionOf(clean, done_by);
-  return done != 0 && done < fail_at ? clean.files.at(name) : kStart.at(name);
+  return done != 0 && done < fail_at ? clean.files.at(name) : start.at(name);
 }
 
-TEST(RunSetupFaultTest, EveryOperationFailsUnderItsStage) {
-  const FaultRun clean = testing::RunWithFault(kStart, 0, RunSetupOver);
+// The board with a LIMITS.CTL of 3000 lines, 84000 bytes: read in two reads and a third
+// that finds the end, and copied in two writes, the first while lines are still being copied.
+FileMap LargeStart() {
+  FileMap start = kStart;
+  start["LIMITS.CTL"].clear();
+  for (int i = 0; i < 3000; ++i) start["LIMITS.CTL"] += "10 60 100 200 400 800 1600\r\n";
+  return start;
+}
+
+class RunSetupFaultTest : public ::testing::TestWithParam<FileMap> {};
+
+TEST_P(RunSetupFaultTest, EveryOperationFailsUnderItsStage) {
+  const FileMap& start = GetParam();
+  const FaultRun clean = testing::RunWithFault(start, 0, RunSetupOver);
   ASSERT_EQ(clean.status, 0);
   ASSERT_GE(clean.operations.size(), 20u);
   const std::string day_answer = "ENTER TODAYS DATE 1 - 31 : 25\n";
@@ -97,7 +110,7 @@ TEST(RunSetupFaultTest, EveryOperationFailsUnderItsStage) {
     SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + operation);
     const int16_t stage = StageOf(operation);
     ASSERT_NE(stage, 0) << "an operation the step table does not name";
-    const FaultRun run = testing::RunWithFault(kStart, n, RunSetupOver);
+    const FaultRun run = testing::RunWithFault(start, n, RunSetupOver);
     if (stage == kCompletes) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.transcript, clean.transcript);
@@ -107,15 +120,20 @@ TEST(RunSetupFaultTest, EveryOperationFailsUnderItsStage) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.transcript, screens + kMessages[stage] + "\n");
     FileMap expected = {
-        {"TIMELOG.BBS", kStart.at("TIMELOG.BBS")},
-        {"TIMELOG.OLD", Expected(clean, "TIMELOG.OLD", "write TIMELOG.OLD", n)},
-        {"LIMITS.CTL", kStart.at("LIMITS.CTL")},
-        {"LIMITS.OLD", Expected(clean, "LIMITS.OLD", "rename LIMITS.OLD", n)},
-        {"HOURGATE.CTL", Expected(clean, "HOURGATE.CTL", "rename HOURGATE.CTL", n)},
+        {"TIMELOG.BBS", start.at("TIMELOG.BBS")},
+        {"TIMELOG.OLD", Expected(start, clean, "TIMELOG.OLD", "write TIMELOG.OLD", n)},
+        {"LIMITS.CTL", start.at("LIMITS.CTL")},
+        {"LIMITS.OLD", Expected(start, clean, "LIMITS.OLD", "rename LIMITS.OLD", n)},
+        {"HOURGATE.CTL", Expected(start, clean, "HOURGATE.CTL", "rename HOURGATE.CTL", n)},
     };
     EXPECT_EQ(run.files, expected);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, RunSetupFaultTest, ::testing::Values(kStart, LargeStart()),
+                         [](const ::testing::TestParamInfo<FileMap>& info) {
+                           return info.index == 0 ? "SmallLimitsCtl" : "LargeLimitsCtl";
+                         });
 
 }  // namespace
 }  // namespace hg

@@ -197,6 +197,22 @@ TEST_F(RunSetupTest, MissingRaDirectoryFailsAtTheFirstOpenAndCreatesNothing) {
   EXPECT_EQ(dir_.Names(), kBoardNames);
 }
 
+TEST_F(RunSetupTest, RaDirectoryThatIsAFileOrEndsInABlankFailsAtTheFirstOpen) {
+  dir_.Write("ra-file", "not a directory");
+  // A quoted answer keeps its trailing blank, which then names another directory.
+  const std::string typed[] = {dir_ / "ra-file", "\"" + TypedDirectory(dir_) + " \""};
+  for (const std::string& directory : typed) {
+    RecordingConsole console(Answers(directory));
+
+    EXPECT_EQ(RunSetupWith(*fs_, console), 1) << directory;
+    EXPECT_EQ(console.transcript(), ScreensUntilDay(directory) + "25\nERROR OPENING TIMELOG.BBS\n") << directory;
+    Names names = kBoardNames;
+    names.push_back("ra-file");
+    EXPECT_EQ(dir_.Names(), names) << directory;
+    EXPECT_EQ(dir_.Read("ra-file"), "not a directory");
+  }
+}
+
 TEST_F(RunSetupTest, EndedInputEndsWithOneLineAndTouchesNoFile) {
   const std::string ended = "HGSETUP: input ended before setup was complete\n";
   std::vector<std::string> untilDay = Answers(TypedDirectory(dir_));

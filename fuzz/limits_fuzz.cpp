@@ -1,0 +1,177 @@
+// The limits rewrite over arbitrary LIMITS.OLD bytes and changes. The input is the change
+// (two bytes, low first), the K-byte switch (one byte, signed) and then the bytes of
+// LIMITS.OLD. Checked: only Failure escapes, and only for a time word beyond 16 bits; the
+// words of a line are its first nine blank-separated runs; a rebuilt line split again gives
+// the same words; every line takes the change exactly when the floor rule allows it; the
+// K-byte words are the new time less 5, times 1, 4, 8, 16 and 32, or kept as they were;
+// the FROM and TO texts are the number texts of the old and new times; LIMITS.CTL holds
+// exactly the rebuilt lines, each ended by CR LF.
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/files.h"
+#include "common/number_text.h"
+#include "common/text_file.h"
+#include "fuzz/fuzz_support.h"
+#include "maintenance/limits.h"
+
+namespace {
+
+using hg::fuzz::Check;
+using hg::maintenance::LimitsLine;
+
+// The runs of characters other than the blank, all of them.
+std::vector<std::string> Runs(std::string_view line) {
+  std::vector<std::string> runs;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    if (line[pos] == ' ') {
+      ++pos;
+      continue;
+    }
+    const size_t start = pos;
+    while (pos < line.size() && line[pos] != ' ') ++pos;
+    runs.emplace_back(line.substr(start, pos - start));
+  }
+  return runs;
+}
+
+// The sign position and the digits of a whole number.
+std::string NumberText(int64_t value) {
+  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
+}
+
+// The time a line's second run stands for, or nothing when it does not fit 16 bits.
+std::optional<int16_t> TimeOf(const std::string& line) {
+  const std::vector<std::string> runs = Runs(line);
+  try {
+    return hg::ToInt16(hg::ParseNumber(runs.size() > 1 ? runs[1] : ""));
+  } catch (const hg::Failure&) {
+    return std::nullopt;
+  }
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  hg::FileTable files(hg::fuzz::RealFileSystem());
+  hg::TextReader& in = hg::OpenRead(files, path);
+  std::vector<std::string> lines;
+  while (!hg::AtEnd(in)) lines.push_back(hg::ReadLine(in));
+  hg::CloseAll(files);
+  return lines;
+}
+
+void CheckWords(const std::string& line, const LimitsLine& words) {
+  const std::vector<std::string> runs = Runs(line);
+  for (size_t k = 0; k < words.size(); ++k) {
+    Check(words[k] == (k < runs.size() ? runs[k] : ""), "the words are the first nine runs of the line");
+  }
+  Check(hg::maintenance::SplitWords(hg::maintenance::RebuildLine(words)) == words,
+        "a rebuilt line split again gives the same words");
+}
+
+// The line as rebuilt from its words: words 1 to 7 each followed by a blank, then words 8
+// and 9 each after a blank when not empty.
+std::string Rebuilt(const LimitsLine& words) {
+  std::string line;
+  for (size_t k = 0; k < 7; ++k) line += words[k] + " ";
+  for (size_t k = 7; k < 9; ++k) {
+    if (!words[k].empty()) line += " " + words[k];
+  }
+  return line;
+}
+
+void CheckRewrite(const std::vector<std::string>& lines, const hg::maintenance::LimitsRewrite& rewrite,
+                  int16_t change, int16_t kbyte_switch) {
+  Check(rewrite.lines.size() == lines.size(), "one rebuilt line for every line");
+  std::string from;
+  std::string to;
+  int16_t previous_old = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    LimitsLine words = hg::maintenance::SplitWords(lines[i]);
+    CheckWords(lines[i], words);
+    const int16_t old_time = *TimeOf(lines[i]);
+    const int16_t floor = i == 0 ? old_time : previous_old;
+    const auto changed = static_cast<int16_t>(old_time + change);
+    const int16_t new_time = changed >= floor ? changed : old_time;
+    Check(hg::maintenance::NewTime(old_time, change, floor) == new_time, "the floor rule");
+    previous_old = old_time;
+    from += NumberText(old_time);
+    to += NumberText(new_time);
+
+    words[1] = NumberText(new_time);
+    if (kbyte_switch != 0) {
+      const auto base = static_cast<int16_t>(new_time - 5);
+      const int64_t multipliers[] = {1, 4, 8, 16, 32};
+      for (size_t k = 0; k < 5; ++k) words[2 + k] = NumberText(base * multipliers[k]);
+    }
+    Check(rewrite.lines[i] == Rebuilt(words), "the line rebuilt with its new time and K-byte words");
+  }
+  Check(rewrite.fromText == from, "the FROM text holds the old times");
+  Check(rewrite.toText == to, "the TO text holds the new times");
+}
+
+bool ReadsBackAsWritten(const std::string& line) {
+  return line.find_first_of(std::string("\r\n\0\x1a", 4)) == std::string::npos;
+}
+
+void CheckWritten(const hg::maintenance::LimitsRewrite& rewrite) {
+  const std::string path = hg::fuzz::ScratchDirectory() + "LIMITS.CTL";
+  hg::FileTable files(hg::fuzz::RealFileSystem());
+  int16_t stage = 0;
+  hg::maintenance::WriteLimits(files, path, rewrite, stage);
+  Check(stage == 11, "writing LIMITS.CTL ends under the write stage");
+  std::string expected;
+  bool plain = true;
+  for (const std::string& line : rewrite.lines) {
+    expected += line + "\r\n";
+    plain = plain && ReadsBackAsWritten(line);
+  }
+  Check(ReadFile(path) == expected, "LIMITS.CTL holds the rebuilt lines, each ended by CR LF");
+  if (plain) Check(ReadLines(path) == rewrite.lines, "LIMITS.CTL reads back as the rebuilt lines");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  const auto change = static_cast<int16_t>(data[0] | (data[1] << 8));
+  const auto kbyte_switch = static_cast<int16_t>(static_cast<int8_t>(data[2]));
+  const std::string path =
+      hg::fuzz::WriteScratch("LIMITS.OLD", std::string(reinterpret_cast<const char*>(data) + 3, size - 3));
+  try {
+    const std::vector<std::string> lines = ReadLines(path);
+    bool fits = true;
+    for (const std::string& line : lines) fits = fits && TimeOf(line).has_value();
+
+    hg::FileTable files(hg::fuzz::RealFileSystem());
+    int16_t stage = 0;
+    hg::maintenance::LimitsRewrite rewrite;
+    try {
+      const int16_t count = hg::maintenance::CountLimitsLines(files, path, stage);
+      Check(static_cast<size_t>(count) == lines.size(), "the count is the number of lines");
+      rewrite = hg::maintenance::AdjustLimits(files, path, count, change, kbyte_switch, stage);
+    } catch (const hg::Failure&) {
+      Check(!fits, "the rewrite fails only for a time word beyond 16 bits");
+      Check(stage == 4, "a time word beyond 16 bits fails under the read stage");
+      return 0;
+    }
+    Check(fits, "a time word beyond 16 bits fails the rewrite");
+    Check(stage == 4, "the rewrite ends under the read stage");
+    CheckRewrite(lines, rewrite, change, kbyte_switch);
+    CheckWritten(rewrite);
+  } catch (const hg::Failure& failure) {
+    Check(false, failure.what());
+  }
+  return 0;
+}
