@@ -1,8 +1,6 @@
 // ReadControlValues over arbitrary bytes: only Failure escapes, and values that were read
 // are saved as eight printed lines that read back the same.
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "common/control_file.h"
@@ -43,9 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           settings.lastMonth, settings.lastDay, settings.lastHour, settings.periodIndex}) {
       expected += hg::FormatPrinted(value) + "\r\n";
     }
-    std::ifstream saved(path, std::ios::binary);
-    const std::string written((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
-    Check(written == expected, "the saved file is eight printed lines");
+    Check(hg::fuzz::ReadWhole(path) == expected, "the saved file is eight printed lines");
   } catch (const hg::Failure& failure) {
     Check(false, failure.what());
   }

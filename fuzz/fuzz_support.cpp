@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "common/files.h"
 #include "common/platform.h"
+#include "common/text_file.h"
 
 namespace hg::fuzz {
 
@@ -34,6 +37,20 @@ std::string WriteScratch(const std::string& name, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   Check(static_cast<bool>(out), "the scratch file can be written");
   return path;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  FileTable files(RealFileSystem());
+  TextReader& in = OpenRead(files, path);
+  std::vector<std::string> lines;
+  while (!AtEnd(in)) lines.push_back(ReadLine(in));
+  CloseAll(files);
+  return lines;
 }
 
 namespace {

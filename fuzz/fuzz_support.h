@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/file_system.h"
 
@@ -17,6 +18,12 @@ const std::string& ScratchDirectory();
 
 // Puts `bytes` into the scratch file `name` and returns its path.
 std::string WriteScratch(const std::string& name, const std::string& bytes);
+
+// The bytes of a file, as stored.
+std::string ReadWhole(const std::string& path);
+
+// The lines of a text file, read as the programs read them: while not AtEnd, ReadLine.
+std::vector<std::string> ReadLines(const std::string& path);
 
 // The real file system, except that it does not force writes to the disk.
 FileSystem& RealFileSystem();

@@ -7,8 +7,6 @@
 // the FROM and TO texts are the number texts of the old and new times; LIMITS.CTL holds
 // exactly the rebuilt lines, each ended by CR LF.
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,20 +53,6 @@ std::optional<int16_t> TimeOf(const std::string& line) {
   } catch (const hg::Failure&) {
     return std::nullopt;
   }
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  hg::FileTable files(hg::fuzz::RealFileSystem());
-  hg::TextReader& in = hg::OpenRead(files, path);
-  std::vector<std::string> lines;
-  while (!hg::AtEnd(in)) lines.push_back(hg::ReadLine(in));
-  hg::CloseAll(files);
-  return lines;
 }
 
 void CheckWords(const std::string& line, const LimitsLine& words) {
@@ -137,8 +121,8 @@ void CheckWritten(const hg::maintenance::LimitsRewrite& rewrite) {
     expected += line + "\r\n";
     plain = plain && ReadsBackAsWritten(line);
   }
-  Check(ReadFile(path) == expected, "LIMITS.CTL holds the rebuilt lines, each ended by CR LF");
-  if (plain) Check(ReadLines(path) == rewrite.lines, "LIMITS.CTL reads back as the rebuilt lines");
+  Check(hg::fuzz::ReadWhole(path) == expected, "LIMITS.CTL holds the rebuilt lines, each ended by CR LF");
+  if (plain) Check(hg::fuzz::ReadLines(path) == rewrite.lines, "LIMITS.CTL reads back as the rebuilt lines");
 }
 
 }  // namespace
@@ -150,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path =
       hg::fuzz::WriteScratch("LIMITS.OLD", std::string(reinterpret_cast<const char*>(data) + 3, size - 3));
   try {
-    const std::vector<std::string> lines = ReadLines(path);
+    const std::vector<std::string> lines = hg::fuzz::ReadLines(path);
     bool fits = true;
     for (const std::string& line : lines) fits = fits && TimeOf(line).has_value();
 

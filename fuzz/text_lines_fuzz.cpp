@@ -15,17 +15,8 @@ namespace {
 
 using hg::fuzz::Check;
 
-std::vector<std::string> ReadAllLines(const std::string& path) {
-  hg::FileTable files(hg::fuzz::RealFileSystem());
-  hg::TextReader& in = hg::OpenRead(files, path);
-  std::vector<std::string> lines;
-  while (!hg::AtEnd(in)) lines.push_back(hg::ReadLine(in));
-  hg::CloseAll(files);
-  return lines;
-}
-
 void CheckArbitraryBytes(const std::string& bytes) {
-  const std::vector<std::string> lines = ReadAllLines(hg::fuzz::WriteScratch("IN.TXT", bytes));
+  const std::vector<std::string> lines = hg::fuzz::ReadLines(hg::fuzz::WriteScratch("IN.TXT", bytes));
   const size_t data_end = bytes.find('\x1a');
   const std::string data = bytes.substr(0, data_end);
   size_t total = 0;
@@ -58,7 +49,7 @@ void CheckWrittenLinesReadBack(const std::string& bytes) {
     for (const std::string& line : lines) hg::WriteLine(out, {line});
     hg::CloseAll(files);
   }
-  Check(ReadAllLines(path) == lines, "written lines read back the same");
+  Check(hg::fuzz::ReadLines(path) == lines, "written lines read back the same");
 }
 
 }  // namespace
