@@ -71,6 +71,11 @@ void WriteLine(Console& console, Pieces pieces) {
   console.EndLine();
 }
 
+void WriteLineAlone(Console& console, std::string_view text) {
+  if (console.column() != 0) console.EndLine();
+  WriteLine(console, {text});
+}
+
 void ClearScreen(Console& console) { console.Clear(); }
 
 namespace {

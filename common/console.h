@@ -80,6 +80,10 @@ class RecordingConsole : public Console {
 // the current 80-column line, while the cursor is not in the first column, starts a new one.
 void WriteLine(Console& console, Pieces pieces);
 
+// Writes a text on a line of its own, ending first a line that is still open (a prompt
+// whose answer never came).
+void WriteLineAlone(Console& console, std::string_view text);
+
 void ClearScreen(Console& console);
 
 // Shows the prompt as given and reads one answer: leading blanks and tabs skipped, a quoted

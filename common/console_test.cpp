@@ -39,6 +39,14 @@ TEST(ConsoleTest, ColumnWrapsAtTheScreenWidthAndClearHomesIt) {
   EXPECT_EQ(console.transcript(), std::string(85, 'a') + kClear);
 }
 
+TEST(ConsoleTest, LineAloneEndsAnOpenLineFirst) {
+  RecordingConsole console;
+  WriteLineAlone(console, "first");
+  console.Write("PROMPT ");
+  WriteLineAlone(console, "second");
+  EXPECT_EQ(console.transcript(), "first\nPROMPT \nsecond\n");
+}
+
 TEST(AskTextTest, Answers) {
   struct Case {
     const char* typed;

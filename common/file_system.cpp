@@ -83,9 +83,7 @@ std::string RecordingFileSystem::Intercept(const std::string& operation,
 std::string FaultyFileSystem::Intercept(const std::string& operation, const std::string& path) {
   ++count_;
   const bool fail = predicate_ ? predicate_(operation, path) : count_ == fail_at_;
-  if (!fail) return "";
-  failed_ = operation + " " + path;
-  return "injected fault";
+  return fail ? "injected fault" : "";
 }
 
 }  // namespace hg

@@ -101,9 +101,6 @@ class FaultyFileSystem : public FileSystemWrapper {
   FaultyFileSystem(FileSystem& target, int fail_at) : FileSystemWrapper(target), fail_at_(fail_at) {}
   FaultyFileSystem(FileSystem& target, Predicate predicate)
       : FileSystemWrapper(target), predicate_(std::move(predicate)) {}
-  int count() const { return count_; }
-  // The operation that failed, "" while none has.
-  const std::string& failed() const { return failed_; }
 
  protected:
   std::string Intercept(const std::string& operation, const std::string& path) override;
@@ -112,7 +109,6 @@ class FaultyFileSystem : public FileSystemWrapper {
   int fail_at_ = 0;
   Predicate predicate_;
   int count_ = 0;
-  std::string failed_;
 };
 
 }  // namespace hg

@@ -61,9 +61,7 @@ int GuardedRun(Host& host, RunState& run) {
 }
 
 int ReportInputEnded(Console& console) {
-  // The prompt is still open on its line.
-  if (console.column() != 0) console.EndLine();
-  WriteLine(console, {kInputEnded});
+  WriteLineAlone(console, kInputEnded);
   return kExitFailure;
 }
 

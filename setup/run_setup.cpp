@@ -7,10 +7,9 @@ namespace hg {
 
 namespace {
 
-// The dialogue fails only when console input ends; the cursor may stand after a prompt.
+// The dialogue fails only when console input ends.
 int ReportInputEnded(Console& console) {
-  if (console.column() != 0) console.EndLine();
-  WriteLine(console, {kSetupInputEnded});
+  WriteLineAlone(console, kSetupInputEnded);
   return kSetupFailedStatus;
 }
 
