@@ -42,6 +42,8 @@ void CopyActivityRecord(FileTable& files, const std::string& source, const std::
   const ActivityRecord record = ReadRecord(from);
   stage = stages.write;
   WriteBytes(to, 0, record.data(), record.size());
+  // What follows the copy (a deleted TIMELOG.BBS, a new period stored) relies on it.
+  SyncBytes(to);
   CloseAll(files);
 }
 

@@ -32,8 +32,8 @@ struct CopyStages {
   int16_t write;  // also in force while both files are closed
 };
 
-// Copies the record of `source` over the first 71 bytes of `destination`; a longer
-// destination keeps its later bytes, a shorter one grows to 71 bytes.
+// Copies the record of `source` over the first 71 bytes of `destination` and forces it to
+// the disk; a longer destination keeps its later bytes, a shorter one grows to 71 bytes.
 void CopyActivityRecord(FileTable& files, const std::string& source, const std::string& destination,
                         int16_t& stage, const CopyStages& stages);
 

@@ -13,6 +13,12 @@ std::string FileSystemWrapper::PathOf(FileHandle handle) const {
   return "?";
 }
 
+IoStatus FileSystemWrapper::List(const std::string& directory, std::vector<std::string>& names) {
+  std::string fault = Intercept("list", directory);
+  if (!fault.empty()) return {fault};
+  return target_.List(directory, names);
+}
+
 IoStatus FileSystemWrapper::Open(const std::string& path, Access access, bool create,
                                  FileHandle& handle) {
   static const char* const kNames[] = {"open-read", "open-write", "open-update"};
@@ -23,6 +29,12 @@ IoStatus FileSystemWrapper::Open(const std::string& path, Access access, bool cr
   return status;
 }
 
+IoStatus FileSystemWrapper::ReplacementTarget(const std::string& path, std::string& target) {
+  std::string fault = Intercept("resolve", path);
+  if (!fault.empty()) return {fault};
+  return target_.ReplacementTarget(path, target);
+}
+
 IoStatus FileSystemWrapper::CreateTemporary(const std::string& target, std::string& temporary,
                                             FileHandle& handle) {
   std::string fault = Intercept("open-temporary", target);
@@ -30,6 +42,12 @@ IoStatus FileSystemWrapper::CreateTemporary(const std::string& target, std::stri
   IoStatus status = target_.CreateTemporary(target, temporary, handle);
   if (status.ok()) paths_.emplace_back(handle, temporary);
   return status;
+}
+
+IoStatus FileSystemWrapper::Lock(FileHandle handle, std::chrono::milliseconds patience, bool& held) {
+  std::string fault = Intercept("lock", PathOf(handle));
+  if (!fault.empty()) return {fault};
+  return target_.Lock(handle, patience, held);
 }
 
 IoStatus FileSystemWrapper::Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,

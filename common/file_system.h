@@ -1,10 +1,11 @@
 // The narrow file-system interface through which every file operation of both programs
 // passes: a real implementation per platform, a recording wrapper that lists the calls and a
-// fault-injecting wrapper that fails the Nth call. Only open, read, write, flush, close,
-// rename and remove count as operations; Kind and List are queries.
+// fault-injecting wrapper that fails the Nth call. Every call but Kind counts as an
+// operation; Kind is a query.
 #pragma once
 
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,16 +29,26 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
+  // What `path` names, following links: a dangling link is missing.
   virtual FileKind Kind(const std::string& path) = 0;
-  // Names of the entries of a directory, or nothing when it cannot be listed.
-  virtual std::vector<std::string> List(const std::string& directory) = 0;
+  // Names of the entries of a directory.
+  virtual IoStatus List(const std::string& directory, std::vector<std::string>& names) = 0;
 
-  // Opens a file that is not a directory; `create` makes a missing file empty.
+  // Opens a regular file, never blocking on a FIFO or device, which it refuses; `create`
+  // makes a missing file empty (owned like its directory when run by the superuser).
   virtual IoStatus Open(const std::string& path, Access access, bool create, FileHandle& handle) = 0;
-  // Creates a new file exclusively next to `target`, never through a link, with the
-  // permission bits of `target` when it exists; opened for writing.
+  // The file that replacing `path` has to replace: `path` itself, or the final target of a
+  // symbolic link; a dangling link or a loop fails.
+  virtual IoStatus ReplacementTarget(const std::string& path, std::string& target) = 0;
+  // Creates `.<name>.hgtmp` beside `target` for writing, removing a leftover of that name
+  // first, never through a link; it takes the owner, group and permission bits of `target`
+  // when it exists, and is refused when the user could not write `target` in place. Until it
+  // is renamed or removed, a terminating signal removes it.
   virtual IoStatus CreateTemporary(const std::string& target, std::string& temporary,
                                    FileHandle& handle) = 0;
+  // Takes the exclusive lock of an open file, waiting up to `patience` for another process
+  // to release it; `held` tells whether it was had. Closing the handle releases it.
+  virtual IoStatus Lock(FileHandle handle, std::chrono::milliseconds patience, bool& held) = 0;
   virtual IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,
                         size_t& got) = 0;
   virtual IoStatus Write(FileHandle handle, uint64_t offset, const char* data, size_t size) = 0;
@@ -55,12 +66,12 @@ class FileSystemWrapper : public FileSystem {
  public:
   explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
   FileKind Kind(const std::string& path) override { return target_.Kind(path); }
-  std::vector<std::string> List(const std::string& directory) override {
-    return target_.List(directory);
-  }
+  IoStatus List(const std::string& directory, std::vector<std::string>& names) override;
   IoStatus Open(const std::string& path, Access access, bool create, FileHandle& handle) override;
+  IoStatus ReplacementTarget(const std::string& path, std::string& target) override;
   IoStatus CreateTemporary(const std::string& target, std::string& temporary,
                            FileHandle& handle) override;
+  IoStatus Lock(FileHandle handle, std::chrono::milliseconds patience, bool& held) override;
   IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,
                 size_t& got) override;
   IoStatus Write(FileHandle handle, uint64_t offset, const char* data, size_t size) override;

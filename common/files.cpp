@@ -13,6 +13,7 @@ constexpr size_t kChunk = 64 * 1024;
 constexpr int kEndOfData = 26;
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
@@ -24,6 +25,13 @@ size_t NameStart(const std::string& path) {
     if (platform::IsDirectorySeparator(path[i - 1])) return i;
   }
   return 0;
+}
+
+// The path with its file name in the case that `convert` gives.
+std::string Respelt(const std::string& path, char (*convert)(char)) {
+  std::string spelt = path;
+  for (size_t i = NameStart(path); i < spelt.size(); ++i) spelt[i] = convert(spelt[i]);
+  return spelt;
 }
 
 [[noreturn]] void FailOn(const std::string& path, const IoStatus& status) {
@@ -64,8 +72,13 @@ std::string_view TextReader::Buffered() {
   return std::string_view(buffer_).substr(position_, data_end_ - position_);
 }
 
-TextWriter::TextWriter(FileSystem& fs, FileHandle handle, std::string temporary, std::string target)
-    : fs_(fs), handle_(handle), temporary_(std::move(temporary)), target_(std::move(target)) {}
+TextWriter::TextWriter(FileSystem& fs, FileHandle handle, std::string temporary, std::string target,
+                       std::string path)
+    : fs_(fs),
+      handle_(handle),
+      temporary_(std::move(temporary)),
+      target_(std::move(target)),
+      path_(std::move(path)) {}
 
 void TextWriter::Append(std::string_view bytes) {
   buffer_.append(bytes);
@@ -81,7 +94,7 @@ void TextWriter::WriteBuffer() {
 
 void TextWriter::FailAndDiscard(const std::string& what) {
   Abandon();
-  Fail(target_ + ": " + what);
+  Fail(path_ + ": " + what);
 }
 
 void TextWriter::Commit() {
@@ -106,16 +119,21 @@ void TextWriter::Abandon() noexcept {
 FileTable::~FileTable() { AbandonAll(*this); }
 
 std::string ResolveFileName(FileSystem& fs, const std::string& path) {
+  for (const std::string& spelt : {Respelt(path, UpperAscii), Respelt(path, LowerAscii)}) {
+    if (fs.Kind(spelt) != FileKind::kMissing) return spelt;
+  }
   const size_t start = NameStart(path);
   const std::string directory = path.substr(0, start);
   const std::string_view wanted = std::string_view(path).substr(start);
-  std::vector<std::string> matches;
-  for (std::string& name : fs.List(directory)) {
-    if (name == wanted) return path;
-    if (SameIgnoringCase(name, wanted)) matches.push_back(std::move(name));
+  std::vector<std::string> names;
+  const IoStatus status = fs.List(directory, names);
+  // Neither spelling is there and the others cannot be looked at: the file cannot be found.
+  if (!status.ok()) FailOn(path, status);
+  const std::string* first = nullptr;
+  for (const std::string& name : names) {
+    if (SameIgnoringCase(name, wanted) && (first == nullptr || name < *first)) first = &name;
   }
-  if (matches.empty()) return path;
-  return directory + *std::min_element(matches.begin(), matches.end());
+  return first == nullptr ? path : directory + *first;
 }
 
 TextReader& OpenRead(FileTable& files, const std::string& path) {
@@ -133,15 +151,18 @@ TextReader& OpenRead(FileTable& files, const std::string& path) {
 TextWriter& OpenWrite(FileTable& files, const std::string& path) {
   const std::string actual = ResolveFileName(files.fs(), path);
   if (IsOpen(files, actual)) Fail(actual + ": already open");
-  const FileKind kind = files.fs().Kind(actual);
+  std::string target;
+  IoStatus status = files.fs().ReplacementTarget(actual, target);
+  if (!status.ok()) FailOn(actual, status);
+  const FileKind kind = files.fs().Kind(target);
   if (kind == FileKind::kDirectory) Fail(actual + ": is a directory");
   if (kind == FileKind::kOther) Fail(actual + ": not a regular file");
   FileHandle handle = -1;
   std::string temporary;
-  const IoStatus status = files.fs().CreateTemporary(actual, temporary, handle);
+  status = files.fs().CreateTemporary(target, temporary, handle);
   if (!status.ok()) FailOn(actual, status);
   FileTable::Entry entry;
-  entry.writer = std::make_unique<TextWriter>(files.fs(), handle, temporary, actual);
+  entry.writer = std::make_unique<TextWriter>(files.fs(), handle, temporary, target, actual);
   entry.path = actual;
   files.entries().push_back(std::move(entry));
   return *files.entries().back().writer;
@@ -181,6 +202,11 @@ size_t ReadBytes(ByteFile& file, uint64_t offset, char* buffer, size_t size) {
 
 void WriteBytes(ByteFile& file, uint64_t offset, const char* data, size_t size) {
   const IoStatus status = file.fs().Write(file.handle(), offset, data, size);
+  if (!status.ok()) FailOn(file.path(), status);
+}
+
+void SyncBytes(ByteFile& file) {
+  const IoStatus status = file.fs().Flush(file.handle());
   if (!status.ok()) FailOn(file.path(), status);
 }
 

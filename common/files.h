@@ -4,8 +4,10 @@
 // that fails while writing leaves the target as it was.
 //
 // On a file system that tells case apart, an existing file whose name equals the wanted name
-// without regard to ASCII case is used whatever its spelling (the exact spelling first, else
-// the first in byte order); a file that has to be created gets the spelling asked for.
+// without regard to ASCII case is used whatever its spelling: the name in capitals first,
+// then in lower case, and only when neither exists the first match in byte order of a
+// listing of the directory, so that every program means the same file. A listing that fails
+// fails the open; a file that has to be created gets the spelling asked for.
 #pragma once
 
 #include <cstdint>
@@ -47,14 +49,14 @@ class TextReader {
 };
 
 // A file open for writing text. The bytes go to a temporary file that Commit renames over
-// the target; Abandon drops it.
+// the target (the final target of a link at `path`); Abandon drops it.
 class TextWriter {
  public:
-  TextWriter(FileSystem& fs, FileHandle handle, std::string temporary, std::string target);
+  TextWriter(FileSystem& fs, FileHandle handle, std::string temporary, std::string target,
+             std::string path);
   void Append(std::string_view bytes);
   void Commit();
   void Abandon() noexcept;
-  const std::string& target() const { return target_; }
 
  private:
   void WriteBuffer();
@@ -64,6 +66,7 @@ class TextWriter {
   FileHandle handle_;
   std::string temporary_;
   std::string target_;
+  std::string path_;  // as found, the name a failure gives
   std::string buffer_;
   uint64_t offset_ = 0;
   bool open_ = true;
@@ -110,6 +113,8 @@ class FileTable {
 std::string ResolveFileName(FileSystem& fs, const std::string& path);
 
 TextReader& OpenRead(FileTable& files, const std::string& path);
+// Replaces the file, or the final target of a link in its place, when closed. A file that
+// the user could not write in place is refused.
 TextWriter& OpenWrite(FileTable& files, const std::string& path);
 // Read-write, else write-only, else read-only; a missing file is created empty.
 ByteFile& OpenUpdate(FileTable& files, const std::string& path);
@@ -118,6 +123,8 @@ void DeleteFile(FileTable& files, const std::string& path);
 // Reads up to `size` bytes at `offset`; returns how many the file held.
 size_t ReadBytes(ByteFile& file, uint64_t offset, char* buffer, size_t size);
 void WriteBytes(ByteFile& file, uint64_t offset, const char* data, size_t size);
+// Forces what was written in place to the disk, before a step that relies on it.
+void SyncBytes(ByteFile& file);
 
 // Closes every open file, replacing the target of each file opened for writing. Throws
 // Failure at the first close that fails; files not yet closed stay in the table.

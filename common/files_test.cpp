@@ -51,7 +51,7 @@ TEST_F(FilesTest, DirectoryInAFilesPlaceFailsEveryOpenAndDelete) {
   EXPECT_THROW(OpenUpdate(files, dir_ / "LIMITS.CTL"), Failure);
   EXPECT_THROW(DeleteFile(files, dir_ / "LIMITS.CTL"), Failure);
   const std::string path = dir_ / "LIMITS.CTL";
-  EXPECT_EQ(recording.operations(), (Names{"open-read " + path, "open-update " + path,
+  EXPECT_EQ(recording.operations(), (Names{"open-read " + path, "resolve " + path, "open-update " + path,
                                            "open-write " + path, "open-read " + path}))
       << "the write open and the delete fail before touching the directory";
   EXPECT_EQ(dir_.Names(), Names{"LIMITS.CTL"});
@@ -162,13 +162,12 @@ TEST_F(FilesTest, OpenUpdateFallsBackToWriteOnlyThenReadOnly) {
 TEST_F(FilesTest, RecordingListsTheOperationsOfAReplacement) {
   RecordingFileSystem recording(*fs_);
   WriteText(recording, "HOURGATE.TXT", "r");
-  const auto& ops = recording.operations();
-  ASSERT_EQ(ops.size(), 5u);
-  EXPECT_EQ(ops[0], "open-temporary " + (dir_ / "HOURGATE.TXT"));
-  EXPECT_EQ(ops[1].substr(0, 6), "write ");
-  EXPECT_EQ(ops[2].substr(0, 6), "flush ");
-  EXPECT_EQ(ops[3].substr(0, 6), "close ");
-  EXPECT_EQ(ops[4], "rename " + (dir_ / "HOURGATE.TXT"));
+  const std::string path = dir_ / "HOURGATE.TXT";
+  const std::string temporary = dir_ / ".HOURGATE.TXT.hgtmp";
+  // Neither spelling exists yet, so the directory is listed once before the file is made.
+  EXPECT_EQ(recording.operations(),
+            (Names{"list " + dir_.path(), "resolve " + path, "open-temporary " + path, "write " + temporary,
+                   "flush " + temporary, "close " + temporary, "rename " + path}));
 }
 
 }  // namespace

@@ -1,17 +1,20 @@
 // The POSIX half of the platform layer.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <random>
 
 #include "common/platform.h"
+#include "common/temporary_registry.h"
 
 namespace hg::platform {
 
@@ -54,21 +57,79 @@ std::optional<std::string> GetEnvironmentVariable(const std::string& name) {
 namespace {
 
 IoStatus LastError() { return {std::strerror(errno)}; }
+IoStatus ErrorOf(int code) { return {std::strerror(code)}; }
 
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string RandomSuffix() {
-  static std::mt19937_64 generator{std::random_device{}() ^ static_cast<uint64_t>(getpid())};
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
-  return text;
+const char* DirectoryName(const std::string& directory) {
+  return directory.empty() ? "." : directory.c_str();
+}
+
+// A terminating signal during the file work removes the unfinished temporaries, then ends
+// the program as the signal would have.
+void RemoveTemporaries(int signal_number) {
+  ForEachTemporary([](const char* path) { unlink(path); });
+  raise(signal_number);
+}
+
+void CleanUpOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = RemoveTemporaries;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction previous {};
+    // A signal ignored by whoever started the program stays ignored.
+    if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+// Whatever the superuser creates belongs to the board's owner, as RA's own files do; an
+// ordinary user's files stay the user's.
+void GiveToDirectoryOwner(int fd, const std::string& path) {
+  if (geteuid() != 0) return;
+  struct stat directory {};
+  if (stat(DirectoryName(DirectoryOf(path)), &directory) != 0) return;
+  // A file system that keeps no owners leaves the file as it is; nothing the run needs.
+  [[maybe_unused]] const int changed = fchown(fd, directory.st_uid, directory.st_gid);
+}
+
+// Opens without blocking on a FIFO, then refuses whatever is not a regular file.
+IoStatus OpenRegular(const std::string& path, int flags, int& fd) {
+  fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return LastError();
+  struct stat info {};
+  IoStatus status;
+  if (fstat(fd, &info) != 0) {
+    status = LastError();
+  } else if (S_ISDIR(info.st_mode)) {
+    status = ErrorOf(EISDIR);
+  } else if (!S_ISREG(info.st_mode)) {
+    status = {"not a regular file"};
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    status = LastError();
+  }
+  if (!status.ok()) close(fd);
+  return status;
+}
+
+// The temporary takes what the replaced file had; a user who may not give it the owner or
+// group keeps the file as the user's own.
+IoStatus TakeOwnerAndMode(int fd, const struct stat& target) {
+  if (fchown(fd, target.st_uid, target.st_gid) != 0 && errno != EPERM) return LastError();
+  if (fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0 && errno != EPERM) return LastError();
+  if (fchmod(fd, target.st_mode & 07777) != 0) return LastError();
+  return {};
 }
 
 class PosixFileSystem : public FileSystem {
  public:
+  PosixFileSystem() { CleanUpOnSignals(); }
+
   FileKind Kind(const std::string& path) override {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return FileKind::kMissing;
@@ -77,28 +138,41 @@ class PosixFileSystem : public FileSystem {
     return FileKind::kOther;
   }
 
-  std::vector<std::string> List(const std::string& directory) override {
-    std::vector<std::string> names;
-    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-    if (listing == nullptr) return names;
+  IoStatus List(const std::string& directory, std::vector<std::string>& names) override {
+    names.clear();
+    DIR* listing = opendir(DirectoryName(directory));
+    if (listing == nullptr) return LastError();
+    errno = 0;
     while (const dirent* entry = readdir(listing)) names.emplace_back(entry->d_name);
+    IoStatus status = errno != 0 ? LastError() : IoStatus{};
     closedir(listing);
-    return names;
+    return status;
   }
 
   IoStatus Open(const std::string& path, Access access, bool create, FileHandle& handle) override {
-    int flags = O_CLOEXEC | (create ? O_CREAT : 0);
-    if (access == Access::kRead) flags |= O_RDONLY;
-    if (access == Access::kWrite) flags |= O_WRONLY;
-    if (access == Access::kReadWrite) flags |= O_RDWR;
-    const int fd = open(path.c_str(), flags, 0666);
-    if (fd < 0) return LastError();
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-      close(fd);
-      return {"is a directory"};
+    int flags = O_RDWR;
+    if (access == Access::kRead) flags = O_RDONLY;
+    if (access == Access::kWrite) flags = O_WRONLY;
+    int fd = -1;
+    if (create && OpenRegular(path, flags | O_CREAT | O_EXCL, fd).ok()) {
+      GiveToDirectoryOwner(fd, path);
+    } else if (IoStatus status = OpenRegular(path, flags | (create ? O_CREAT : 0), fd); !status.ok()) {
+      return status;
     }
     handle = fd;
+    return {};
+  }
+
+  IoStatus ReplacementTarget(const std::string& path, std::string& target) override {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      target = path;
+      return {};
+    }
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return LastError();
+    target = resolved;
+    std::free(resolved);
     return {};
   }
 
@@ -106,25 +180,42 @@ class PosixFileSystem : public FileSystem {
                            FileHandle& handle) override {
     struct stat info {};
     const bool target_exists = stat(target.c_str(), &info) == 0;
+    // Replacing needs only the directory; the file itself must be writable, as in place.
+    if (target_exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return LastError();
     const std::string directory = DirectoryOf(target);
-    const std::string name = target.substr(directory.size());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string candidate = directory + "." + name + "." + RandomSuffix() + ".tmp";
-      const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          target_exists ? 0600 : 0666);
-      if (fd < 0 && errno == EEXIST) continue;
-      if (fd < 0) return LastError();
-      if (target_exists && fchmod(fd, info.st_mode & 07777) != 0) {
-        IoStatus status = LastError();
-        close(fd);
-        unlink(candidate.c_str());
-        return status;
-      }
-      temporary = candidate;
-      handle = fd;
-      return {};
+    const std::string candidate = directory + "." + target.substr(directory.size()) + ".hgtmp";
+    // Runs of a board take turns under its lock, so a file of this name is a leftover.
+    if (unlink(candidate.c_str()) != 0 && errno != ENOENT) return LastError();
+    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        target_exists ? 0600 : 0666);
+    if (fd < 0) return LastError();
+    RememberTemporary(candidate);
+    const IoStatus status = target_exists ? TakeOwnerAndMode(fd, info) : IoStatus{};
+    if (!target_exists) GiveToDirectoryOwner(fd, candidate);
+    if (!status.ok()) {
+      close(fd);
+      Remove(candidate);
+      return status;
     }
-    return {"no free temporary name"};
+    temporary = candidate;
+    handle = fd;
+    return {};
+  }
+
+  IoStatus Lock(FileHandle handle, std::chrono::milliseconds patience, bool& held) override {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+      if (flock(handle, LOCK_EX | LOCK_NB) == 0) {
+        held = true;
+        return {};
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) return LastError();
+      if (std::chrono::steady_clock::now() >= deadline) {
+        held = false;
+        return {};
+      }
+      usleep(10000);
+    }
   }
 
   IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,
@@ -163,9 +254,9 @@ class PosixFileSystem : public FileSystem {
 
   IoStatus Rename(const std::string& from, const std::string& to) override {
     if (rename(from.c_str(), to.c_str()) != 0) return LastError();
+    ForgetTemporary(from);
     // The rename is done; making the directory entry durable is best effort.
-    const std::string directory = DirectoryOf(to);
-    const int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(DirectoryName(DirectoryOf(to)), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
       fsync(fd);
       close(fd);
@@ -175,6 +266,7 @@ class PosixFileSystem : public FileSystem {
 
   IoStatus Remove(const std::string& path) override {
     if (unlink(path.c_str()) != 0) return LastError();
+    ForgetTemporary(path);
     return {};
   }
 };

@@ -4,6 +4,7 @@
 // console line ends in CR LF because the console code writes CR LF, not because the C
 // library translates.
 #include "common/platform.h"
+#include "common/temporary_registry.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -14,9 +15,9 @@
 #include <io.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <vector>
 
 namespace hg::platform {
@@ -116,11 +117,11 @@ std::string DirectoryOf(const std::string& path) {
   return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
-std::string RandomSuffix() {
-  static std::mt19937_64 generator{std::random_device{}() ^ GetCurrentProcessId() ^ GetTickCount64()};
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
-  return text;
+// Ctrl-C, Ctrl-Break or a closing console window during the file work removes the
+// unfinished temporaries; the default handler then ends the program.
+BOOL WINAPI RemoveTemporaries(DWORD) {
+  ForEachTemporary([](const char* path) { DeleteFileA(path); });
+  return FALSE;
 }
 
 OVERLAPPED At(uint64_t offset) {
@@ -144,6 +145,8 @@ DWORD DesiredAccess(Access access) {
 
 class WindowsFileSystem : public FileSystem {
  public:
+  WindowsFileSystem() { SetConsoleCtrlHandler(RemoveTemporaries, TRUE); }
+
   FileKind Kind(const std::string& path) override {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::kMissing;
@@ -152,25 +155,38 @@ class WindowsFileSystem : public FileSystem {
     return FileKind::kRegular;
   }
 
-  std::vector<std::string> List(const std::string& directory) override {
-    std::vector<std::string> names;
+  IoStatus List(const std::string& directory, std::vector<std::string>& names) override {
+    names.clear();
     WIN32_FIND_DATAA entry{};
     const HANDLE listing = FindFirstFileA((directory + "*").c_str(), &entry);
-    if (listing == INVALID_HANDLE_VALUE) return names;
+    if (listing == INVALID_HANDLE_VALUE) return LastError();
     do {
       names.emplace_back(entry.cFileName);
     } while (FindNextFileA(listing, &entry));
+    const DWORD ended = GetLastError();
     FindClose(listing);
-    return names;
+    if (ended != ERROR_NO_MORE_FILES) return {ErrorText(ended)};
+    return {};
   }
 
   // Without FILE_FLAG_BACKUP_SEMANTICS CreateFile never opens a directory, so a directory in
   // a file's place fails every open with access denied.
+  // A device (CON, NUL, a serial port) or a pipe opens as a file would; it is refused.
   IoStatus Open(const std::string& path, Access access, bool create, FileHandle& handle) override {
     const HANDLE file = CreateFileA(path.c_str(), DesiredAccess(access), kShareAll, nullptr,
                                     create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+      CloseHandle(file);
+      return {"not a regular file"};
+    }
     handle = Keep(file);
+    return {};
+  }
+
+  // Links are rare on the boards' Windows machines; a link is replaced as a file.
+  IoStatus ReplacementTarget(const std::string& path, std::string& target) override {
+    target = path;
     return {};
   }
 
@@ -184,19 +200,35 @@ class WindowsFileSystem : public FileSystem {
     const DWORD kept =
         target_exists ? attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE) : 0;
     const std::string directory = DirectoryOf(target);
-    const std::string name = target.substr(directory.size());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string candidate = directory + "." + name + "." + RandomSuffix() + ".tmp";
-      // CREATE_NEW fails on any existing name, a link included, so nothing is written through one.
-      const HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                                      kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
-      if (file == INVALID_HANDLE_VALUE) return LastError();
-      temporary = candidate;
-      handle = Keep(file);
-      return {};
+    const std::string candidate = directory + "." + target.substr(directory.size()) + ".hgtmp";
+    // Runs of a board take turns under its lock, so a file of this name is a leftover.
+    if (!DeleteFileA(candidate.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return LastError();
+    // CREATE_NEW fails on any existing name, a link included, so nothing is written through one.
+    const HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                    kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastError();
+    RememberTemporary(candidate);
+    temporary = candidate;
+    handle = Keep(file);
+    return {};
+  }
+
+  IoStatus Lock(FileHandle handle, std::chrono::milliseconds patience, bool& held) override {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(patience.count());
+    for (;;) {
+      OVERLAPPED whole{};
+      if (LockFileEx(Find(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                     MAXDWORD, &whole)) {
+        held = true;
+        return {};
+      }
+      if (GetLastError() != ERROR_LOCK_VIOLATION) return LastError();
+      if (GetTickCount64() >= deadline) {
+        held = false;
+        return {};
+      }
+      Sleep(10);
     }
-    return {"no free temporary name"};
   }
 
   IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,
@@ -247,11 +279,13 @@ class WindowsFileSystem : public FileSystem {
     if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return LastError();
     }
+    ForgetTemporary(from);
     return {};
   }
 
   IoStatus Remove(const std::string& path) override {
     if (!DeleteFileA(path.c_str())) return LastError();
+    ForgetTemporary(path);
     return {};
   }
 

@@ -43,7 +43,8 @@ std::string ActivityBytes(const std::map<int, int16_t>& counts, std::string_view
   return record;
 }
 
-Board::Board() : fs_(platform::MakeRealFileSystem()) {}
+// Every board that setup or a run has worked on holds its lock file.
+Board::Board() : fs_(platform::MakeRealFileSystem()) { Write("HOURGATE.LCK", ""); }
 
 Snapshot Board::Files() const {
   Snapshot files;

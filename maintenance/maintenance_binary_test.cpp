@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -156,15 +157,19 @@ void ExpectFullDiskRun(Board& board, const std::vector<Written>& writes, const s
   Names names;
   for (const auto& [name, bytes] : before) names.push_back(name);
   EXPECT_EQ(board.dir().Names(), names);
+  // A file written twice holds what its last completed write left.
+  std::map<std::string, size_t> last_done;
+  for (size_t i = 0; i < fails && i < writes.size(); ++i) last_done[writes[i].name] = i;
   for (size_t i = 0; i < writes.size(); ++i) {
     const std::string& name = writes[i].name;
     if (i < fails) {
+      if (last_done.at(name) != i) continue;
       EXPECT_TRUE(std::regex_match(after.at(name), std::regex(writes[i].pattern)))
           << name << ": " << after.at(name);
     } else if (i == fails && name == "TIMELOG.OLD") {
       const std::string cut = kLog.substr(0, limit);
       EXPECT_EQ(after.at(name), cut + before.at(name).substr(cut.size())) << name;
-    } else {
+    } else if (last_done.count(name) == 0) {
       EXPECT_EQ(after.at(name), before.at(name)) << name;
     }
   }
@@ -191,8 +196,11 @@ TEST(HourgateFullDisk, DuringARollOverEveryFileIsLeftWhole) {
       {"10  108 100 200 400 800 1600 ", "20  138 100 200 400 800 1600 ", "30  168 100 200 400 800 1600 "});
   const std::string from = " 60 90 120";
   const std::string to = " 108 138 168";
+  // The roll-over stores the new month and day with the hour as loaded.
+  const std::string rolled_over = Escaped(" 3 \r\n 1 \r\n 0 \r\n 0 \r\n") + "( [0-9]+ \r\n){2} 99 \r\n 0 \r\n";
   const std::vector<Written> writes = {
       {"TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD", Escaped(kLog + "old tail")},
+      {"HOURGATE.CTL", "ERROR WRITING HOURGATE.CTL", rolled_over},
       {"LIMITS.CTL", "ERROR WRITING LIMITS.CTL", Escaped(rewritten)},
       {"HOURGATE.CTL", "ERROR WRITING HOURGATE.CTL", ControlPattern(3, "0")},
       {"HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT", ListingPattern(" last Month", from, to, "\r\n")},
@@ -206,11 +214,11 @@ TEST(HourgateFullDisk, DuringARollOverEveryFileIsLeftWhole) {
   // HOURGATE.CTL is shorter than the record written before it, so it never meets the limit.
   const Case cases[] = {{0, 0},
                         {70, 0},
-                        {71, 1},
-                        {rewritten.size() - 1, 1},
-                        {rewritten.size(), 3},
-                        {report_size - 1, 3},
-                        {report_size, 4}};
+                        {71, 2},
+                        {rewritten.size() - 1, 2},
+                        {rewritten.size(), 4},
+                        {report_size - 1, 4},
+                        {report_size, 5}};
   for (const Case& c : cases) {
     Board board;
     board.WriteControl({.period = 3, .range = 1, .lastMonth = 13, .lastHour = 99});
@@ -220,7 +228,7 @@ TEST(HourgateFullDisk, DuringARollOverEveryFileIsLeftWhole) {
     board.Write("HOURGATE.TXT", "the previous report\r\n");
     ExpectFullDiskRun(board, writes, report, c.limit, c.fails);
     if (c.fails == 0) {
-      // The control file still names the hour as not done: the next run rolls over again.
+      // The snapshot was not written, so no new period was stored: the next run rolls over.
       EXPECT_EQ(RunHourgate(board.dir().path(), "").status, 0);
       EXPECT_EQ(board.Read("TIMELOG.OLD"), kLog + "old tail");
     }

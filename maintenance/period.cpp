@@ -3,6 +3,7 @@
 #include "common/activity_record.h"
 #include "common/console.h"
 #include "common/integer.h"
+#include "maintenance/report.h"
 #include "maintenance/run_failure.h"
 
 namespace hg::maintenance {
@@ -36,12 +37,14 @@ std::string_view RollOverStatus(int16_t delete_switch) {
   return DeletesLog(delete_switch) ? kDeleteStatus : kUpdateStatus;
 }
 
-std::string RollOverLog(FileTable& files, const RunPaths& paths, int16_t delete_switch,
+std::string RollOverLog(FileTable& files, const RunPaths& paths, const ControlSettings& rolled_over,
                         int16_t& stage) {
   CopyActivityRecord(files, paths.timelogBbs, paths.timelogOld, stage,
                      {kOpenTimelogBbs, kOpenTimelogOld, kReadTimelogBbs, kWriteTimelogOld});
-  if (DeletesLog(delete_switch)) DeleteFile(files, paths.timelogBbs);
-  return std::string(RollOverStatus(delete_switch));
+  SaveControl(files, paths.control, rolled_over, stage);
+  stage = kWriteTimelogOld;
+  if (DeletesLog(rolled_over.deleteSwitch)) DeleteFile(files, paths.timelogBbs);
+  return std::string(RollOverStatus(rolled_over.deleteSwitch));
 }
 
 void PrintStatusLine(Console& console, std::string_view status_line) {

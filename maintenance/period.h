@@ -34,9 +34,12 @@ PeriodDecision DecidePeriod(const ControlSettings& settings, const RunClock& clo
 // `delete_switch` is not 0.
 std::string_view RollOverStatus(int16_t delete_switch);
 
-// Copies the record of TIMELOG.BBS over the start of TIMELOG.OLD and, when `delete_switch`
-// is not 0, deletes TIMELOG.BBS; returns the status line that says which was done.
-std::string RollOverLog(FileTable& files, const RunPaths& paths, int16_t delete_switch,
+// Copies the record of TIMELOG.BBS over the start of TIMELOG.OLD and forces it to the disk,
+// stores `rolled_over` in the control file, and only then, when the delete switch is not 0,
+// deletes TIMELOG.BBS: whatever fails later, the ended period's counts are kept and the
+// roll-over is never repeated over an emptied log. Returns the status line that says which
+// was done.
+std::string RollOverLog(FileTable& files, const RunPaths& paths, const ControlSettings& rolled_over,
                         int16_t& stage);
 
 void PrintStatusLine(Console& console, std::string_view status_line);

@@ -56,13 +56,22 @@ void ShowReport(Console& console, std::string_view banner, const ReportContent& 
   WriteListing(console, banner, content);
 }
 
-void SaveControl(FileTable& files, const std::string& path, const ControlSettings& loaded,
-                 const RunClock& clock, int16_t next_period_index, int16_t& stage) {
+ControlSettings EndOfRunState(const ControlSettings& loaded, const RunClock& clock, int16_t next_period_index) {
+  ControlSettings saved = RolledOverState(loaded, clock, next_period_index);
+  saved.lastHour = clock.hour;
+  return saved;
+}
+
+ControlSettings RolledOverState(const ControlSettings& loaded, const RunClock& clock,
+                                int16_t next_period_index) {
   ControlSettings saved = loaded;
   saved.lastMonth = clock.month;
   saved.lastDay = clock.day;
-  saved.lastHour = clock.hour;
   saved.periodIndex = next_period_index;
+  return saved;
+}
+
+void SaveControl(FileTable& files, const std::string& path, const ControlSettings& saved, int16_t& stage) {
   stage = kOpenControl;
   TextWriter& file = OpenWrite(files, path);
   stage = kWriteControl;

@@ -38,10 +38,17 @@ ReportLines BuildReportLines(int16_t period, const UsageMeasure& usage, Clock& c
 // of its screen line starts on the next one.
 void ShowReport(Console& console, std::string_view banner, const ReportContent& content);
 
-// Stores the first four values as loaded, then this run's month, day and hour and the
-// advanced period index: what the next run's decisions work from.
-void SaveControl(FileTable& files, const std::string& path, const ControlSettings& loaded,
-                 const RunClock& clock, int16_t next_period_index, int16_t& stage);
+// What the end of an acting run stores: the first four values as loaded, then this run's
+// month, day and hour and the advanced period index, which the next run's decisions read.
+ControlSettings EndOfRunState(const ControlSettings& loaded, const RunClock& clock, int16_t next_period_index);
+
+// What a new period's roll-over stores before TIMELOG.BBS may be deleted: the end of the
+// run's state with the last hour as loaded, so that a run failing after it is repeated by
+// the next run without a second roll-over.
+ControlSettings RolledOverState(const ControlSettings& loaded, const RunClock& clock,
+                                int16_t next_period_index);
+
+void SaveControl(FileTable& files, const std::string& path, const ControlSettings& saved, int16_t& stage);
 
 // The console listing without its first empty line; no line of the file is ever broken.
 void WriteReportFile(FileTable& files, const std::string& path, std::string_view banner,

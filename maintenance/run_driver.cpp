@@ -30,9 +30,18 @@ int EndRun(RunState& run) {
   return kExitSuccess;
 }
 
+int ReportLockHeld(Console& console) {
+  WriteLineAlone(console, kLockHeld);
+  return kExitFailure;
+}
+
 // Every step from the control load on, in the order that fixes which file operation each
 // failure can come from.
 int GuardedRun(Host& host, RunState& run) {
+  // The hour gate is decided under the lock, so of the runs that start together in a new
+  // hour exactly one acts.
+  run.errorStage = kOpenControl;
+  if (!run.lock.Take(host.fs, run.paths.lock, kLockPatience)) return ReportLockHeld(host.console);
   run.settings = LoadControl(run.files, run.paths.control, run.errorStage);
   if (IsSameHour(run.settings, run.clock)) {
     ShowNothingToDo(host.console, run.banner);
@@ -41,8 +50,10 @@ int GuardedRun(Host& host, RunState& run) {
   run.period = DecidePeriod(run.settings, run.clock);
   run.lineCount = CountLimitsLines(run.files, run.paths.limitsOld, run.errorStage);
   run.hourCounts = LoadHourCounts(run.files, run.paths, run.settings.deleteSwitch, run.errorStage);
+  run.nextPeriodIndex = AdvancePeriodIndex(run.settings.period, run.period.periodIndex);
   if (run.period.newPeriod) {
-    run.statusLine = RollOverLog(run.files, run.paths, run.settings.deleteSwitch, run.errorStage);
+    run.statusLine = RollOverLog(run.files, run.paths,
+                                 RolledOverState(run.settings, run.clock, run.nextPeriodIndex), run.errorStage);
   }
   PrintStatusLine(host.console, run.statusLine);
   run.usage = ComputeAdjustment(run.hourCounts, run.settings, run.clock);
@@ -53,8 +64,7 @@ int GuardedRun(Host& host, RunState& run) {
                               run.limits.toText};
   ShowReport(host.console, run.banner, content);
   WriteLimits(run.files, run.paths.limitsCtl, run.limits, run.errorStage);
-  run.nextPeriodIndex = AdvancePeriodIndex(run.settings.period, run.period.periodIndex);
-  SaveControl(run.files, run.paths.control, run.settings, run.clock, run.nextPeriodIndex,
+  SaveControl(run.files, run.paths.control, EndOfRunState(run.settings, run.clock, run.nextPeriodIndex),
               run.errorStage);
   WriteReportFile(run.files, run.paths.report, run.banner, content, run.errorStage);
   return EndRun(run);

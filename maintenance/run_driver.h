@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/activity_record.h"
+#include "common/board_lock.h"
 #include "common/console.h"
 #include "common/control_file.h"
 #include "common/environment.h"
@@ -27,6 +28,7 @@ inline constexpr std::string_view kRaPrompt =
     "'RA' ENVIROMENT VARIABLE MISSING .. ENTER PATH TO RA ";
 inline constexpr std::string_view kInputEnded =
     "HOURGATE: input ended before the RA directory was given";
+inline constexpr std::string_view kLockHeld = "HOURGATE: another run holds HOURGATE.LCK";
 inline constexpr std::string_view kNothingToDo =
     "Nothing to do ... This is the same hour as the last change !";
 
@@ -37,6 +39,7 @@ inline constexpr int kExitFailure = 1;
 struct RunState {
   explicit RunState(FileSystem& fs) : files(fs) {}
 
+  BoardLock lock;  // before the files, so that it is released after they are closed
   std::string banner{kBanner};
   std::string statusLine{kStandardStatus};
   RunClock clock;

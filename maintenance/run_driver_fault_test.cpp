@@ -1,7 +1,8 @@
-// Every file operation of a maintenance run fails in turn, in each kind of run that reaches
-// different operations: each failure shows the message of the stage in force at that
-// operation, ends with status 1, keeps what the earlier steps did and leaves every replaced
-// file whole, old or new, with no temporary file behind.
+// Every file operation of a maintenance run fails in turn, in each kind of run
+// that reaches different operations: each failure shows the message of the
+// stage in force at that operation, ends with status 1, keeps what the earlier
+// steps did and leaves every replaced file whole, old or new, with no temporary
+// file behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,13 +28,14 @@ using testing::ActivityBytes;
 using testing::At;
 using testing::ControlBytes;
 using testing::CrLf;
+using testing::LineOf;
 
 const std::string kClear(RecordingConsole::kClearText);
 
 // A failure that the run recovers from: it completes as if nothing had failed.
 constexpr int16_t kCompletes = -1;
 
-const char* const kMessages[] = {"",
+const char *const kMessages[] = {"",
                                  "ERROR OPENING HOURGATE.CTL",
                                  "ERROR READING HOURGATE.CTL",
                                  "ERROR OPENING LIMITS.OLD",
@@ -62,13 +64,19 @@ struct Step {
   std::vector<Operation> operations;
 };
 
-// The file operations of each step of a run, in order, each with the stage in force. A
-// text file is read 64 KiB at a time, and a last read finds its end; the eight values of
-// the control file lie in its first read. A file being written goes out 64 KiB at a time,
-// and what is left at its close. The hour counts are read after a read-write open; when
-// that open is refused the file is opened write-only, and the read then fails under the
-// read stage. The roll-over's destination only takes a write, so a refused read-write open
-// of TIMELOG.OLD there costs nothing.
+// The file operations of each step of a run, in order, each with the stage in
+// force. A text file is read 64 KiB at a time, and a last read finds its end;
+// the eight values of the control file lie in its first read. A file being
+// written goes out 64 KiB at a time, and what is left at its close. The hour
+// counts are read after a read-write open; when that open is refused the file
+// is opened write-only, and the read then fails under the read stage. The
+// roll-over's destination only takes a write, so a refused read-write open of
+// TIMELOG.OLD there costs nothing. The lock file opens read-only when it cannot
+// be opened for writing; its close at the end of the run releases the lock, and
+// a failing close changes nothing.
+const Step kTakeLock = {Shown::kNothing,
+                        {{"open-update HOURGATE.LCK", kCompletes}, {"lock HOURGATE.LCK", 1}}};
+const Step kReleaseLock = {Shown::kReport, {{"close HOURGATE.LCK", kCompletes}}};
 const Step kLoadControl = {
     Shown::kNothing, {{"open-read HOURGATE.CTL", 1}, {"read HOURGATE.CTL", 2}, {"close HOURGATE.CTL", 2}}};
 
@@ -80,7 +88,7 @@ Step ReadLimitsOld(Shown shown, int reads) {
 }
 
 Step WriteLimitsCtl(int writes) {
-  Step step{Shown::kReport, {{"open-temporary LIMITS.CTL", 10}}};
+  Step step{Shown::kReport, {{"resolve LIMITS.CTL", 10}, {"open-temporary LIMITS.CTL", 10}}};
   step.operations.insert(step.operations.end(), writes, {"write LIMITS.CTL", 11});
   step.operations.insert(step.operations.end(),
                          {{"flush LIMITS.CTL", 11}, {"close LIMITS.CTL", 11}, {"rename LIMITS.CTL", 11}});
@@ -97,19 +105,27 @@ const Step kRollOver = {Shown::kNothing,
                          {"open-update TIMELOG.OLD", kCompletes},
                          {"read TIMELOG.BBS", 8},
                          {"write TIMELOG.OLD", 9},
+                         {"flush TIMELOG.OLD", 9},
                          {"close TIMELOG.BBS", 9},
                          {"close TIMELOG.OLD", 9}}};
+Step SaveControlStep(Shown shown) {
+  return {shown,
+          {{"resolve HOURGATE.CTL", 1},
+           {"open-temporary HOURGATE.CTL", 1},
+           {"write HOURGATE.CTL", 12},
+           {"flush HOURGATE.CTL", 12},
+           {"close HOURGATE.CTL", 12},
+           {"rename HOURGATE.CTL", 12}}};
+}
+// The new period is stored before TIMELOG.BBS may be deleted.
+const Step kStorePeriod = SaveControlStep(Shown::kNothing);
 const Step kDeleteLog = {Shown::kNothing, {{"remove TIMELOG.BBS", 9}}};
 const Step kAdjustLimits = ReadLimitsOld(Shown::kStatusLine, 2);
 const Step kWriteLimits = WriteLimitsCtl(1);
-const Step kSaveControl = {Shown::kReport,
-                           {{"open-temporary HOURGATE.CTL", 1},
-                            {"write HOURGATE.CTL", 12},
-                            {"flush HOURGATE.CTL", 12},
-                            {"close HOURGATE.CTL", 12},
-                            {"rename HOURGATE.CTL", 12}}};
+const Step kSaveControl = SaveControlStep(Shown::kReport);
 const Step kWriteReport = {Shown::kReport,
-                           {{"open-temporary HOURGATE.TXT", 13},
+                           {{"resolve HOURGATE.TXT", 13},
+                            {"open-temporary HOURGATE.TXT", 13},
                             {"write HOURGATE.TXT", 14},
                             {"flush HOURGATE.TXT", 14},
                             {"close HOURGATE.TXT", 14},
@@ -117,16 +133,17 @@ const Step kWriteReport = {Shown::kReport,
 
 const std::string kLimitsOld = CrLf({"10 60 100 200 400 800 1600", "20 90 200 400 800 1600 3200"});
 
-// 3000 lines of 28 bytes: 84000 bytes read in two reads, a third finding the end, and
-// rewritten as 93000 bytes in two writes, the first while the lines are still being written.
+// 3000 lines of 28 bytes: 84000 bytes read in two reads, a third finding the
+// end, and rewritten as 93000 bytes in two writes, the first while the lines
+// are still being written.
 std::string LargeLimitsOld() {
   std::string lines;
   for (int i = 0; i < 3000; ++i) lines += "10 60 100 200 400 800 1600\r\n";
   return lines;
 }
 
-// One kind of run: its control file, the status line it prints, its steps in order and
-// the LIMITS.OLD it reads.
+// One kind of run: its control file, the status line it prints, its steps in
+// order and the LIMITS.OLD it reads.
 struct Variant {
   std::string name;
   ControlSettings control;
@@ -135,8 +152,8 @@ struct Variant {
   std::string limitsOld = kLimitsOld;
 };
 
-// Weekly; the runs fall on May 14, in the second week, so a stored index of 1 begins a
-// new period and 0 does not.
+// Weekly; the runs fall on May 14, in the second week, so a stored index of 1
+// begins a new period and 0 does not.
 ControlSettings Control(int16_t delete_switch, int16_t period_index, int16_t last_hour = 13) {
   return {.period = 1,
           .range = 1,
@@ -151,39 +168,44 @@ const Variant kVariants[] = {
     {"NewPeriodKeepingTheLog",
      Control(0, 1),
      "New Period .. Update TIMELOG.BBS",
-     {kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kRollOver, kAdjustLimits, kWriteLimits,
-      kSaveControl, kWriteReport}},
+     {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kRollOver, kStorePeriod,
+      kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport, kReleaseLock}},
     {"NewPeriodDeletingTheLog",
      Control(1, 1),
      "New Period .. Copy and Delete TIMELOG.BBS",
-     {kLoadControl, kCountLimits, kSnapshotCounts, kRollOver, kDeleteLog, kAdjustLimits, kWriteLimits,
-      kSaveControl, kWriteReport}},
+     {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kRollOver, kStorePeriod, kDeleteLog,
+      kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport, kReleaseLock}},
     // Below 0 the log is read for its growth and still deleted at a new period.
     {"NewPeriodWithDeleteSwitchBelowZero",
      Control(-1, 1),
      "New Period .. Copy and Delete TIMELOG.BBS",
-     {kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kRollOver, kDeleteLog, kAdjustLimits,
-      kWriteLimits, kSaveControl, kWriteReport}},
+     {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kRollOver, kStorePeriod, kDeleteLog,
+      kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport, kReleaseLock}},
     {"NoNewPeriodReadingTheLog",
      Control(0, 0),
      "Standard Hourly Maintenence",
-     {kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kAdjustLimits, kWriteLimits, kSaveControl,
-      kWriteReport}},
+     {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kAdjustLimits, kWriteLimits,
+      kSaveControl, kWriteReport, kReleaseLock}},
     {"NoNewPeriodWithoutTheLog",
      Control(1, 0),
      "Standard Hourly Maintenence",
-     {kLoadControl, kCountLimits, kSnapshotCounts, kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport}},
+     {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kAdjustLimits, kWriteLimits, kSaveControl,
+      kWriteReport, kReleaseLock}},
     {"NoNewPeriodWithALargeLimitsOld",
      Control(1, 0),
      "Standard Hourly Maintenence",
-     {kLoadControl, ReadLimitsOld(Shown::kNothing, 3), kSnapshotCounts, ReadLimitsOld(Shown::kStatusLine, 3),
-      WriteLimitsCtl(2), kSaveControl, kWriteReport},
+     {kTakeLock, kLoadControl, ReadLimitsOld(Shown::kNothing, 3), kSnapshotCounts,
+      ReadLimitsOld(Shown::kStatusLine, 3), WriteLimitsCtl(2), kSaveControl, kWriteReport, kReleaseLock},
      LargeLimitsOld()},
-    {"NothingToDo", Control(0, 1, 14), "", {kLoadControl}},
+    {"NothingToDo",
+     Control(0, 1, 14),
+     "",
+     {kTakeLock, kLoadControl, {Shown::kNothing, kReleaseLock.operations}}},
 };
 
-FileMap StartFiles(const ControlSettings& control, const std::string& limits_old = kLimitsOld) {
+FileMap StartFiles(const ControlSettings &control, const std::string &limits_old = kLimitsOld) {
   return {
+      {"HOURGATE.LCK", ""},
       {"HOURGATE.CTL", ControlBytes(control)},
       {"LIMITS.OLD", limits_old},
       {"LIMITS.CTL", "the previous LIMITS.CTL\r\n"},
@@ -193,7 +215,7 @@ FileMap StartFiles(const ControlSettings& control, const std::string& limits_old
   };
 }
 
-int RunMaintenanceOver(FileSystem& fs, const std::string& directory, std::string& transcript) {
+int RunMaintenanceOver(FileSystem &fs, const std::string &directory, std::string &transcript) {
   RecordingConsole console;
   FixedClock clock(At(5, 14, 14, 5, 9));
   const MapEnvironment environment = testing::EnvironmentWith("RA", directory);
@@ -204,55 +226,76 @@ int RunMaintenanceOver(FileSystem& fs, const std::string& directory, std::string
 }
 
 // 1-based position of an operation in a run, or 0.
-int PositionOf(const FaultRun& run, const std::string& operation) {
+int PositionOf(const FaultRun &run, const std::string &operation) {
   const auto found = std::find(run.operations.begin(), run.operations.end(), operation);
   return found == run.operations.end() ? 0 : static_cast<int>(found - run.operations.begin()) + 1;
 }
 
-// The files a run replaces or changes, each with the operation that completes its change.
-const std::pair<const char*, const char*> kChanges[] = {{"TIMELOG.OLD", "write TIMELOG.OLD"},
-                                                        {"LIMITS.CTL", "rename LIMITS.CTL"},
-                                                        {"HOURGATE.CTL", "rename HOURGATE.CTL"},
-                                                        {"HOURGATE.TXT", "rename HOURGATE.TXT"}};
+// The files a run replaces or changes, each with the operation that completes
+// its change.
+const std::pair<const char *, const char *> kChanges[] = {{"TIMELOG.OLD", "write TIMELOG.OLD"},
+                                                          {"LIMITS.CTL", "rename LIMITS.CTL"},
+                                                          {"HOURGATE.CTL", "rename HOURGATE.CTL"},
+                                                          {"HOURGATE.TXT", "rename HOURGATE.TXT"}};
 
-// The directory after a run that failed at operation `fail_at`: each file as the clean run
-// left it once the operation that completes its change has been done, else as it started.
-FileMap FilesAfterFailure(const FileMap& start, const FaultRun& clean, int fail_at) {
-  const auto done = [&](const std::string& operation) {
+// 1-based position of the last of an operation in a run, or 0.
+int LastPositionOf(const FaultRun &run, const std::string &operation) {
+  const auto found = std::find(run.operations.rbegin(), run.operations.rend(), operation);
+  return found == run.operations.rend() ? 0 : static_cast<int>(run.operations.rend() - found);
+}
+
+// What a roll-over stores before the end of the run: the end of the run's eight
+// values with the last hour (the seventh) still as loaded.
+std::string RolledOverControl(const FileMap &start, const FaultRun &clean) {
+  std::vector<std::string> lines;
+  for (size_t line = 0; line < 8; ++line) lines.push_back(LineOf(clean.files.at("HOURGATE.CTL"), line));
+  lines[6] = LineOf(start.at("HOURGATE.CTL"), 6);
+  return CrLf(lines);
+}
+
+// The directory after a run that failed at operation `fail_at`: each file as
+// the clean run left it once the operation that completes its change has been
+// done, else as it started; HOURGATE.CTL as the roll-over stored it when only
+// its first replacement was done.
+FileMap FilesAfterFailure(const FileMap &start, const FaultRun &clean, int fail_at) {
+  const auto done = [&](const std::string &operation) {
     const int position = PositionOf(clean, operation);
     return position != 0 && position < fail_at;
   };
   FileMap files = start;
-  for (const auto& [name, done_by] : kChanges) {
+  for (const auto &[name, done_by] : kChanges) {
     if (done(done_by)) files[name] = clean.files.at(name);
   }
+  const int last_save = LastPositionOf(clean, "rename HOURGATE.CTL");
+  if (done("rename HOURGATE.CTL") && last_save >= fail_at)
+    files["HOURGATE.CTL"] = RolledOverControl(start, clean);
   if (done("remove TIMELOG.BBS")) files.erase("TIMELOG.BBS");
   return files;
 }
 
-void PrintTo(const Variant& variant, std::ostream* out) { *out << variant.name; }
+void PrintTo(const Variant &variant, std::ostream *out) { *out << variant.name; }
 
 class RunDriverFaultTest : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
-  const Variant& variant = GetParam();
+  const Variant &variant = GetParam();
   const FileMap start = StartFiles(variant.control, variant.limitsOld);
   const FaultRun clean = hg::testing::RunWithFault(start, 0, RunMaintenanceOver);
   ASSERT_EQ(clean.status, 0) << clean.transcript;
 
   std::vector<Operation> table;
   std::vector<Shown> shown;
-  for (const Step& step : variant.steps) {
+  for (const Step &step : variant.steps) {
     table.insert(table.end(), step.operations.begin(), step.operations.end());
     shown.insert(shown.end(), step.operations.size(), step.shown);
   }
   std::vector<std::string> names;
-  for (const Operation& operation : table) names.push_back(operation.name);
+  for (const Operation &operation : table) names.push_back(operation.name);
   ASSERT_EQ(clean.operations, names) << "the operations of the steps, in the order of the steps";
 
   const std::string status_shown = kClear + variant.statusLine + (variant.statusLine.empty() ? "" : "\n");
   ASSERT_EQ(clean.transcript.substr(0, status_shown.size()), status_shown);
-  for (const auto& [name, done_by] : kChanges) {
+  for (const auto &[name, done_by] : kChanges) {
     if (PositionOf(clean, done_by) != 0) {
       ASSERT_NE(clean.files.at(name), start.at(name)) << name << " must change to tell old from new";
     }
@@ -261,7 +304,7 @@ TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
       << "a file changes only through its operation";
 
   for (int n = 1; n <= static_cast<int>(table.size()); ++n) {
-    const Operation& operation = table[n - 1];
+    const Operation &operation = table[n - 1];
     SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + operation.name);
     const FaultRun run = hg::testing::RunWithFault(start, n, RunMaintenanceOver);
     ASSERT_GE(run.operations.size(), static_cast<size_t>(n));
@@ -284,11 +327,12 @@ TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RunDriverFaultTest, ::testing::ValuesIn(kVariants),
-                         [](const ::testing::TestParamInfo<Variant>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Variant> &info) { return info.param.name; });
 
-// A single refused open of an activity log falls back to another access, so only a file
-// that no access opens fails under its open stage: in the hour counts, or in the roll-over
-// when the counts did not need the file or already had it.
+// A single refused open of an activity log falls back to another access, so
+// only a file that no access opens fails under its open stage: in the hour
+// counts, or in the roll-over when the counts did not need the file or already
+// had it.
 TEST(ActivityLogOpens, FileThatNoAccessOpensFailsUnderItsOpenStage) {
   struct Case {
     std::string name;
@@ -303,20 +347,20 @@ TEST(ActivityLogOpens, FileThatNoAccessOpensFailsUnderItsOpenStage) {
       {"log in the roll-over", 1, "TIMELOG.BBS", 0, "ERROR OPENING TIMELOG.BBS"},
       {"snapshot in the roll-over", 1, "TIMELOG.OLD", 1, "ERROR OPENING TIMELOG.OLD"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const FileMap start = StartFiles(Control(c.deleteSwitch, 1));
     hg::testing::TempDir dir;
-    for (const auto& [name, bytes] : start) dir.Write(name, bytes);
+    for (const auto &[name, bytes] : start) dir.Write(name, bytes);
     const auto real = platform::MakeRealFileSystem();
     FaultyFileSystem faulty(
-        *real, [&, opens = 0](const std::string& operation, const std::string& path) mutable {
+        *real, [&, opens = 0](const std::string &operation, const std::string &path) mutable {
           return operation.rfind("open-", 0) == 0 && path == dir / c.file && ++opens > c.spared;
         });
     std::string transcript;
     EXPECT_EQ(RunMaintenanceOver(faulty, dir.path(), transcript), 1);
     EXPECT_EQ(transcript, kClear + c.message + "\n");
-    for (const auto& [name, bytes] : start) EXPECT_EQ(dir.Read(name), bytes) << name;
+    for (const auto &[name, bytes] : start) EXPECT_EQ(dir.Read(name), bytes) << name;
     EXPECT_EQ(dir.Names().size(), start.size());
   }
 }

@@ -315,7 +315,7 @@ TEST(HostileRaDirectory, FileOrTrailingBlankFailsTheFirstOpenAndCreatesNothing) 
     const RunResult run = board.Run(testing::EnvironmentWith("RA", c.ra), {}, kAt);
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.console, Stopped("ERROR OPENING HOURGATE.CTL")) << c.name;
-    EXPECT_EQ(board.dir().Names(), (Names{"ra", "ra-file"})) << c.name;
+    EXPECT_EQ(board.dir().Names(), (Names{"HOURGATE.LCK", "ra", "ra-file"})) << c.name;
     EXPECT_EQ(board.Read("ra-file"), "not a directory") << c.name;
   }
   const RunResult run = board.Run(testing::EnvironmentWith("RA", board.Path("ra")), {}, kAt);

@@ -74,8 +74,8 @@ TEST_F(WorkedExample, ActingRunWritesEveryFileAndTheListing) {
             "10  84 100 200 400 800 1600 \r\n"
             "20  114 100 200 400 800 1600 \r\n"
             "30  144 100 200 400 800 1600 \r\n");
-  EXPECT_EQ(board_.dir().Names(), (Names{"HOURGATE.CTL", "HOURGATE.TXT", "LIMITS.CTL", "LIMITS.OLD",
-                                         "TIMELOG.BBS", "TIMELOG.OLD"}));
+  EXPECT_EQ(board_.dir().Names(), (Names{"HOURGATE.CTL", "HOURGATE.LCK", "HOURGATE.TXT", "LIMITS.CTL",
+                                         "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD"}));
 }
 
 TEST_F(WorkedExample, FilesAreFoundWhateverTheCaseOfTheirNames) {
@@ -89,8 +89,8 @@ TEST_F(WorkedExample, FilesAreFoundWhateverTheCaseOfTheirNames) {
     GTEST_SKIP() << "this file system keeps no case apart in names";
   }
   EXPECT_EQ(board_.Run(at_).status, 0);
-  EXPECT_EQ(board_.dir().Names(), (Names{"HOURGATE.TXT", "hourgate.ctl", "limits.ctl", "limits.old",
-                                         "timelog.bbs", "timelog.old"}));
+  EXPECT_EQ(board_.dir().Names(), (Names{"HOURGATE.LCK", "HOURGATE.TXT", "hourgate.ctl", "limits.ctl",
+                                         "limits.old", "timelog.bbs", "timelog.old"}));
   EXPECT_EQ(testing::LineOf(board_.Read("hourgate.ctl"), 6), " 14 ");
 }
 
@@ -165,7 +165,7 @@ class HourGate : public ::testing::Test {
       "\n";
 };
 
-TEST_F(HourGate, SameHourOnAnyDayReadsOnlyTheControlFile) {
+TEST_F(HourGate, SameHourOnAnyDayReadsOnlyTheControlFileUnderTheLock) {
   for (const LocalTime& at : {At(5, 3, 14, 59, 59), At(5, 20, 14), At(9, 1, 14, 0, 0)}) {
     const testing::Snapshot before = board_.Files();
     RecordingFileSystem recording(board_.fs());
@@ -173,12 +173,10 @@ TEST_F(HourGate, SameHourOnAnyDayReadsOnlyTheControlFile) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.console, nothing_to_do_);
     EXPECT_EQ(board_.Files(), before);
-    for (const std::string& operation : recording.operations()) {
-      EXPECT_TRUE(operation == "open-read " + board_.Path("HOURGATE.CTL") ||
-                  operation == "read " + board_.Path("HOURGATE.CTL") ||
-                  operation == "close " + board_.Path("HOURGATE.CTL"))
-          << operation;
-    }
+    const std::string control = board_.Path("HOURGATE.CTL");
+    const std::string lock = board_.Path("HOURGATE.LCK");
+    EXPECT_EQ(recording.operations(), (Names{"open-update " + lock, "lock " + lock, "open-read " + control,
+                                             "read " + control, "close " + control, "close " + lock}));
   }
 }
 
@@ -360,7 +358,8 @@ ControlSettings WithDelete(ControlSettings settings, int16_t delete_switch) {
 }
 
 const Names kNone;
-const Names kRolledOver = {"TIMELOG.OLD"};
+// The roll-over stores the new period in the control file before anything can fail after it.
+const Names kRolledOver = {"HOURGATE.CTL", "TIMELOG.OLD"};
 const Names kLimitsWritten = {"LIMITS.CTL"};
 const Names kControlSaved = {"HOURGATE.CTL", "LIMITS.CTL"};
 
@@ -427,26 +426,32 @@ TEST(RunFailure, MissingRaDirectoryCreatesNothing) {
   const RunResult run = board.Run(EnvironmentWith("RA", missing), {}, At(5, 14, 14));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.console, kClear + "ERROR OPENING HOURGATE.CTL\n");
-  EXPECT_TRUE(board.dir().Names().empty());
+  EXPECT_EQ(board.dir().Names(), Names{"HOURGATE.LCK"}) << "the lock file cannot be made in a missing directory";
 }
 
-TEST(RunFailure, RunAfterAFailedRollOverRollsOverAgain) {
-  Board board;
-  board.WriteControl(DueNewPeriod());
-  board.WriteLimits({"10 60"});
-  board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}, "first    "));
-  std::filesystem::remove(board.Path("LIMITS.CTL"));
-  std::filesystem::create_directory(board.Path("LIMITS.CTL"));
-  EXPECT_EQ(board.Run(At(5, 14, 14)).status, 1);
-  EXPECT_EQ(board.Read("TIMELOG.OLD"), ActivityBytes({{14, 20}}, "first    "));
+// With the delete switch on, a roll-over that TIMELOG.BBS's deletion follows is never
+// repeated: a second one would copy the empty new log over the ended period's counts.
+TEST(RunFailure, RunAfterAFailedRollOverActsAgainWithoutASecondRollOver) {
+  for (const int16_t delete_switch : {0, 1}) {
+    SCOPED_TRACE("delete switch " + std::to_string(delete_switch));
+    Board board;
+    board.WriteControl(WithDelete(DueNewPeriod(), delete_switch));
+    board.WriteLimits({"10 60"});
+    board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}, "first    "));
+    std::filesystem::remove(board.Path("LIMITS.CTL"));
+    std::filesystem::create_directory(board.Path("LIMITS.CTL"));
+    EXPECT_EQ(board.Run(At(5, 14, 14)).status, 1);
+    EXPECT_EQ(board.Read("TIMELOG.OLD"), ActivityBytes({{14, 20}}, "first    "));
+    EXPECT_EQ(board.Exists("TIMELOG.BBS"), delete_switch == 0);
 
-  std::filesystem::remove(board.Path("LIMITS.CTL"));
-  board.Write("TIMELOG.BBS", ActivityBytes({{14, 30}}, "second   "));
-  const RunResult run = board.Run(At(5, 14, 14, 30));
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.console.substr(kClear.size(), 33), "New Period .. Update TIMELOG.BBS\n");
-  EXPECT_EQ(board.Read("TIMELOG.OLD"), ActivityBytes({{14, 30}}, "second   "));
-  EXPECT_EQ(board.Read("LIMITS.CTL"), "10  108      \r\n");
+    std::filesystem::remove(board.Path("LIMITS.CTL"));
+    const RunResult run = board.Run(At(5, 14, 14, 30));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console.substr(kClear.size(), 28), "Standard Hourly Maintenence\n");
+    EXPECT_EQ(board.Read("TIMELOG.OLD"), ActivityBytes({{14, 20}}, "first    "));
+    EXPECT_TRUE(board.Exists("LIMITS.CTL"));
+    EXPECT_EQ(testing::LineOf(board.Read("HOURGATE.CTL"), 6), " 14 ");
+  }
 }
 
 TEST(RunFailure, ReportFileFailureLeavesTheHourDone) {

@@ -1,4 +1,4 @@
-// The six files of the RA directory that a maintenance run works on.
+// The six files of the RA directory that a maintenance run works on, and the board's lock.
 #pragma once
 
 #include <string>
@@ -12,6 +12,7 @@ struct RunPaths {
   std::string timelogBbs;
   std::string control;
   std::string report;
+  std::string lock;
 };
 
 // Each path is the directory, which ends in a separator, and the file's upper-case name.

@@ -31,6 +31,10 @@ inline constexpr int16_t kOpenControl = 9;
 inline constexpr int16_t kWriteControl = 10;
 }  // namespace setup_stage
 
+// Setup spells the files it creates in lower case, the lock file too.
+inline constexpr std::string_view kSetupLockName = "hourgate.lck";
+inline constexpr std::string_view kSetupLockHeld = "HGSETUP: another run holds HOURGATE.LCK";
+
 inline constexpr int kSetupCompleteStatus = 0;
 inline constexpr int kSetupFailedStatus = 1;
 

@@ -1,5 +1,6 @@
 #include "setup/run_setup.h"
 
+#include "common/board_lock.h"
 #include "setup/dialogue.h"
 #include "setup/initialise.h"
 
@@ -13,6 +14,11 @@ int ReportInputEnded(Console& console) {
   return kSetupFailedStatus;
 }
 
+int ReportLockHeld(Console& console) {
+  WriteLineAlone(console, kSetupLockHeld);
+  return kSetupFailedStatus;
+}
+
 }  // namespace
 
 int RunSetup(Host& host) {
@@ -22,9 +28,12 @@ int RunSetup(Host& host) {
   } catch (const SetupFailure&) {
     return ReportInputEnded(host.console);
   }
+  BoardLock lock;  // released after the files are closed
   FileTable files(host.fs);
-  int16_t stage = 0;
+  // A lock file that cannot be opened fails as a wrong RA directory does.
+  int16_t stage = setup_stage::kOpenTimelogBbs;
   try {
+    if (!lock.Take(host.fs, answers.raDirectory + std::string(kSetupLockName), kLockPatience)) return ReportLockHeld(host.console);
     InitialiseFiles(files, answers.raDirectory, answers.settings, stage);
   } catch (const SetupFailure&) {
     return HandleSetupFailure(files, host.console, stage);

@@ -79,7 +79,7 @@ TEST(HgsetupBinaryTest, ScriptedAnswersSetUpABoard) {
 
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, ScreensUntilDay(dir.path()) + "14\n" + kCompletion);
-  EXPECT_EQ(dir.Names(), (Names{"LIMITS.CTL", "TIMELOG.BBS", "hourgate.ctl", "limits.old", "timelog.old"}));
+  EXPECT_EQ(dir.Names(), (Names{"LIMITS.CTL", "TIMELOG.BBS", "hourgate.ctl", "hourgate.lck", "limits.old", "timelog.old"}));
   EXPECT_EQ(dir.Read("hourgate.ctl"), " 2 \r\n 0 \r\n 1 \r\n 0 \r\n 3 \r\n 14 \r\n 0 \r\n 0 \r\n");
   EXPECT_EQ(dir.Read("limits.old"), "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200\r\n");
   EXPECT_EQ(dir.Read("timelog.old"), std::string(71, '\x01'));
@@ -95,7 +95,7 @@ TEST(HgsetupBinaryTest, UnfinishedSetupEndsWithStatusOne) {
   };
   const Case cases[] = {
       {"input ends", true, false, "\nHGSETUP: input ended before setup was complete\n", {"LIMITS.CTL"}},
-      {"no LIMITS.CTL", false, true, "14\nERROR OPENING LIMITS.CTL\n", {"timelog.bbs", "timelog.old"}},
+      {"no LIMITS.CTL", false, true, "14\nERROR OPENING LIMITS.CTL\n", {"hourgate.lck", "timelog.bbs", "timelog.old"}},
   };
   for (const Case& c : cases) {
     hg::testing::TempDir dir;
@@ -194,7 +194,7 @@ TEST(HgsetupFullDisk, EveryFileIsLeftWhole) {
     EXPECT_EQ(run.status, completes ? 0 : 1);
     EXPECT_EQ(run.output,
               ScreensUntilDay(dir.path()) + "14\n" + (completes ? kCompletion : c.message + "\n"));
-    EXPECT_EQ(dir.Names(), (Names{"LIMITS.CTL", "TIMELOG.BBS", "hourgate.ctl", "limits.old", "timelog.old"}));
+    EXPECT_EQ(dir.Names(), (Names{"LIMITS.CTL", "TIMELOG.BBS", "hourgate.ctl", "hourgate.lck", "limits.old", "timelog.old"}));
     EXPECT_EQ(dir.Read("timelog.old"), record.substr(0, c.recordBytes) + old_record.substr(c.recordBytes));
     EXPECT_EQ(dir.Read("limits.old"), c.limitsCopied ? limits : old_limits);
     EXPECT_EQ(dir.Read("hourgate.ctl"), completes ? new_control : old_control);

@@ -22,6 +22,7 @@ using testing::FaultRun;
 using testing::FileMap;
 
 const FileMap kStart = {
+    {"HOURGATE.LCK", ""},
     {"TIMELOG.BBS", std::string(71, 'b') + "more of the log"},
     {"TIMELOG.OLD", std::string(200, 'o')},
     {"LIMITS.CTL", "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200\r\n30 90\r\n"},
@@ -44,16 +45,22 @@ constexpr int16_t kCompletes = -1;
 
 // The stage under which each operation of setup runs, and the stage's message. A refused
 // read-write open falls back to write-only: the source then fails its read, while the
-// destination takes its record as usual.
+// destination takes its record as usual. The lock file falls back to read-only, and its
+// close at the end changes nothing.
 int16_t StageOf(const std::string& operation) {
   static const std::map<std::string, int16_t> kStages = {
+      {"open-update HOURGATE.LCK", kCompletes}, {"lock HOURGATE.LCK", 1},
+      {"close HOURGATE.LCK", kCompletes},
       {"open-update TIMELOG.BBS", 3},   {"open-update TIMELOG.OLD", kCompletes},
       {"read TIMELOG.BBS", 3},          {"write TIMELOG.OLD", 4},
+      {"flush TIMELOG.OLD", 4},
       {"close TIMELOG.BBS", 4},         {"close TIMELOG.OLD", 4},
+      {"resolve LIMITS.OLD", 5},
       {"open-temporary LIMITS.OLD", 5}, {"open-read LIMITS.CTL", 6},
       {"read LIMITS.CTL", 7},           {"write LIMITS.OLD", 8},
       {"flush LIMITS.OLD", 8},          {"close LIMITS.OLD", 8},
       {"rename LIMITS.OLD", 8},         {"close LIMITS.CTL", 8},
+      {"resolve HOURGATE.CTL", 9},
       {"open-temporary HOURGATE.CTL", 9}, {"write HOURGATE.CTL", 10},
       {"flush HOURGATE.CTL", 10},       {"close HOURGATE.CTL", 10},
       {"rename HOURGATE.CTL", 10}};
@@ -120,6 +127,7 @@ TEST_P(RunSetupFaultTest, EveryOperationFailsUnderItsStage) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.transcript, screens + kMessages[stage] + "\n");
     FileMap expected = {
+        {"HOURGATE.LCK", ""},
         {"TIMELOG.BBS", start.at("TIMELOG.BBS")},
         {"TIMELOG.OLD", Expected(start, clean, "TIMELOG.OLD", "write TIMELOG.OLD", n)},
         {"LIMITS.CTL", start.at("LIMITS.CTL")},

@@ -82,6 +82,8 @@ const std::string kRefreshedTimelogOld = kTimelogBbs.substr(0, 71) + "kept";
 const std::string kPreviousLimitsOld = "10 45\r\n";
 const std::string kPreviousControl = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 3 \r\n 4 \r\n 13 \r\n 2 \r\n";
 const Names kBoardNames = {"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD"};
+// Setup leaves its lock file, spelt as it spells the files it creates.
+const Names kSetUpNames = {"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD", "hourgate.lck"};
 
 void WriteBoard(const testing::TempDir& dir) {
   dir.Write("TIMELOG.BBS", kTimelogBbs);
@@ -121,7 +123,7 @@ TEST_F(RunSetupTest, CompleteSetupEndsOnTheCompletionScreen) {
 
   EXPECT_EQ(RunSetupWith(*fs_, console), 0);
   EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir_)) + "25\n" + kCompletion);
-  EXPECT_EQ(dir_.Names(), kBoardNames);
+  EXPECT_EQ(dir_.Names(), kSetUpNames);
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), kRefreshedTimelogOld);
   EXPECT_EQ(dir_.Read("LIMITS.OLD"), kLimitsCtl);
   EXPECT_EQ(dir_.Read("HOURGATE.CTL"), kNewControl);
@@ -167,7 +169,7 @@ TEST(RunSetupFailureTest, EachFailingOperationEndsWithItsMessageAndLeavesLaterFi
     EXPECT_EQ(RunSetupWith(faulty, console), 1) << label;
     EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir)) + "25\n" + row.message + "\n")
         << label;
-    EXPECT_EQ(dir.Names(), kBoardNames) << label << ": no temporary file is left behind";
+    EXPECT_EQ(dir.Names(), kSetUpNames) << label << ": no temporary file is left behind";
     EXPECT_EQ(dir.Read("TIMELOG.OLD"), row.recordCopied ? kRefreshedTimelogOld : kPreviousTimelogOld)
         << label;
     EXPECT_EQ(dir.Read("LIMITS.OLD"), row.limitsCopied ? kLimitsCtl : kPreviousLimitsOld) << label;
@@ -182,7 +184,7 @@ TEST_F(RunSetupTest, MissingLimitsCtlFailsAfterTheRecordCopy) {
 
   EXPECT_EQ(RunSetupWith(*fs_, console), 1);
   EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir_)) + "25\nERROR OPENING LIMITS.CTL\n");
-  EXPECT_EQ(dir_.Names(), (Names{"HOURGATE.CTL", "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD"}));
+  EXPECT_EQ(dir_.Names(), (Names{"HOURGATE.CTL", "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD", "hourgate.lck"}));
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), kRefreshedTimelogOld);
   EXPECT_EQ(dir_.Read("LIMITS.OLD"), kPreviousLimitsOld);
   EXPECT_EQ(dir_.Read("HOURGATE.CTL"), kPreviousControl);

@@ -7,15 +7,15 @@ namespace hg::testing {
 
 namespace {
 
-// The file name after the directory; a temporary ".NAME.<hex>.tmp" gives NAME.
+// The file name after the directory; a temporary ".NAME.hgtmp" gives NAME.
 std::string NameOf(const std::string& path) {
   size_t start = path.size();
   while (start > 0 && !platform::IsDirectorySeparator(path[start - 1])) --start;
   std::string name = path.substr(start);
-  const bool temporary = name.size() > 4 && name.front() == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0;
-  if (!temporary) return name;
-  name = name.substr(1, name.size() - 5);
-  return name.substr(0, name.rfind('.'));
+  const std::string suffix = ".hgtmp";
+  const bool temporary = name.size() > suffix.size() + 1 && name.front() == '.' &&
+                         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return temporary ? name.substr(1, name.size() - suffix.size() - 1) : name;
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#include "common/board_lock.h"
+
+#include "common/failure.h"
+#include "common/files.h"
+
+namespace hg {
+
+BoardLock::~BoardLock() {
+  if (fs_ != nullptr) fs_->Close(handle_);
+}
+
+bool BoardLock::Take(FileSystem& fs, const std::string& path, std::chrono::milliseconds patience) {
+  const std::string actual = ResolveFileName(fs, path);
+  FileHandle handle = -1;
+  // A lock file the user may only read still takes the lock.
+  IoStatus status = fs.Open(actual, Access::kReadWrite, true, handle);
+  if (!status.ok()) status = fs.Open(actual, Access::kRead, false, handle);
+  if (!status.ok()) Fail(actual + ": " + status.error);
+  fs_ = &fs;
+  handle_ = handle;
+  bool held = false;
+  status = fs.Lock(handle, patience, held);
+  if (!status.ok()) Fail(actual + ": " + status.error);
+  return held;
+}
+
+}  // namespace hg

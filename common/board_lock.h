@@ -1,0 +1,36 @@
+// One run at a time per board: both programs hold the lock of HOURGATE.LCK in the RA
+// directory for the whole of their file work. The lock belongs to the open file, so the
+// operating system releases it when its holder ends in any way; the file itself is created
+// empty when missing and never removed.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "common/file_system.h"
+
+namespace hg {
+
+inline constexpr std::string_view kLockFileName = "HOURGATE.LCK";
+// How long a run waits for the one before it; a typical run takes milliseconds.
+inline constexpr std::chrono::seconds kLockPatience{30};
+
+class BoardLock {
+ public:
+  BoardLock() = default;
+  BoardLock(const BoardLock&) = delete;
+  BoardLock& operator=(const BoardLock&) = delete;
+  ~BoardLock();
+
+  // Opens the lock file at `path` (found without regard to case, created with that spelling
+  // when missing) and waits up to `patience` for its lock. False when another run still
+  // holds it then; a file that cannot be opened or locked fails.
+  bool Take(FileSystem& fs, const std::string& path, std::chrono::milliseconds patience);
+
+ private:
+  FileSystem* fs_ = nullptr;
+  FileHandle handle_ = -1;
+};
+
+}  // namespace hg
