@@ -15,12 +15,13 @@ bool BoardLock::Take(FileSystem& fs, const std::string& path, std::chrono::milli
   // A lock file the user may only read still takes the lock.
   IoStatus status = fs.Open(actual, Access::kReadWrite, true, handle);
   if (!status.ok()) status = fs.Open(actual, Access::kRead, false, handle);
-  if (!status.ok()) Fail(actual + ": " + status.error);
+  if (!status.ok()) FailOn(actual, status.error);
   fs_ = &fs;
   handle_ = handle;
+  path_ = actual;
   bool held = false;
   status = fs.Lock(handle, patience, held);
-  if (!status.ok()) Fail(actual + ": " + status.error);
+  if (!status.ok()) FailOn(actual, status.error);
   return held;
 }
 

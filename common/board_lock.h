@@ -15,6 +15,7 @@ namespace hg {
 inline constexpr std::string_view kLockFileName = "HOURGATE.LCK";
 // How long a run waits for the one before it; a typical run takes milliseconds.
 inline constexpr std::chrono::seconds kLockPatience{30};
+inline constexpr std::string_view kLockHeldReason = "held by another run for 30 seconds";
 
 class BoardLock {
  public:
@@ -27,8 +28,11 @@ class BoardLock {
   // when missing) and waits up to `patience` for its lock. False when another run still
   // holds it then; a file that cannot be opened or locked fails.
   bool Take(FileSystem& fs, const std::string& path, std::chrono::milliseconds patience);
+  // The lock file as found, once Take has opened it.
+  const std::string& path() const { return path_; }
 
  private:
+  std::string path_;
   FileSystem* fs_ = nullptr;
   FileHandle handle_ = -1;
 };

@@ -1,5 +1,7 @@
 #include "common/console.h"
 
+#include <cstdio>
+
 #include "common/failure.h"
 #include "common/platform.h"
 
@@ -35,6 +37,16 @@ StandardConsole::StandardConsole()
 void StandardConsole::Emit(std::string_view bytes) { platform::WriteStandardOutput(bytes); }
 
 void StandardConsole::EmitLineEnd() { platform::WriteStandardOutput(platform::kConsoleLineEnd); }
+
+// After what standard output holds so far, so that the two read in order where they meet (a
+// terminal, a journal, one log file). Standard error stays in text mode, where "\n" is the
+// line end of the platform.
+void StandardConsole::EmitErrorLine(std::string_view line) {
+  std::fflush(stdout);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
 
 void StandardConsole::EmitClear() {
   if (output_is_terminal_) platform::ClearTerminal();

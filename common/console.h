@@ -26,12 +26,16 @@ class Console {
   int column() const { return column_; }
   // One typed line, shown as the screen shows it; nothing when the input has ended.
   std::optional<std::string> ReadTypedLine();
+  // A line for the sysop's log rather than the screen: standard error. It leaves the
+  // screen's column where it is.
+  void WriteErrorLine(std::string_view line) { EmitErrorLine(line); }
 
  protected:
   virtual void Emit(std::string_view bytes) = 0;
   virtual void EmitLineEnd() = 0;
   virtual void EmitClear() = 0;
   virtual std::optional<std::string> TakeTypedLine() = 0;
+  virtual void EmitErrorLine(std::string_view line) = 0;
 
  private:
   int column_ = 0;
@@ -49,6 +53,7 @@ class StandardConsole : public Console {
   void EmitLineEnd() override;
   void EmitClear() override;
   std::optional<std::string> TakeTypedLine() override;
+  void EmitErrorLine(std::string_view line) override;
 
  private:
   bool output_is_terminal_;
@@ -57,23 +62,26 @@ class StandardConsole : public Console {
 
 // Keeps everything written as one transcript and answers reads from typed lines. A typed
 // line appears in the transcript followed by "\n", as on a screen; a cleared screen
-// appears as kClearText.
+// appears as kClearText. Error lines are kept apart, each ended by "\n".
 class RecordingConsole : public Console {
  public:
   static constexpr std::string_view kClearText = "\x1b[2J\x1b[H";
   explicit RecordingConsole(std::vector<std::string> typed = {})
       : typed_(typed.begin(), typed.end()) {}
   const std::string& transcript() const { return transcript_; }
+  const std::string& errors() const { return errors_; }
 
  protected:
   void Emit(std::string_view bytes) override { transcript_.append(bytes); }
   void EmitLineEnd() override { transcript_ += '\n'; }
   void EmitClear() override { transcript_.append(kClearText); }
   std::optional<std::string> TakeTypedLine() override;
+  void EmitErrorLine(std::string_view line) override { errors_.append(line).append("\n"); }
 
  private:
   std::deque<std::string> typed_;
   std::string transcript_;
+  std::string errors_;
 };
 
 // Writes the pieces in order and ends the line. A piece that does not fit in what is left of

@@ -1,5 +1,9 @@
 #include "common/control_file.h"
 
+#include <iterator>
+#include <string>
+
+#include "common/failure.h"
 #include "common/text_file.h"
 
 namespace hg {
@@ -16,7 +20,14 @@ constexpr int16_t ControlSettings::*kFields[] = {
 
 ControlSettings ReadControlValues(TextReader& file) {
   ControlSettings settings;
-  for (const auto field : kFields) settings.*field = ReadInteger(file);
+  int values = 0;
+  for (const auto field : kFields) {
+    if (AtEnd(file)) {
+      FailOn(file.path(), "ends after " + std::to_string(values) + " of " + std::to_string(std::size(kFields)) + " values");
+    }
+    settings.*field = ReadInteger(file);
+    ++values;
+  }
   return settings;
 }
 

@@ -34,9 +34,7 @@ std::string Respelt(const std::string& path, char (*convert)(char)) {
   return spelt;
 }
 
-[[noreturn]] void FailOn(const std::string& path, const IoStatus& status) {
-  Fail(path + ": " + status.error);
-}
+[[noreturn]] void FailWith(const std::string& path, const IoStatus& status) { FailOn(path, status.error); }
 
 bool IsOpen(FileTable& files, const std::string& path) {
   return std::any_of(files.entries().begin(), files.entries().end(),
@@ -52,7 +50,7 @@ void TextReader::Refill() {
   buffer_.resize(kChunk);
   size_t got = 0;
   const IoStatus status = fs_.Read(handle_, offset_, buffer_.data(), buffer_.size(), got);
-  if (!status.ok()) FailOn(path_, status);
+  if (!status.ok()) FailWith(path_, status);
   buffer_.resize(got);
   offset_ += got;
   position_ = 0;
@@ -94,7 +92,7 @@ void TextWriter::WriteBuffer() {
 
 void TextWriter::FailAndDiscard(const std::string& what) {
   Abandon();
-  Fail(path_ + ": " + what);
+  FailOn(path_, what);
 }
 
 void TextWriter::Commit() {
@@ -118,6 +116,17 @@ void TextWriter::Abandon() noexcept {
 
 FileTable::~FileTable() { AbandonAll(*this); }
 
+void FileTable::NoteFound(const std::string& path) {
+  if (std::find(found_.begin(), found_.end(), path) == found_.end()) found_.push_back(path);
+}
+
+std::string FileTable::FoundPath(std::string_view name, const std::string& fallback) const {
+  for (const std::string& path : found_) {
+    if (SameIgnoringCase(std::string_view(path).substr(NameStart(path)), name)) return path;
+  }
+  return fallback;
+}
+
 std::string ResolveFileName(FileSystem& fs, const std::string& path) {
   for (const std::string& spelt : {Respelt(path, UpperAscii), Respelt(path, LowerAscii)}) {
     if (fs.Kind(spelt) != FileKind::kMissing) return spelt;
@@ -128,7 +137,7 @@ std::string ResolveFileName(FileSystem& fs, const std::string& path) {
   std::vector<std::string> names;
   const IoStatus status = fs.List(directory, names);
   // Neither spelling is there and the others cannot be looked at: the file cannot be found.
-  if (!status.ok()) FailOn(path, status);
+  if (!status.ok()) FailWith(path, status);
   const std::string* first = nullptr;
   for (const std::string& name : names) {
     if (SameIgnoringCase(name, wanted) && (first == nullptr || name < *first)) first = &name;
@@ -138,9 +147,10 @@ std::string ResolveFileName(FileSystem& fs, const std::string& path) {
 
 TextReader& OpenRead(FileTable& files, const std::string& path) {
   const std::string actual = ResolveFileName(files.fs(), path);
+  files.NoteFound(actual);
   FileHandle handle = -1;
   const IoStatus status = files.fs().Open(actual, Access::kRead, false, handle);
-  if (!status.ok()) FailOn(actual, status);
+  if (!status.ok()) FailWith(actual, status);
   FileTable::Entry entry;
   entry.reader = std::make_unique<TextReader>(files.fs(), handle, actual);
   entry.path = actual;
@@ -150,17 +160,18 @@ TextReader& OpenRead(FileTable& files, const std::string& path) {
 
 TextWriter& OpenWrite(FileTable& files, const std::string& path) {
   const std::string actual = ResolveFileName(files.fs(), path);
-  if (IsOpen(files, actual)) Fail(actual + ": already open");
+  files.NoteFound(actual);
+  if (IsOpen(files, actual)) FailOn(actual, "already open");
   std::string target;
   IoStatus status = files.fs().ReplacementTarget(actual, target);
-  if (!status.ok()) FailOn(actual, status);
+  if (!status.ok()) FailWith(actual, status);
   const FileKind kind = files.fs().Kind(target);
-  if (kind == FileKind::kDirectory) Fail(actual + ": is a directory");
-  if (kind == FileKind::kOther) Fail(actual + ": not a regular file");
+  if (kind == FileKind::kDirectory) FailOn(actual, "is a directory");
+  if (kind == FileKind::kOther) FailOn(actual, "not a regular file");
   FileHandle handle = -1;
   std::string temporary;
   status = files.fs().CreateTemporary(target, temporary, handle);
-  if (!status.ok()) FailOn(actual, status);
+  if (!status.ok()) FailWith(actual, status);
   FileTable::Entry entry;
   entry.writer = std::make_unique<TextWriter>(files.fs(), handle, temporary, target, actual);
   entry.path = actual;
@@ -170,13 +181,14 @@ TextWriter& OpenWrite(FileTable& files, const std::string& path) {
 
 ByteFile& OpenUpdate(FileTable& files, const std::string& path) {
   const std::string actual = ResolveFileName(files.fs(), path);
+  files.NoteFound(actual);
   FileHandle handle = -1;
   IoStatus status;
   for (const Access access : {Access::kReadWrite, Access::kWrite, Access::kRead}) {
     status = files.fs().Open(actual, access, true, handle);
     if (status.ok()) break;
   }
-  if (!status.ok()) FailOn(actual, status);
+  if (!status.ok()) FailWith(actual, status);
   FileTable::Entry entry;
   entry.bytes = std::make_unique<ByteFile>(files.fs(), handle, actual);
   entry.path = actual;
@@ -186,28 +198,29 @@ ByteFile& OpenUpdate(FileTable& files, const std::string& path) {
 
 void DeleteFile(FileTable& files, const std::string& path) {
   const std::string actual = ResolveFileName(files.fs(), path);
+  files.NoteFound(actual);
   const FileKind kind = files.fs().Kind(actual);
-  if (kind == FileKind::kMissing) Fail(actual + ": no such file");
-  if (kind == FileKind::kDirectory) Fail(actual + ": is a directory");
+  if (kind == FileKind::kMissing) FailOn(actual, "no such file");
+  if (kind == FileKind::kDirectory) FailOn(actual, "is a directory");
   const IoStatus status = files.fs().Remove(actual);
-  if (!status.ok()) FailOn(actual, status);
+  if (!status.ok()) FailWith(actual, status);
 }
 
 size_t ReadBytes(ByteFile& file, uint64_t offset, char* buffer, size_t size) {
   size_t got = 0;
   const IoStatus status = file.fs().Read(file.handle(), offset, buffer, size, got);
-  if (!status.ok()) FailOn(file.path(), status);
+  if (!status.ok()) FailWith(file.path(), status);
   return got;
 }
 
 void WriteBytes(ByteFile& file, uint64_t offset, const char* data, size_t size) {
   const IoStatus status = file.fs().Write(file.handle(), offset, data, size);
-  if (!status.ok()) FailOn(file.path(), status);
+  if (!status.ok()) FailWith(file.path(), status);
 }
 
 void SyncBytes(ByteFile& file) {
   const IoStatus status = file.fs().Flush(file.handle());
-  if (!status.ok()) FailOn(file.path(), status);
+  if (!status.ok()) FailWith(file.path(), status);
 }
 
 void CloseAll(FileTable& files) {
@@ -221,7 +234,7 @@ void CloseAll(FileTable& files) {
     }
     const FileHandle handle = entry.reader ? entry.reader->handle() : entry.bytes->handle();
     const IoStatus status = files.fs().Close(handle);
-    if (!status.ok()) FailOn(entry.path, status);
+    if (!status.ok()) FailWith(entry.path, status);
   }
 }
 

@@ -104,9 +104,16 @@ class FileTable {
   };
   std::vector<Entry>& entries() { return entries_; }
 
+  // Every file opened or deleted through the table, as found on the disk, so that a
+  // failure after its close can still name it.
+  void NoteFound(const std::string& path);
+  // The path as found of the file called `name` in any case, else `fallback`.
+  std::string FoundPath(std::string_view name, const std::string& fallback) const;
+
  private:
   FileSystem& fs_;
   std::vector<Entry> entries_;
+  std::vector<std::string> found_;
 };
 
 // The path of the existing file that `path` names without regard to case, else `path`.

@@ -209,12 +209,31 @@ double ParseNumber(std::string_view text) {
   return value;
 }
 
-int16_t ToInt16(double value) {
+namespace {
+
+double RoundHalfToEven(double value) {
   double whole = std::floor(value);
   const double rest = value - whole;
   if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
-  if (!(whole >= -32768.0 && whole <= 32767.0)) Fail("number outside the 16-bit range");
-  return static_cast<int16_t>(whole);
+  return whole;
+}
+
+}  // namespace
+
+bool FitsInt16(double value) {
+  const double whole = RoundHalfToEven(value);
+  return whole >= -32768.0 && whole <= 32767.0;
+}
+
+std::string BeyondInt16(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return std::string(text) + " is beyond -32768..32767";
+}
+
+int16_t ToInt16(double value) {
+  if (!FitsInt16(value)) Fail(BeyondInt16(value));
+  return static_cast<int16_t>(RoundHalfToEven(value));
 }
 
 }  // namespace hg

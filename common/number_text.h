@@ -28,5 +28,9 @@ double ParseNumber(std::string_view text);
 
 // Rounds to the nearest integer, halves to even; throws Failure outside -32768..32767.
 int16_t ToInt16(double value);
+// Whether ToInt16 takes the value, and the reason it gives when not ("40000 is beyond
+// -32768..32767"), for a caller that names where the value stood.
+bool FitsInt16(double value);
+std::string BeyondInt16(double value);
 
 }  // namespace hg

@@ -20,7 +20,7 @@ void SkipBlanks(TextReader& file) {
 
 int16_t ReadInteger(TextReader& file) {
   SkipBlanks(file);
-  if (file.Peek() == TextReader::kEnd) Fail(file.path() + ": nothing left to read");
+  if (file.Peek() == TextReader::kEnd) FailOn(file.path(), "nothing left to read");
   std::string field;
   for (int c = file.Peek(); c != TextReader::kEnd && c != ' ' && c != ',' && c != kCR; c = file.Peek()) {
     if (c != 0) field += static_cast<char>(c);
@@ -37,7 +37,7 @@ int16_t ReadInteger(TextReader& file) {
 }
 
 std::string ReadLine(TextReader& file) {
-  if (file.Peek() == TextReader::kEnd) Fail(file.path() + ": nothing left to read");
+  if (file.Peek() == TextReader::kEnd) FailOn(file.path(), "nothing left to read");
   std::string line;
   for (std::string_view chunk = file.Buffered(); !chunk.empty(); chunk = file.Buffered()) {
     // Ordinary bytes go over in runs; only a CR or a NUL needs a decision.

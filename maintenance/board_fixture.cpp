@@ -87,7 +87,7 @@ RunResult Board::RunOver(FileSystem& fs, const Environment& environment,
   FixedClock clock(readings);
   Host host{fs, console, clock, environment};
   const int status = RunMaintenance(host);
-  return RunResult{status, console.transcript()};
+  return RunResult{status, console.transcript(), console.errors()};
 }
 
 std::vector<std::string> ChangedFiles(const Snapshot& before, const Snapshot& after) {

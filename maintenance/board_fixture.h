@@ -39,6 +39,7 @@ using Snapshot = std::map<std::string, std::string>;
 struct RunResult {
   int status = -1;
   std::string console;
+  std::string errors;  // the lines for standard error
 };
 
 class Board {

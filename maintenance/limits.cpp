@@ -36,7 +36,7 @@ int16_t CountLimitsLines(FileTable& files, const std::string& path, int16_t& sta
   int16_t count = 0;
   while (!AtEnd(file)) {
     if (count == std::numeric_limits<int16_t>::max()) {
-      throw RunFailure(path + ": more lines than a 16-bit count holds");
+      FailOn(path, "more lines than a 16-bit count holds");
     }
     ReadLine(file);
     ++count;
@@ -54,7 +54,7 @@ std::vector<std::string> ReadLimitsLines(FileTable& files, const std::string& pa
   lines.reserve(static_cast<size_t>(line_count));
   while (!AtEnd(file)) {
     if (lines.size() == static_cast<size_t>(line_count)) {
-      throw RunFailure(path + ": more lines than were counted");
+      FailOn(path, "more lines than were counted");
     }
     lines.push_back(ReadLine(file));
   }
@@ -75,7 +75,9 @@ LimitsRewrite RewriteLimitsLines(std::vector<std::string> lines, int16_t change,
   int16_t floor = 0;
   for (size_t i = 0; i < rewrite.lines.size(); ++i) {
     LimitsLine words = SplitWords(rewrite.lines[i]);
-    const int16_t old_time = ToInt16(ParseNumber(words[kTimeWord]));
+    const double time_word = ParseNumber(words[kTimeWord]);
+    if (!FitsInt16(time_word)) Fail("line " + std::to_string(i + 1) + ": " + BeyondInt16(time_word));
+    const int16_t old_time = ToInt16(time_word);
     if (i == 0) floor = old_time;
     const int16_t new_time = NewTime(old_time, change, floor);
     rewrite.times.push_back({old_time, new_time, floor});

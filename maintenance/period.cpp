@@ -20,7 +20,7 @@ bool DeletesLog(int16_t delete_switch) { return delete_switch != 0; }
 
 PeriodDecision DecidePeriod(const ControlSettings& settings, const RunClock& clock) {
   if (settings.period < 0 || settings.period > kHighestPeriod) {
-    throw RunFailure("period value " + std::to_string(settings.period) + " is refused");
+    Fail("period " + std::to_string(settings.period) + " is below 0 or above 255");
   }
   PeriodDecision decision;
   if (settings.period == kMonthly) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <new>
 
+#include "common/failure_report.h"
 #include "common/platform.h"
 #include "common/text_file.h"
 #include "maintenance/run_failure.h"
@@ -11,12 +12,27 @@ namespace hg::maintenance {
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kStageMessages = {
-    "ERROR OPENING HOURGATE.CTL", "ERROR READING HOURGATE.CTL", "ERROR OPENING LIMITS.OLD",
-    "ERROR READING LIMITS.OLD",   "ERROR OPENING TIMELOG.OLD",  "ERROR READING TIMELOG.OLD",
-    "ERROR OPENING TIMELOG.BBS",  "ERROR READING TIMELOG.BBS",  "ERROR WRITING TIMELOG.OLD",
-    "ERROR OPENING LIMITS.CTL",   "ERROR WRITING LIMITS.CTL",   "ERROR WRITING HOURGATE.CTL",
-    "ERROR OPENING HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT"};
+constexpr std::string_view kProgram = "hourgate";
+
+constexpr std::array<StageText, 14> kStages = {{{"ERROR OPENING HOURGATE.CTL", "HOURGATE.CTL"},
+                                                 {"ERROR READING HOURGATE.CTL", "HOURGATE.CTL"},
+                                                 {"ERROR OPENING LIMITS.OLD", "LIMITS.OLD"},
+                                                 {"ERROR READING LIMITS.OLD", "LIMITS.OLD"},
+                                                 {"ERROR OPENING TIMELOG.OLD", "TIMELOG.OLD"},
+                                                 {"ERROR READING TIMELOG.OLD", "TIMELOG.OLD"},
+                                                 {"ERROR OPENING TIMELOG.BBS", "TIMELOG.BBS"},
+                                                 {"ERROR READING TIMELOG.BBS", "TIMELOG.BBS"},
+                                                 {"ERROR WRITING TIMELOG.OLD", "TIMELOG.OLD"},
+                                                 {"ERROR OPENING LIMITS.CTL", "LIMITS.CTL"},
+                                                 {"ERROR WRITING LIMITS.CTL", "LIMITS.CTL"},
+                                                 {"ERROR WRITING HOURGATE.CTL", "HOURGATE.CTL"},
+                                                 {"ERROR OPENING HOURGATE.TXT", "HOURGATE.TXT"},
+                                                 {"ERROR WRITING HOURGATE.TXT", "HOURGATE.TXT"}}};
+
+const StageText& StageOf(int16_t stage) {
+  if (stage < 1 || stage > static_cast<int16_t>(kStages.size())) return kStages[0];
+  return kStages[static_cast<size_t>(stage - 1)];
+}
 
 void StartUp(Host& host, RunState& run) {
   ClearScreen(host.console);
@@ -30,8 +46,8 @@ int EndRun(RunState& run) {
   return kExitSuccess;
 }
 
-int ReportLockHeld(Console& console) {
-  WriteLineAlone(console, kLockHeld);
+int ReportLockHeld(Console& console, const BoardLock& lock) {
+  ReportStop(console, kLockHeld, kProgram, lock.path(), kLockHeldReason);
   return kExitFailure;
 }
 
@@ -41,7 +57,7 @@ int GuardedRun(Host& host, RunState& run) {
   // The hour gate is decided under the lock, so of the runs that start together in a new
   // hour exactly one acts.
   run.errorStage = kOpenControl;
-  if (!run.lock.Take(host.fs, run.paths.lock, kLockPatience)) return ReportLockHeld(host.console);
+  if (!run.lock.Take(host.fs, run.paths.lock, kLockPatience)) return ReportLockHeld(host.console, run.lock);
   run.settings = LoadControl(run.files, run.paths.control, run.errorStage);
   if (IsSameHour(run.settings, run.clock)) {
     ShowNothingToDo(host.console, run.banner);
@@ -71,16 +87,18 @@ int GuardedRun(Host& host, RunState& run) {
 }
 
 int ReportInputEnded(Console& console) {
-  WriteLineAlone(console, kInputEnded);
+  ReportStop(console, kInputEnded, kProgram, "standard input", "ended before the RA directory was given");
+  return kExitFailure;
+}
+
+int HandleRunFailure(Console& console, RunState& run, const Failure& failure) {
+  ReportStageFailure(console, run.files, kProgram, StageOf(run.errorStage), run.raDirectory, failure);
   return kExitFailure;
 }
 
 }  // namespace
 
-std::string_view RunFailureMessage(int16_t stage) {
-  if (stage < 1 || stage > static_cast<int16_t>(kStageMessages.size())) return kStageMessages[0];
-  return kStageMessages[static_cast<size_t>(stage - 1)];
-}
+std::string_view RunFailureMessage(int16_t stage) { return StageOf(stage).message; }
 
 std::string ResolveRaDirectory(Console& console, const Environment& environment) {
   std::string directory = environment.Lookup("RA").value_or("");
@@ -111,12 +129,6 @@ void ShowNothingToDo(Console& console, std::string_view banner) {
   WriteLine(console, {});
 }
 
-int HandleRunFailure(Console& console, FileTable& files, int16_t stage) {
-  AbandonAll(files);
-  WriteLine(console, {RunFailureMessage(stage)});
-  return kExitFailure;
-}
-
 int RunMaintenance(Host& host) {
   RunState run(host.fs);
   try {
@@ -128,11 +140,11 @@ int RunMaintenance(Host& host) {
   }
   try {
     return GuardedRun(host, run);
-  } catch (const RunFailure&) {
-    return HandleRunFailure(host.console, run.files, run.errorStage);
+  } catch (const RunFailure& failure) {
+    return HandleRunFailure(host.console, run, failure);
   } catch (const std::bad_alloc&) {
     // Lines of LIMITS.OLD too many or too long for memory fail like any other operation.
-    return HandleRunFailure(host.console, run.files, run.errorStage);
+    return HandleRunFailure(host.console, run, Failure("out of memory"));
   }
 }
 

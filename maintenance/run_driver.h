@@ -68,10 +68,6 @@ bool IsSameHour(const ControlSettings& settings, const RunClock& clock);
 
 void ShowNothingToDo(Console& console, std::string_view banner);
 
-// Drops every open file, leaving the targets of files being written as they were, shows the
-// message of the stage and returns the exit status of a failed run.
-int HandleRunFailure(Console& console, FileTable& files, int16_t stage);
-
 // Runs HOURGATE; returns the exit status.
 int RunMaintenance(Host& host);
 

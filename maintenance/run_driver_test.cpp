@@ -420,6 +420,48 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 // clang-format on
 
+// After the stage's message, standard error names the file as found and the reason: the
+// system's own, or one that names the value at fault.
+TEST(RunFailure, ReasonLineNamesTheFileAndTheCause) {
+  struct Case {
+    std::string name;
+    Prepare prepare;
+    std::string message;
+    std::string file;  // as found
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"no control file", Remove({"HOURGATE.CTL"}), "ERROR OPENING HOURGATE.CTL", "HOURGATE.CTL",
+       "No such file or directory"},
+      {"short control file", [](Board& b) { b.Write("hourgate.ctl", " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n"); },
+       "ERROR READING HOURGATE.CTL", "hourgate.ctl", "ends after 5 of 8 values"},
+      {"period beyond 255", Control(WithPeriod(DueRun(), 300)), "ERROR READING HOURGATE.CTL", "HOURGATE.CTL",
+       "period 300 is below 0 or above 255"},
+      {"time word beyond 16 bits", [](Board& b) { b.Write("LIMITS.OLD", CrLf({"10 60", "20 90", "30 40000"})); },
+       "ERROR READING LIMITS.OLD", "LIMITS.OLD", "line 3: 40000 is beyond -32768..32767"},
+      {"no days to average over", Control(ZeroDivisor(1, 1)), "ERROR READING TIMELOG.OLD", "TIMELOG.OLD",
+       "no days to average over (divisor 0)"},
+      {"directory in the place of LIMITS.CTL",
+       [](Board& b) {
+         std::filesystem::remove(b.Path("LIMITS.CTL"));
+         std::filesystem::create_directory(b.Path("LIMITS.CTL"));
+       },
+       "ERROR OPENING LIMITS.CTL", "LIMITS.CTL", "is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.WriteControl(DueRun());
+    board.WriteLimits({"10 60"});
+    if (c.file == "hourgate.ctl") std::filesystem::remove(board.Path("HOURGATE.CTL"));
+    c.prepare(board);
+    const RunResult run = board.Run(At(5, 14, 14));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.console.ends_with(c.message + "\n")) << run.console;
+    EXPECT_EQ(run.errors, "hourgate: " + board.Path(c.file) + ": " + c.reason + "\n");
+  }
+}
+
 TEST(RunFailure, MissingRaDirectoryCreatesNothing) {
   Board board;
   const std::string missing = board.Path("missing");

@@ -58,6 +58,7 @@ UsageMeasure ComputeAdjustment(const HourCounts& counts, const ControlSettings& 
   measure.step = Sub16(10, Mul16(2, settings.range));
   measure.calls = CallsAt(counts, clock.hour);
   measure.daysDivisor = DaysDivisor(settings, clock);
+  if (measure.daysDivisor == 0) Fail("no days to average over (divisor 0)");
   measure.average = Div16(measure.calls, measure.daysDivisor);
   if (measure.average > kHighestAverage) measure.average = kHighestAverage;
   measure.change = Sub16(measure.rangeMaximum, Mul16(measure.average, measure.step));

@@ -16,6 +16,10 @@ class StandardErrorConsole : public Console {
   void EmitLineEnd() override;
   void EmitClear() override {}
   std::optional<std::string> TakeTypedLine() override { return std::nullopt; }
+  void EmitErrorLine(std::string_view line) override {
+    Emit(line);
+    EmitLineEnd();
+  }
 };
 
 }  // namespace hg::preview

@@ -398,15 +398,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "HOURGATE.CTL", ""},
         FaultCase{"ShortControlFile",
                   [](Board& b) { b.Write("HOURGATE.CTL", " 1 \r\n 1 \r\n 0 \r\n"); }, nullptr,
-                  "HOURGATE.CTL", "nothing left to read"},
+                  "HOURGATE.CTL", "ends after 3 of 8 values"},
         FaultCase{"ControlValueBeyond16Bits",
                   [](Board& b) {
                     b.Write("HOURGATE.CTL", CrLf({"1", "1", "0", "0", "5", "14", "10", "32768"}));
                   },
-                  nullptr, "HOURGATE.CTL", "number outside the 16-bit range"},
+                  nullptr, "HOURGATE.CTL", "32768 is beyond -32768..32767"},
         FaultCase{"RefusedPeriod",
                   [](Board& b) { b.WriteControl(With([](auto& s) { s.period = 256; })); }, nullptr,
-                  "HOURGATE.CTL", "period value 256 is refused"},
+                  "HOURGATE.CTL", "period 256 is below 0 or above 255"},
         FaultCase{"NoDaysToCount",
                   [](Board& b) {
                     // 28 days of February less 42, plus the 14th: 0.
@@ -427,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Board& b) {
                     b.Write("LIMITS.OLD", CrLf({"10 60", "20 32768"}));
                   },
-                  nullptr, "LIMITS.OLD (a time word)", "number outside the 16-bit range"},
+                  nullptr, "LIMITS.OLD (a time word)", "line 2: 32768 is beyond -32768..32767"},
         FaultCase{"NoTimelogOld", [](Board& b) { Remove(b, "TIMELOG.OLD"); }, nullptr,
                   "TIMELOG.OLD", kCreateNote},
         FaultCase{"NoTimelogBbs", [](Board& b) { Remove(b, "TIMELOG.BBS"); }, nullptr,

@@ -3,18 +3,26 @@
 #include <iterator>
 
 #include "common/activity_record.h"
+#include "common/failure_report.h"
 #include "common/text_file.h"
 
 namespace hg {
 
 namespace {
 
-constexpr std::string_view kStageMessages[] = {
-    "ERROR OPENING TIMELOG.BBS", "ERROR OPENING TIMELOG.OLD", "ERROR READING TIMELOG.BBS",
-    "ERROR WRITING TIMELOG.OLD", "ERROR OPENING LIMITS.OLD",  "ERROR OPENING LIMITS.CTL",
-    "ERROR READING LIMITS.CTL",  "ERROR WRITING LIMITS.OLD",  "ERROR OPENING HOURGATE.CTL",
-    "ERROR WRITING HOURGATES.CTL",
+// The control file's write has always been reported with its name misspelt.
+constexpr StageText kStages[] = {
+    {"ERROR OPENING TIMELOG.BBS", "timelog.bbs"}, {"ERROR OPENING TIMELOG.OLD", "timelog.old"},
+    {"ERROR READING TIMELOG.BBS", "timelog.bbs"}, {"ERROR WRITING TIMELOG.OLD", "timelog.old"},
+    {"ERROR OPENING LIMITS.OLD", "limits.old"},   {"ERROR OPENING LIMITS.CTL", "limits.ctl"},
+    {"ERROR READING LIMITS.CTL", "limits.ctl"},   {"ERROR WRITING LIMITS.OLD", "limits.old"},
+    {"ERROR OPENING HOURGATE.CTL", "hourgate.ctl"}, {"ERROR WRITING HOURGATES.CTL", "hourgate.ctl"},
 };
+
+const StageText& StageOf(int16_t stage) {
+  const bool known = stage >= 1 && stage <= static_cast<int16_t>(std::size(kStages));
+  return kStages[known ? stage - 1 : 0];
+}
 
 constexpr CopyStages kRecordCopyStages = {setup_stage::kOpenTimelogBbs, setup_stage::kOpenTimelogOld,
                                           setup_stage::kReadTimelogBbs, setup_stage::kWriteTimelogOld};
@@ -62,14 +70,11 @@ void InitialiseFiles(FileTable& files, const std::string& raDirectory,
   WriteFirstControlFile(files, paths.control, settings, stage);
 }
 
-std::string_view SetupFailureMessage(int16_t stage) {
-  const bool known = stage >= 1 && stage <= static_cast<int16_t>(std::size(kStageMessages));
-  return kStageMessages[known ? stage - 1 : 0];
-}
+std::string_view SetupFailureMessage(int16_t stage) { return StageOf(stage).message; }
 
-int HandleSetupFailure(FileTable& files, Console& console, int16_t stage) {
-  AbandonAll(files);
-  WriteLine(console, {SetupFailureMessage(stage)});
+int HandleSetupFailure(Console& console, FileTable& files, int16_t stage, const std::string& raDirectory,
+                       const Failure& failure) {
+  ReportStageFailure(console, files, kSetupProgram, StageOf(stage), raDirectory, failure);
   return kSetupFailedStatus;
 }
 

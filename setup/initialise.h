@@ -35,6 +35,8 @@ inline constexpr int16_t kWriteControl = 10;
 inline constexpr std::string_view kSetupLockName = "hourgate.lck";
 inline constexpr std::string_view kSetupLockHeld = "HGSETUP: another run holds HOURGATE.LCK";
 
+inline constexpr std::string_view kSetupProgram = "hgsetup";
+
 inline constexpr int kSetupCompleteStatus = 0;
 inline constexpr int kSetupFailedStatus = 1;
 
@@ -60,8 +62,10 @@ void InitialiseFiles(FileTable& files, const std::string& raDirectory,
 std::string_view SetupFailureMessage(int16_t stage);
 
 // Drops every open file (a file being written leaves its target as it was), shows the
-// stage's message on a line of its own and gives the exit status of a failed setup.
-int HandleSetupFailure(FileTable& files, Console& console, int16_t stage);
+// stage's message on a line of its own and the reason on standard error, and gives the exit
+// status of a failed setup.
+int HandleSetupFailure(Console& console, FileTable& files, int16_t stage, const std::string& raDirectory,
+                       const Failure& failure);
 
 void ShowSetupComplete(Console& console);
 

@@ -129,8 +129,9 @@ TEST(HandleSetupFailureTest, StageOutsideTheTableShowsTheFirstMessage) {
   for (const int16_t stage : {int16_t{0}, int16_t{11}, int16_t{-1}, int16_t{32767}}) {
     FileTable files(*fs);
     RecordingConsole console;
-    EXPECT_EQ(HandleSetupFailure(files, console, stage), 1);
+    EXPECT_EQ(HandleSetupFailure(console, files, stage, "/bbs/ra/", Failure("disk gone")), 1);
     EXPECT_EQ(console.transcript(), "ERROR OPENING TIMELOG.BBS\n") << stage;
+    EXPECT_EQ(console.errors(), "hgsetup: /bbs/ra/timelog.bbs: disk gone\n") << stage;
   }
 }
 
@@ -141,9 +142,11 @@ TEST(HandleSetupFailureTest, DropsAFileBeingWritten) {
   FileTable files(*fs);
   WriteControlValues(OpenWrite(files, dir / "hourgate.ctl"), kAnswers);
   RecordingConsole console;
-  HandleSetupFailure(files, console, setup_stage::kWriteControl);
+  HandleSetupFailure(console, files, setup_stage::kWriteControl, dir.path(), Failure("disk full"));
 
   EXPECT_EQ(console.transcript(), "ERROR WRITING HOURGATES.CTL\n");
+  EXPECT_EQ(console.errors(), "hgsetup: " + ResolveFileName(*fs, dir / "hourgate.ctl") + ": disk full\n")
+      << "the file as found, never its temporary";
   EXPECT_TRUE(files.entries().empty());
   EXPECT_EQ(dir.Names(), Names{"hourgate.ctl"});
   EXPECT_EQ(dir.Read("hourgate.ctl"), "previous");
