@@ -57,7 +57,9 @@ const Setting kSettings[] = {
      {.period = 4, .range = 4, .lastMonth = 12, .lastHour = 99, .periodIndex = 3},
      kLimits},
     {"EmptyLimits", {.period = 1, .range = 2, .lastMonth = 5, .lastHour = 99}, {}},
-    {"NoTimelogBbs", {.period = 1, .range = 1, .lastMonth = 5, .lastHour = 9}, kLimits,
+    {"NoTimelogBbs",
+     {.period = 1, .range = 1, .lastMonth = 5, .lastHour = 9},
+     kLimits,
      {"TIMELOG.BBS"}},
     {"NoTimelogOldNewPeriod",
      {.period = 3, .range = 2, .kbyteSwitch = 1, .lastMonth = 4, .lastHour = 14},
@@ -139,7 +141,8 @@ TEST(AgreementWithHourgate, EveryTimeOfTheLevelsTableIsTheOneARunInThatHourWrite
       Board board;
       Prepare(board, setting);
       const ViewRun view = RunView(
-          board, {"--levels", "--month", std::to_string(day.month), "--day", std::to_string(day.day)},
+          board,
+          {"--levels", "--month", std::to_string(day.month), "--day", std::to_string(day.day)},
           At(1, 1, 0));
       ASSERT_EQ(view.status, 0) << view.err;
       const std::map<int, std::vector<std::string>> cells = LevelCells(view.out);
