@@ -18,6 +18,7 @@
 namespace hg::preview {
 
 inline constexpr int kBarWidth = 44;
+inline constexpr size_t kLevelColumns = 10;  // the columns of a block of the levels table
 
 struct PreviewView {
   std::string_view directory;
@@ -37,7 +38,6 @@ void ShowDayTable(Console& console, const PreviewView& view, const NextRun& next
 // of kLevelColumns columns.
 void ShowLevelsTable(Console& console, const PreviewView& view, const NextRun& next,
                      const LevelTimes& times);
-inline constexpr size_t kLevelColumns = 10;
 
 // The lines a run in `hour` writes, each below its line of LIMITS.OLD, with what became of
 // its time.
