@@ -20,6 +20,9 @@ bool IsDirectorySeparator(char c);
 // The bytes that end a line on the console.
 extern const std::string_view kConsoleLineEnd;
 
+// True where "/?" asks a program for its help, as on Windows.
+extern const bool kSlashAsksHelp;
+
 // Puts standard input and output into the byte-exact mode the console code expects.
 void PrepareStandardStreams();
 bool StandardInputIsTerminal();

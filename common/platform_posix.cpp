@@ -20,6 +20,7 @@ namespace hg::platform {
 
 const char kDirectorySeparator = '/';
 const std::string_view kConsoleLineEnd = "\n";
+const bool kSlashAsksHelp = false;
 
 bool IsDirectorySeparator(char c) { return c == '/'; }
 

@@ -24,6 +24,7 @@ namespace hg::platform {
 
 const char kDirectorySeparator = '\\';
 const std::string_view kConsoleLineEnd = "\r\n";
+const bool kSlashAsksHelp = true;
 
 bool IsDirectorySeparator(char c) { return c == '\\' || c == '/'; }
 

@@ -15,10 +15,13 @@ namespace {
   Fail(Cat({path, ": ", status.error}));
 }
 
-[[noreturn]] void FailToOpen(FileSystem& fs, const std::string& path, const IoStatus& status) {
-  if (fs.Kind(path) != FileKind::kMissing) FailOn(path, status);
-  Fail(Cat({path, ": ", status.error,
-            " (a run of HOURGATE would create it empty and count no calls from it)"}));
+// A missing log is what a run creates empty: it counts no calls.
+HourCounts CountsOrEmpty(FileSystem& fs, const std::string& path, const char* name,
+                         BoardFiles& board) {
+  const std::optional<HourCounts> counts = ReadLogCounts(fs, path);
+  if (counts) return *counts;
+  board.missingLogs.emplace_back(name);
+  return HourCounts{};
 }
 
 }  // namespace
@@ -37,20 +40,23 @@ BoardFiles ReadBoardFiles(FileSystem& fs, const std::string& directory, std::str
   board.limitsLines = maintenance::ReadLimitsLines(files, board.paths.limitsOld, line_count, stage);
 
   reading = board.paths.timelogOld;
-  board.counts = ReadLogCounts(fs, board.paths.timelogOld);
+  board.counts = CountsOrEmpty(fs, board.paths.timelogOld, "TIMELOG.OLD", board);
   if (maintenance::CountsCurrentLog(board.settings.deleteSwitch)) {
     reading = board.paths.timelogBbs;
-    board.counts =
-        maintenance::GrowthWherePositive(board.counts, ReadLogCounts(fs, board.paths.timelogBbs));
+    board.counts = maintenance::GrowthWherePositive(
+        board.counts, CountsOrEmpty(fs, board.paths.timelogBbs, "TIMELOG.BBS", board));
   }
   return board;
 }
 
-HourCounts ReadLogCounts(FileSystem& fs, const std::string& path) {
+std::optional<HourCounts> ReadLogCounts(FileSystem& fs, const std::string& path) {
   const std::string actual = ResolveFileName(fs, path);
   FileHandle handle = -1;
   const IoStatus opened = fs.Open(actual, Access::kRead, false, handle);
-  if (!opened.ok()) FailToOpen(fs, actual, opened);
+  if (!opened.ok()) {
+    if (fs.Kind(actual) == FileKind::kMissing) return std::nullopt;
+    FailOn(actual, opened);
+  }
   ActivityRecord record{};  // bytes a short log does not hold count as 0
   size_t got = 0;
   const IoStatus read = fs.Read(handle, 0, record.data(), record.size(), got);
@@ -58,6 +64,12 @@ HourCounts ReadLogCounts(FileSystem& fs, const std::string& path) {
   if (!read.ok()) FailOn(actual, read);
   if (!closed.ok()) FailOn(actual, closed);
   return HourCountsOf(record);
+}
+
+bool LacksControlFile(FileSystem& fs, const std::string& directory) {
+  return fs.Kind(directory) == FileKind::kDirectory &&
+         fs.Kind(ResolveFileName(fs, maintenance::BuildRunPaths(directory).control)) ==
+             FileKind::kMissing;
 }
 
 }  // namespace hg::preview

@@ -1,8 +1,10 @@
 // The files of an RA directory as a run of HOURGATE would find them, read without creating,
 // changing or deleting anything: the control file, the lines of LIMITS.OLD and the calls
-// counted per hour from the activity logs.
+// counted per hour from the activity logs. A missing activity log counts as the empty one
+// that a run would create in its place.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +20,17 @@ struct BoardFiles {
   ControlSettings settings;
   std::vector<std::string> limitsLines;  // LIMITS.OLD as read
   HourCounts counts{};                   // what a run counts, hour by hour
+  std::vector<std::string> missingLogs;  // the activity logs counted as empty, by name
 };
 
 // Reads the files in the order a run does. `reading` is set to the path of each file before
 // it is read, so that a failure which does not name its file can be told apart.
 BoardFiles ReadBoardFiles(FileSystem& fs, const std::string& directory, std::string& reading);
 
-// The counts of an activity log opened for reading only. Unlike a run, which creates a
-// missing log empty, a missing log is a failure here.
-HourCounts ReadLogCounts(FileSystem& fs, const std::string& path);
+// The counts of an activity log opened for reading only; nothing when there is no such file.
+std::optional<HourCounts> ReadLogCounts(FileSystem& fs, const std::string& path);
+
+// The directory is there but holds no control file: the board was never set up.
+bool LacksControlFile(FileSystem& fs, const std::string& directory);
 
 }  // namespace hg::preview

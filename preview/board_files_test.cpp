@@ -38,5 +38,12 @@ TEST(ReadLogCounts, ReadsTheFirstRecordAndCountsBytesAShortLogLacksAs0) {
   }
 }
 
+TEST(ReadLogCounts, MissingLogIsNothingAndIsNotCreated) {
+  hg::testing::TempDir dir;
+  const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
+  EXPECT_EQ(ReadLogCounts(*fs, dir / "TIMELOG.OLD"), std::nullopt);
+  EXPECT_TRUE(dir.Names().empty());
+}
+
 }  // namespace
 }  // namespace hg::preview

@@ -1,5 +1,6 @@
 #include "preview/forecast.h"
 
+#include <map>
 #include <string>
 
 #include "common/failure.h"
@@ -34,6 +35,22 @@ DayForecast ForecastDay(const BoardFiles& board, int16_t month, int16_t day) {
 
 maintenance::LimitsRewrite ForecastLimits(const BoardFiles& board, int16_t change) {
   return maintenance::RewriteLimitsLines(board.limitsLines, change, board.settings.kbyteSwitch);
+}
+
+LevelTimes ForecastLevelTimes(const BoardFiles& board, const DayForecast& day) {
+  std::map<int16_t, std::vector<int16_t>> by_change;  // hours of one change share a rewrite
+  LevelTimes times;
+  for (const HourForecast& hour : day.hours) {
+    if (hour.sameHour) continue;
+    auto [found, fresh] = by_change.try_emplace(hour.usage.change);
+    if (fresh) {
+      for (const maintenance::LineTimes& line : ForecastLimits(board, hour.usage.change).times) {
+        found->second.push_back(line.newTime);
+      }
+    }
+    times[static_cast<size_t>(hour.hour)] = found->second;
+  }
+  return times;
 }
 
 std::optional<int16_t> NextActingHour(const ControlSettings& settings, const RunClock& now,

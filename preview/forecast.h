@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "common/control_file.h"
 #include "maintenance/limits.h"
@@ -37,6 +38,12 @@ DayForecast ForecastDay(const BoardFiles& board, int16_t month, int16_t day);
 
 // The rewrite of LIMITS.OLD that a run with this change makes.
 maintenance::LimitsRewrite ForecastLimits(const BoardFiles& board, int16_t change);
+
+// The time that a run in each hour writes for every line of LIMITS.OLD, in file order; none
+// in the hour of the last change, in which a run writes nothing.
+using LevelTimes = std::array<std::vector<int16_t>, kHoursOfDay>;
+
+LevelTimes ForecastLevelTimes(const BoardFiles& board, const DayForecast& day);
 
 // The hour of the next run that acts, when that run comes on the day given: this hour,
 // else, when HOURGATE has already acted in this hour, the next one.

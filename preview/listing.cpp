@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 
 #include "common/integer.h"
+#include "maintenance/limits.h"
 #include "maintenance/period.h"
 #include "maintenance/usage.h"
 #include "preview/text.h"
@@ -20,6 +22,7 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 constexpr size_t kLabelWidth = 14;
+constexpr size_t kLevelWidth = 7;  // a blank and up to six characters: -32768
 
 std::string DateText(const DayForecast& day) {
   return Cat({kMonthNames[static_cast<size_t>(day.month - 1)], " ", Decimal(day.day)});
@@ -105,17 +108,17 @@ void ShowSettings(Console& console, const PreviewView& view) {
   WriteLine(console, {Labelled("Calls", CallsText(settings.deleteSwitch))});
   WriteLine(console, {Labelled("Days", DaysText(settings, view.day, usage))});
   WriteLine(console, {Labelled("Change", ChangeText(settings, usage))});
+  for (const std::string& name : view.board.missingLogs) {
+    WriteLine(console, {MissingLogNote(name)});
+  }
 }
 
-char MarkOf(const HourForecast& hour, const NextRun& next) {
-  if (next.hour == hour.hour) return '*';
-  if (hour.sameHour) return '=';
-  return ' ';
+std::string HourCell(const HourForecast& hour, char mark) {
+  return Cat({std::string_view(&mark, 1), PadLeft(Decimal(hour.hour), 3)});
 }
 
 std::string TableRow(const HourForecast& hour, char mark, int16_t most) {
-  std::string row(1, mark);
-  row += PadLeft(Decimal(hour.hour), 3);
+  std::string row = HourCell(hour, mark);
   row += PadLeft(Decimal(hour.usage.calls), 8);
   row += PadLeft(Decimal(hour.usage.average), 9);
   row += PadLeft(hour.sameHour ? "none" : Signed(hour.usage.change), 8);
@@ -124,7 +127,9 @@ std::string TableRow(const HourForecast& hour, char mark, int16_t most) {
   return row;
 }
 
-void ShowTableNotes(Console& console, const DayForecast& day, const NextRun& next) {
+// The marks explained, then `closing`, which says where the table leads.
+void ShowTableNotes(Console& console, const DayForecast& day, const NextRun& next,
+                    std::initializer_list<std::string_view> closing) {
   if (next.hour) {
     WriteLine(console, {"* the hour HOURGATE acts in next"});
   } else if (next.today) {
@@ -136,8 +141,26 @@ void ShowTableNotes(Console& console, const DayForecast& day, const NextRun& nex
                   [](const HourForecast& hour) { return hour.sameHour; })) {
     WriteLine(console, {"= the hour of the last change: a run in it does nothing"});
   }
-  WriteLine(console, {"Every hour is shown as if the next run came in it. hgview --hour H lists"});
-  WriteLine(console, {"the LIMITS.CTL that a run in hour H writes."});
+  for (const std::string_view line : closing) WriteLine(console, {line});
+}
+
+// Lines `first` up to `end` of LIMITS.OLD, each headed by word 1 cut to the column's width.
+void ShowLevelsBlock(Console& console, const PreviewView& view, const NextRun& next,
+                     const LevelTimes& times, size_t first, size_t end) {
+  std::string header = "Hour";
+  for (size_t i = first; i < end; ++i) {
+    const std::string level = Visible(maintenance::SplitWords(view.board.limitsLines[i])[0]);
+    header += PadLeft(std::string_view(level).substr(0, kLevelWidth - 1), kLevelWidth);
+  }
+  WriteLine(console, {header});
+  for (const HourForecast& hour : view.day.hours) {
+    std::string row = HourCell(hour, MarkOf(hour, next));
+    const std::vector<int16_t>& hour_times = times[static_cast<size_t>(hour.hour)];
+    for (size_t i = first; i < end; ++i) {
+      row += PadLeft(hour.sameHour ? "-" : Decimal(hour_times[i]), kLevelWidth);
+    }
+    WriteLine(console, {row});
+  }
 }
 
 std::string TimeNote(size_t index, const LineTimes& times, int16_t change) {
@@ -167,7 +190,36 @@ void ShowDayTable(Console& console, const PreviewView& view, const NextRun& next
     WriteLine(console, {TableRow(hour, MarkOf(hour, next), most)});
   }
   WriteLine(console, {});
-  ShowTableNotes(console, view.day, next);
+  ShowTableNotes(console, view.day, next,
+                 {"Every hour is shown as if the next run came in it. hgview --hour H lists",
+                  "the LIMITS.CTL that a run in hour H writes."});
+}
+
+void ShowLevelsTable(Console& console, const PreviewView& view, const NextRun& next,
+                     const LevelTimes& times) {
+  ShowHeading(console, "levels on ", view);
+  ShowSettings(console, view);
+  WriteLine(console, {});
+  const size_t lines = view.board.limitsLines.size();
+  if (lines == 0) {
+    WriteLine(console, {"LIMITS.OLD has no lines: every acting run writes LIMITS.CTL empty."});
+    return;
+  }
+  WriteLine(console, {"The time in minutes that a run in each hour writes for each line of"});
+  WriteLine(console, {"LIMITS.OLD, under the line's security level:"});
+  for (size_t first = 0; first < lines; first += kLevelColumns) {
+    const size_t end = std::min(first + kLevelColumns, lines);
+    WriteLine(console, {});
+    if (lines > kLevelColumns) {
+      WriteLine(console, {Cat({"Lines ", Decimal(static_cast<int>(first + 1)), " to ",
+                               Decimal(static_cast<int>(end)), " of LIMITS.OLD"})});
+    }
+    ShowLevelsBlock(console, view, next, times, first, end);
+  }
+  WriteLine(console, {});
+  ShowTableNotes(console, view.day, next,
+                 {"Every hour is shown as if the next run came in it. hgview --hour H tells",
+                  "why each time of hour H is what it is."});
 }
 
 void ShowHourListing(Console& console, const PreviewView& view, int16_t hour,
@@ -204,6 +256,16 @@ void ShowSameHour(Console& console, const PreviewView& view, int16_t hour) {
                            hour_text, " as the hour of the"})});
   WriteLine(console,
             {"last change. LIMITS.CTL stays as it is until a run in another hour has acted."});
+}
+
+char MarkOf(const HourForecast& hour, const NextRun& next) {
+  if (next.hour == hour.hour) return '*';
+  if (hour.sameHour) return '=';
+  return ' ';
+}
+
+std::string MissingLogNote(std::string_view name) {
+  return Cat({name, "  missing: a run creates it empty and counts no calls from it"});
 }
 
 std::string CallsBar(int16_t calls, int16_t most) {

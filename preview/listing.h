@@ -1,5 +1,6 @@
-// What hgview shows: the table of a day's 24 hours, and the LIMITS.CTL of one hour beside
-// LIMITS.OLD, each under a heading that says how the board's settings work on that day.
+// What hgview shows: the table of a day's 24 hours, the table of every line's time at every
+// hour, and the LIMITS.CTL of one hour beside LIMITS.OLD, each under a heading that says how
+// the board's settings work on that day.
 // Every line fits 80 columns but the heading, which names the directory, and the lines of the
 // limits files, shown as they are.
 #pragma once
@@ -17,6 +18,7 @@
 namespace hg::preview {
 
 inline constexpr int kBarWidth = 44;
+inline constexpr size_t kLevelColumns = 10;  // the columns of a block of the levels table
 
 struct PreviewView {
   std::string_view directory;
@@ -32,6 +34,11 @@ struct NextRun {
 
 void ShowDayTable(Console& console, const PreviewView& view, const NextRun& next);
 
+// A row per hour, a column per line of LIMITS.OLD headed by its security level, in blocks
+// of kLevelColumns columns.
+void ShowLevelsTable(Console& console, const PreviewView& view, const NextRun& next,
+                     const LevelTimes& times);
+
 // The lines a run in `hour` writes, each below its line of LIMITS.OLD, with what became of
 // its time.
 void ShowHourListing(Console& console, const PreviewView& view, int16_t hour,
@@ -39,6 +46,12 @@ void ShowHourListing(Console& console, const PreviewView& view, int16_t hour,
 
 // The hour of the last change: a run in it does nothing.
 void ShowSameHour(Console& console, const PreviewView& view, int16_t hour);
+
+// '*' for the hour of the next acting run, '=' for the hour of the last change, else ' '.
+char MarkOf(const HourForecast& hour, const NextRun& next);
+
+// The line under the settings for an activity log that is not there.
+std::string MissingLogNote(std::string_view name);
 
 // A bar of `calls` for a day whose busiest hour had `most`: that hour fills kBarWidth, any
 // hour with calls shows at least one mark, an hour without calls none.

@@ -1,5 +1,7 @@
-// The command line of hgview. Parsing gives either the options or the text of the first
-// fault found in the arguments; nothing is read from the clock or the board here.
+// The command line of hgview, read as GNU tools read theirs: long options may be shortened
+// to any unique beginning (--lev), each value comes as the next argument or after "=", and
+// "--" ends the options. Parsing gives either the options or the text of the first fault
+// found in the arguments; nothing is read from the clock or the board here.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,8 @@ namespace hg::preview {
 struct PreviewOptions {
   bool help = false;
   bool version = false;
+  bool levels = false;  // the table of every line's time at every hour
+  bool csv = false;     // the table as comma-separated values
   std::optional<std::string> directory{};
   std::optional<int16_t> month{};
   std::optional<int16_t> day{};
@@ -25,9 +29,9 @@ struct ParsedOptions {
   std::string error;  // empty when the arguments are sound
 };
 
-// Each option takes its value as the next argument or after "=" (--hour 21, --hour=21). An
-// option given twice keeps its last value.
-ParsedOptions ParseOptions(const std::vector<std::string>& arguments);
+// An option given twice keeps its last value. `slash_help` takes "/?" for --help, as
+// Windows programs do.
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments, bool slash_help);
 
 // The text of --help.
 std::vector<std::string> HelpLines();

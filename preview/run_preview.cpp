@@ -7,6 +7,7 @@
 #include "common/platform.h"
 #include "maintenance/run_clock.h"
 #include "preview/board_files.h"
+#include "preview/csv_table.h"
 #include "preview/forecast.h"
 #include "preview/listing.h"
 #include "preview/options.h"
@@ -19,6 +20,8 @@ namespace {
 using maintenance::RunClock;
 
 constexpr std::string_view kVersionLine = "hgview (HOURGATE) " HG_VERSION;
+constexpr std::string_view kLicenceLine =
+    "Copyright (c) the HOURGATE developers; licensed under the MIT License";
 
 // The longest each month can be, February 29 included.
 constexpr std::array<int16_t, 12> kLongestMonths = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -64,20 +67,39 @@ bool IsCalendarDay(const PreviewDate& date) {
   return date.day <= kLongestMonths[static_cast<size_t>(date.month - 1)];
 }
 
-int ShowPreview(const PreviewOptions& options, Host& host, const std::string& directory,
-                const PreviewDate& date, const RunClock& now, std::string& context) {
+// The day's table or the levels table, on the screen or as CSV. Notes that the screen
+// shows under the settings go to the error console beside CSV, which is data alone.
+void ShowTable(const PreviewOptions& options, Host& host, Console& errors, const PreviewView& view,
+               const NextRun& next) {
+  if (options.csv) {
+    for (const std::string& name : view.board.missingLogs) {
+      WriteLine(errors, {Cat({"hgview: ", MissingLogNote(name)})});
+    }
+  }
+  if (options.levels) {
+    const LevelTimes times = ForecastLevelTimes(view.board, view.day);
+    if (options.csv) return WriteLevelsCsv(host.console, view, next, times);
+    return ShowLevelsTable(host.console, view, next, times);
+  }
+  // A time word that does not convert fails every acting run, whatever its change: a table
+  // of such a day would show changes that are never made.
+  ForecastLimits(view.board, 0);
+  if (options.csv) return WriteDayCsv(host.console, view.day, next);
+  ShowDayTable(host.console, view, next);
+}
+
+int ShowPreview(const PreviewOptions& options, Host& host, Console& errors,
+                const std::string& directory, const PreviewDate& date, const RunClock& now,
+                std::string& context) {
   const BoardFiles board = ReadBoardFiles(host.fs, directory, context);
   context = board.paths.control;
   const DayForecast day = ForecastDay(board, date.month, date.day);
   const PreviewView view{directory, board, day};
   context = board.paths.limitsOld + " (a time word)";
   if (!options.hour) {
-    // A time word that does not convert fails every acting run, whatever its change: a table
-    // of such a day would show changes that are never made.
-    ForecastLimits(board, 0);
     const NextRun next{now.month == date.month && now.day == date.day,
                        NextActingHour(board.settings, now, date.month, date.day)};
-    ShowDayTable(host.console, view, next);
+    ShowTable(options, host, errors, view, next);
     return kExitDone;
   }
   const HourForecast& hour = day.hours[static_cast<size_t>(*options.hour)];
@@ -92,7 +114,7 @@ int ShowPreview(const PreviewOptions& options, Host& host, const std::string& di
 }  // namespace
 
 int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& errors) {
-  const ParsedOptions parsed = ParseOptions(arguments);
+  const ParsedOptions parsed = ParseOptions(arguments, platform::kSlashAsksHelp);
   if (!parsed.error.empty()) return UsageFault(errors, parsed.error);
   const PreviewOptions& options = parsed.options;
   if (options.help) {
@@ -101,6 +123,7 @@ int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& e
   }
   if (options.version) {
     WriteLine(host.console, {kVersionLine});
+    WriteLine(host.console, {kLicenceLine});
     return kExitDone;
   }
   const std::optional<std::string> directory = DirectoryOf(options, host.environment);
@@ -113,9 +136,13 @@ int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& e
   }
   std::string context;
   try {
-    return ShowPreview(options, host, *directory, date, now, context);
+    return ShowPreview(options, host, errors, *directory, date, now, context);
   } catch (const PreviewFailure& failure) {
-    return FileFault(errors, *directory, context, failure.what());
+    const int status = FileFault(errors, *directory, context, failure.what());
+    if (LacksControlFile(host.fs, *directory)) {
+      WriteLine(errors, {"hgview: run hgsetup for this board first"});
+    }
+    return status;
   } catch (const std::bad_alloc&) {
     return FileFault(errors, *directory, context, "too large to hold in memory");
   }

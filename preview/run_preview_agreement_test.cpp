@@ -1,12 +1,17 @@
-// hgview --hour H against HOURGATE itself: over copies of one board, the LIMITS.CTL that
-// hgview shows for an hour is, byte for byte, the one that a HOURGATE run in that hour
-// writes, for each of several settings, days and hours.
+// hgview against HOURGATE itself: over copies of one board, the LIMITS.CTL that hgview
+// --hour H shows is, byte for byte, the one that a HOURGATE run in that hour writes, and
+// every time of hgview --levels is the one that such a run writes for that line, for each of
+// several settings and days.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "maintenance/board_fixture.h"
+#include "maintenance/limits.h"
 #include "preview/preview_fixture.h"
 
 namespace hg::preview {
@@ -15,6 +20,7 @@ namespace {
 using maintenance::testing::ActivityBytes;
 using maintenance::testing::At;
 using maintenance::testing::Board;
+using maintenance::testing::LineOf;
 using testing::RunView;
 using testing::ShownLimitsCtl;
 using testing::ViewRun;
@@ -23,6 +29,7 @@ struct Setting {
   std::string name;
   ControlSettings control;
   std::vector<std::string> limits;
+  std::vector<std::string> missing{};  // activity logs the board lacks
 };
 
 const std::vector<std::string> kLimits = {
@@ -50,6 +57,14 @@ const Setting kSettings[] = {
      {.period = 4, .range = 4, .lastMonth = 12, .lastHour = 99, .periodIndex = 3},
      kLimits},
     {"EmptyLimits", {.period = 1, .range = 2, .lastMonth = 5, .lastHour = 99}, {}},
+    {"NoTimelogBbs",
+     {.period = 1, .range = 1, .lastMonth = 5, .lastHour = 9},
+     kLimits,
+     {"TIMELOG.BBS"}},
+    {"NoTimelogOldNewPeriod",
+     {.period = 3, .range = 2, .kbyteSwitch = 1, .lastMonth = 4, .lastHour = 14},
+     kLimits,
+     {"TIMELOG.OLD"}},
 };
 
 struct Moment {
@@ -64,6 +79,26 @@ void Prepare(Board& board, const Setting& setting) {
   board.WriteLimits(setting.limits);
   board.Write("TIMELOG.OLD", ActivityBytes({{0, 2}, {9, 10}, {14, 40}, {20, 120}, {23, 5}}));
   board.Write("TIMELOG.BBS", ActivityBytes({{0, 30}, {9, 10}, {14, 200}, {20, 100}, {23, 60}}));
+  for (const std::string& name : setting.missing) std::filesystem::remove(board.Path(name));
+}
+
+// The cells of each hour's row of a levels table, across all its blocks.
+std::map<int, std::vector<std::string>> LevelCells(const std::string& listing) {
+  std::map<int, std::vector<std::string>> cells;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    // A row: its mark, then the hour right-aligned in three columns.
+    if (line.size() < 4 || line.find_first_of(" *=") != 0) continue;
+    const std::string hour_field = line.substr(1, 3);
+    if (hour_field.back() == ' ' ||
+        hour_field.find_first_not_of(" 0123456789") != std::string::npos) {
+      continue;
+    }
+    std::istringstream row(line.substr(4));
+    const int hour = std::stoi(hour_field);
+    for (std::string cell; row >> cell;) cells[hour].push_back(cell);
+  }
+  return cells;
 }
 
 TEST(AgreementWithHourgate, HourListingIsTheLimitsCtlThatARunInThatHourWrites) {
@@ -92,6 +127,42 @@ TEST(AgreementWithHourgate, HourListingIsTheLimitsCtlThatARunInThatHourWrites) {
         EXPECT_EQ(board.Read("LIMITS.CTL"), before);
       } else {
         EXPECT_EQ(ShownLimitsCtl(today.out), board.Read("LIMITS.CTL")) << today.out;
+      }
+    }
+  }
+}
+
+TEST(AgreementWithHourgate, EveryTimeOfTheLevelsTableIsTheOneARunInThatHourWrites) {
+  const Moment days[] = {{5, 14, 0}, {5, 31, 0}, {6, 3, 0}, {2, 29, 0}};
+  for (const Setting& setting : kSettings) {
+    for (const Moment& day : days) {
+      SCOPED_TRACE(setting.name + " on " + std::to_string(day.month) + "-" +
+                   std::to_string(day.day));
+      Board board;
+      Prepare(board, setting);
+      const ViewRun view = RunView(
+          board,
+          {"--levels", "--month", std::to_string(day.month), "--day", std::to_string(day.day)},
+          At(1, 1, 0));
+      ASSERT_EQ(view.status, 0) << view.err;
+      const std::map<int, std::vector<std::string>> cells = LevelCells(view.out);
+      ASSERT_EQ(cells.size(), setting.limits.empty() ? 0u : 24u) << view.out;
+      for (const auto& [hour, row] : cells) {
+        ASSERT_EQ(row.size(), setting.limits.size()) << "hour " << hour;
+        Board copy;
+        Prepare(copy, setting);
+        const std::string before = copy.Read("LIMITS.CTL");
+        ASSERT_EQ(copy.Run(At(day.month, day.day, hour, 30)).status, 0);
+        const std::string written = copy.Read("LIMITS.CTL");
+        if (hour == setting.control.lastHour) {
+          EXPECT_EQ(written, before);
+          EXPECT_EQ(row, std::vector<std::string>(row.size(), "-"));
+          continue;
+        }
+        for (size_t i = 0; i < row.size(); ++i) {
+          EXPECT_EQ(row[i], maintenance::SplitWords(LineOf(written, i))[1])
+              << "hour " << hour << ", line " << i + 1;
+        }
       }
     }
   }

@@ -286,11 +286,17 @@ TEST(Options, HelpAndVersionGoToTheConsoleAndReadNoFile) {
   const MapEnvironment none;
   const ViewRun help = RunView(board, board.fs(), none, {"--help"}, kNow);
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: hgview [--dir DIR] [--month M] [--day D] [--hour H]\n"));
+  EXPECT_TRUE(help.out.starts_with(
+      "Usage: hgview [--dir DIR] [--month M] [--day D] [--hour H | --levels] [--csv]\n"));
   EXPECT_EQ(help.err, "");
+  for (const char* other : {"-h", "--he"}) {
+    EXPECT_EQ(RunView(board, board.fs(), none, {other}, kNow).out, help.out) << other;
+  }
   const ViewRun version = RunView(board, board.fs(), none, {"--day", "3", "--version"}, kNow);
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "hgview (HOURGATE) " HG_VERSION "\n");
+  EXPECT_EQ(version.out,
+            "hgview (HOURGATE) " HG_VERSION
+            "\nCopyright (c) the HOURGATE developers; licensed under the MIT License\n");
   EXPECT_EQ(version.err, "");
 }
 
@@ -301,7 +307,9 @@ TEST(Options, FaultsAreNamedOnTheErrorConsoleWithStatus2) {
   };
   const Case cases[] = {
       {{"--frob"}, "unknown option '--frob'"},
-      {{"-h"}, "unknown option '-h'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--h"}, "option '--h' is ambiguous; possibilities: '--hour' '--help'"},
+      {{"--lev", "--ho=3"}, "--levels and --hour cannot be given together"},
       {{"board"}, "unexpected argument 'board'"},
       {{"--hour", "24"}, "--hour: '24' is not an hour from 0 to 23"},
       {{"--hour=-1"}, "--hour: '-1' is not an hour from 0 to 23"},
@@ -357,9 +365,6 @@ ControlSettings With(std::function<void(ControlSettings&)> change) {
   change(settings);
   return settings;
 }
-
-const std::string kCreateNote =
-    " (a run of HOURGATE would create it empty and count no calls from it)";
 
 class FaultTable : public ::testing::TestWithParam<FaultCase> {};
 
@@ -428,10 +433,12 @@ INSTANTIATE_TEST_SUITE_P(
                     b.Write("LIMITS.OLD", CrLf({"10 60", "20 32768"}));
                   },
                   nullptr, "LIMITS.OLD (a time word)", "line 2: 32768 is beyond -32768..32767"},
-        FaultCase{"NoTimelogOld", [](Board& b) { Remove(b, "TIMELOG.OLD"); }, nullptr,
-                  "TIMELOG.OLD", kCreateNote},
-        FaultCase{"NoTimelogBbs", [](Board& b) { Remove(b, "TIMELOG.BBS"); }, nullptr,
-                  "TIMELOG.BBS", kCreateNote},
+        FaultCase{"DirectoryForTimelogBbs",
+                  [](Board& b) {
+                    Remove(b, "TIMELOG.BBS");
+                    std::filesystem::create_directory(b.Path("TIMELOG.BBS"));
+                  },
+                  nullptr, "TIMELOG.BBS", ""},
         FaultCase{"UnreadableTimelogOld", [](Board&) {}, FailOn("read", "TIMELOG.OLD"),
                   "TIMELOG.OLD", "injected fault"},
         FaultCase{"UnreadableLimitsOld", [](Board&) {}, FailOn("read", "LIMITS.OLD"), "LIMITS.OLD",
@@ -440,15 +447,91 @@ INSTANTIATE_TEST_SUITE_P(
                   "TIMELOG.BBS", "injected fault"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(Directory, MissingDirectoryNamesTheControlFile) {
+TEST(Directory, BoardNeverSetUpIsSentToHgsetupAndAMissingDirectoryIsNot) {
   Board board;
-  const std::string missing = board.dir().path() + "gone";
+  PrepareExample(board);
+  Remove(board, "HOURGATE.CTL");
+  const std::string gone = board.dir().path() + "gone";
+  struct Case {
+    std::string directory;
+    std::string control;
+    std::string hint;
+  };
+  const Case cases[] = {
+      {board.dir().path(), board.Path("HOURGATE.CTL"),
+       "hgview: run hgsetup for this board first\n"},
+      {gone, gone + platform::kDirectorySeparator + "HOURGATE.CTL", ""},
+  };
   const MapEnvironment none;
-  const ViewRun run = RunView(board, board.fs(), none, {"--dir", missing}, kNow);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(
-      run.err.starts_with("hgview: " + missing + platform::kDirectorySeparator + "HOURGATE.CTL: "))
-      << run.err;
+  for (const Case& c : cases) {
+    for (const char* listing : {"--hour=3", "--levels"}) {
+      const ViewRun run = RunView(board, board.fs(), none, {"--dir", c.directory, listing}, kNow);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      const std::string first = run.err.substr(0, run.err.find('\n') + 1);
+      EXPECT_TRUE(first.starts_with("hgview: " + c.control + ": ")) << run.err;
+      if (!platform::kSlashAsksHelp) {
+        EXPECT_EQ(first, "hgview: " + c.control + ": No such file or directory\n");
+      }
+      EXPECT_EQ(run.err.substr(first.size()), c.hint);
+    }
+  }
+}
+
+// Where the listing on the screen has its notes: after the last line of the settings.
+std::string WithNotes(const std::string& listing, const std::string& notes) {
+  const size_t settings_end = listing.find('\n', listing.find("\nChange  ") + 1) + 1;
+  return listing.substr(0, settings_end) + notes + listing.substr(settings_end);
+}
+
+TEST(MissingLogs, CountAsTheEmptyLogsARunCreatesWithANoteUnderTheSettings) {
+  const std::string old_note =
+      "TIMELOG.OLD  missing: a run creates it empty and counts no calls from it";
+  const std::string bbs_note =
+      "TIMELOG.BBS  missing: a run creates it empty and counts no calls from it";
+  struct Case {
+    std::vector<std::string> missing;
+    int16_t deleteSwitch;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {{"TIMELOG.BBS"}, 0, {bbs_note}},
+      {{"TIMELOG.OLD"}, 0, {old_note}},
+      {{"TIMELOG.BBS", "TIMELOG.OLD"}, -1, {old_note, bbs_note}},
+      {{"TIMELOG.OLD"}, 1, {old_note}},
+      {{"TIMELOG.BBS"}, 1, {}},  // not read while the delete switch is on
+  };
+  struct Listing {
+    std::vector<std::string> arguments;
+    bool csv;  // the notes go to the error console
+  };
+  const Listing listings[] = {{{}, false},
+                              {{"--hour", "14"}, false},
+                              {{"--levels"}, false},
+                              {{"--csv"}, true},
+                              {{"--levels", "--csv"}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.missing) + " delete switch " +
+                 std::to_string(c.deleteSwitch));
+    std::string notes;
+    std::string error_notes;
+    for (const std::string& note : c.notes) {
+      notes += note + "\n";
+      error_notes += "hgview: " + note + "\n";
+    }
+    Board board;
+    PrepareExample(board, With([&](auto& s) { s.deleteSwitch = c.deleteSwitch; }));
+    for (const std::string& name : c.missing) Remove(board, name.c_str());
+    std::vector<ViewRun> runs;
+    for (const Listing& listing : listings) runs.push_back(RunView(board, listing.arguments, kNow));
+    for (const std::string& name : c.missing) board.Write(name, "");  // as a run leaves it
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const ViewRun empty = RunView(board, listings[i].arguments, kNow);
+      EXPECT_EQ(runs[i].status, 0);
+      EXPECT_EQ(runs[i].err, listings[i].csv ? error_notes : "");
+      EXPECT_EQ(runs[i].out, listings[i].csv ? empty.out : WithNotes(empty.out, notes));
+    }
+  }
 }
 
 TEST(ReadOnly, OnlyOpensForReadingReadsAndCloses) {
