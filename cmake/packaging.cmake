@@ -1,15 +1,18 @@
 # `cpack -G DEB` in a build directory (or `cmake --workflow --preset deb`) makes the Debian
-# package of both programs and their manual pages.
+# package of the three programs, their manual pages, the documents and the systemd units.
 set(CPACK_PACKAGE_NAME hourgate)
 set(CPACK_PACKAGE_VENDOR "the HOURGATE developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hourly time limits for the RA bulletin-board system")
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-  "HOURGATE runs from the board's start script just before RA. Once per clock"
-  "hour it rewrites RA's per-level time limits (LIMITS.CTL) from a pristine copy"
-  "(LIMITS.OLD), giving every level more minutes when the board is quiet at this"
-  "hour of the day and fewer when it is busy, as measured from RA's call log"
-  "(TIMELOG.BBS). HGSETUP is the one-time interactive setup of a board.")
-set(HG_PACKAGE_MAINTAINER "HOURGATE developers <hourgate@localhost>"
+  "HOURGATE runs from the board's start script just before RA, or hourly from"
+  "a systemd timer. Once per clock hour it rewrites RA's per-level time limits"
+  "(LIMITS.CTL) from a pristine copy (LIMITS.OLD), giving every level more"
+  "minutes when the board is quiet at this hour of the day and fewer when it is"
+  "busy, as measured from RA's call log (TIMELOG.BBS). HGSETUP is the one-time"
+  "interactive setup of a board; hgview shows, without changing a file, what"
+  "HOURGATE will do at every hour of a day.")
+# Anyone who builds the package for others sets their own address here.
+set(HG_PACKAGE_MAINTAINER "HOURGATE developers <hourgate@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${HG_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
