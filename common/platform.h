@@ -17,6 +17,10 @@ extern const char kDirectorySeparator;
 // True for every character that ends a directory in a path.
 bool IsDirectorySeparator(char c);
 
+// True for the platform's own way of asking a program for help beyond --help and -h: "/?"
+// on Windows, none elsewhere.
+bool IsNativeHelpSwitch(std::string_view argument);
+
 // The bytes that end a line on the console.
 extern const std::string_view kConsoleLineEnd;
 

@@ -20,6 +20,8 @@ const std::string_view kConsoleLineEnd = "\n";
 
 bool IsDirectorySeparator(char c) { return c == '/'; }
 
+bool IsNativeHelpSwitch(std::string_view) { return false; }
+
 void PrepareStandardStreams() {}
 
 bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }

@@ -26,6 +26,8 @@ const std::string_view kConsoleLineEnd = "\r\n";
 
 bool IsDirectorySeparator(char c) { return c == '\\' || c == '/'; }
 
+bool IsNativeHelpSwitch(std::string_view argument) { return argument == "/?"; }
+
 namespace {
 
 constexpr int kControlZ = 26;
