@@ -1,7 +1,5 @@
 #include "common/text_file.h"
 
-#include <algorithm>
-
 #include "common/failure.h"
 #include "common/number_text.h"
 
@@ -31,6 +29,17 @@ void ConsumeLineEnd(TextReader& file) {
   if (file.Peek() == kLF) file.Advance();
 }
 
+// The length of the bytes before the first CR, LF or NUL, or npos when there is none. One
+// pass: a search for each of the three would run on to the end of the buffer, at every
+// line, for a byte the file does not hold (a CR in a file of LF lines).
+size_t OrdinaryRun(std::string_view chunk) {
+  for (size_t i = 0; i < chunk.size(); ++i) {
+    const auto c = static_cast<unsigned char>(chunk[i]);
+    if (c <= kCR && (c == kCR || c == kLF || c == 0)) return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 int16_t ReadInteger(TextReader& file) {
@@ -55,9 +64,7 @@ std::string ReadLine(TextReader& file) {
   std::string line;
   for (std::string_view chunk = file.Buffered(); !chunk.empty(); chunk = file.Buffered()) {
     // Ordinary bytes go over in runs; only a CR, a LF or a NUL needs a decision.
-    size_t run = chunk.find(static_cast<char>(kCR));
-    run = std::min(run, chunk.substr(0, run).find(static_cast<char>(kLF)));
-    run = std::min(run, chunk.substr(0, run).find('\0'));
+    const size_t run = OrdinaryRun(chunk);
     if (run == std::string_view::npos) {
       line.append(chunk);
       file.Consume(chunk.size());
