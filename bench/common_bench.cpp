@@ -24,10 +24,11 @@ void BM_ParseNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseNumber);
 
-void BM_ReadLineOneMegabyte(benchmark::State& state) {
+// A LIMITS.OLD of 1 MiB whose lines end in `line_end`: CR LF as written, or LF as edited on Linux.
+void BM_ReadLineOneMegabyte(benchmark::State& state, const char* line_end) {
   testing::TempDir dir;
   std::string bytes;
-  while (bytes.size() < (1 << 20)) bytes += "10 30 100 200 400 800 1600 levelname\r\n";
+  while (bytes.size() < (1 << 20)) bytes += std::string("10 30 100 200 400 800 1600 levelname") + line_end;
   dir.Write("LIMITS.OLD", bytes);
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (auto _ : state) {
@@ -40,7 +41,8 @@ void BM_ReadLineOneMegabyte(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_ReadLineOneMegabyte);
+BENCHMARK_CAPTURE(BM_ReadLineOneMegabyte, crlf, "\r\n");
+BENCHMARK_CAPTURE(BM_ReadLineOneMegabyte, lf, "\n");
 
 void BM_ReadControlValues(benchmark::State& state) {
   testing::TempDir dir;

@@ -53,10 +53,12 @@ TEST_F(ControlFileTest, ShortOrOutOfRangeFilesFail) {
   EXPECT_THROW(Read(" 1 \r\n 2 \r\n 0 \r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n 32768 \r\n"), Failure);
 }
 
-TEST_F(ControlFileTest, LineFeedOnlyEndingsAreMisread) {
-  // A line feed does not end a field, so the eight lines read as one run of digits.
-  EXPECT_THROW(Read("1\n2\n0\n1\n12\n25\n0\n0\n"), Failure);
-  EXPECT_THROW(Read("1\n2\n"), Failure);
+TEST_F(ControlFileTest, LineFeedEndingsReadAsTheirLines) {
+  const ControlSettings setup{1, 2, 0, 1, 12, 25, 0, 0};
+  EXPECT_EQ(Read("1\n2\n0\n1\n12\n25\n0\n0\n"), setup);
+  EXPECT_EQ(Read(" 1 \n 2 \r\n 0 \n 1 \r\n 12 \n 25 \n 0 \r\n 0 "), setup);
+  EXPECT_EQ(Read("\n 2 \nx\n 1 \n 12 \n 25 \n 0 \n 3 \n"), (ControlSettings{0, 2, 0, 1, 12, 25, 0, 3}));
+  EXPECT_THROW(Read("1\n2\n0\n1\n12\n25\n0\n"), Failure);
 }
 
 }  // namespace

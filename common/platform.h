@@ -17,11 +17,12 @@ extern const char kDirectorySeparator;
 // True for every character that ends a directory in a path.
 bool IsDirectorySeparator(char c);
 
+// True for the platform's own way of asking a program for help beyond --help and -h: "/?"
+// on Windows, none elsewhere.
+bool IsNativeHelpSwitch(std::string_view argument);
+
 // The bytes that end a line on the console.
 extern const std::string_view kConsoleLineEnd;
-
-// True where "/?" asks a program for its help, as on Windows.
-extern const bool kSlashAsksHelp;
 
 // Puts standard input and output into the byte-exact mode the console code expects.
 void PrepareStandardStreams();

@@ -20,9 +20,9 @@ namespace hg::platform {
 
 const char kDirectorySeparator = '/';
 const std::string_view kConsoleLineEnd = "\n";
-const bool kSlashAsksHelp = false;
-
 bool IsDirectorySeparator(char c) { return c == '/'; }
+
+bool IsNativeHelpSwitch(std::string_view) { return false; }
 
 void PrepareStandardStreams() {}
 

@@ -24,9 +24,9 @@ namespace hg::platform {
 
 const char kDirectorySeparator = '\\';
 const std::string_view kConsoleLineEnd = "\r\n";
-const bool kSlashAsksHelp = true;
-
 bool IsDirectorySeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsNativeHelpSwitch(std::string_view argument) { return argument == "/?"; }
 
 namespace {
 

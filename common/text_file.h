@@ -1,6 +1,7 @@
 // Reading and writing the text files of the system. Lines are written ended by CR LF. When
-// read, a CR ends a line and one LF right after it is dropped; any other LF belongs to the
-// line; byte 26 ends the data for good; NUL bytes are skipped.
+// read, a line ends at a CR, with one LF right after it, or at a LF alone, so files edited
+// with LF line ends read as their lines; byte 26 ends the data for good; NUL bytes are
+// skipped.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,8 @@
 
 namespace hg {
 
-// The next field (up to a blank, a comma, a CR or the end) converted as
-// ToInt16(ParseNumber(field)); then blanks and one comma or one CR LF are consumed.
+// The next field (up to a blank, a comma, a CR, a LF or the end) converted as
+// ToInt16(ParseNumber(field)); then blanks and one comma, CR LF, lone CR or LF are consumed.
 // Throws Failure when nothing is left to read and when the value does not convert.
 int16_t ReadInteger(TextReader& file);
 

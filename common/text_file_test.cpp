@@ -50,15 +50,27 @@ TEST_F(TextFileTest, ReadIntegerTakesOneFieldAndItsEnd) {
   };
   const Case cases[] = {{" 1 \r\n 2 \r\n", 1, " 2 \r\n"}, {"-5 \r\n", -5, ""},
                         {"\r\n 7 \r\n", 0, " 7 \r\n"},    {"12,34\r\n", 12, "34\r\n"},
-                        {"12 34\r\n", 12, "34\r\n"},      {"1\n2\n", 12, ""},
-                        {"1\x00" "2\r\n"s, 12, ""},        {"  \r\n", 0, ""},
-                        {"5\r 6", 5, " 6"}};
+                        {"12 34\r\n", 12, "34\r\n"},      {"1\x00" "2\r\n"s, 12, ""},
+                        {"  \r\n", 0, ""},                 {"5\r 6", 5, " 6"},
+                        // LF line ends: a LF ends the field and is consumed like a CR LF.
+                        {"1\n2\n", 1, "2\n"},              {"\n 7 \n", 0, " 7 \n"},
+                        {"-5 \n", -5, ""},                  {"5\n\r\n6", 5, "\r\n6"},
+                        {"5\r\x00\x00\n6"s, 5, "6"},        {"5\r\r\n", 5, "\r\n"}};
   for (const Case& c : cases) {
     TextReader& file = Reader(c.bytes);
     EXPECT_EQ(ReadInteger(file), c.value) << c.bytes;
     EXPECT_EQ(Rest(file), c.left) << c.bytes;
     CloseAll(files_);
   }
+}
+
+TEST_F(TextFileTest, ReadIntegerReadsMixedLineEndsAsTheirValues) {
+  TextReader& file = Reader(" 1 \r\n 2 \n\n 3 \r\n4\n\x1a" "5\n");
+  std::vector<int> values;
+  for (int i = 0; i < 5; ++i) values.push_back(ReadInteger(file));
+  EXPECT_EQ(values, (std::vector<int>{1, 2, 0, 3, 4}));
+  EXPECT_TRUE(AtEnd(file));
+  EXPECT_THROW(ReadInteger(file), Failure) << "nothing after the byte 26 is read";
 }
 
 TEST_F(TextFileTest, ReadIntegerFailsAtTheEndAndOutsideRange) {
@@ -81,11 +93,18 @@ TEST_F(TextFileTest, LineLoopReadsAsStored) {
       {"a\r\n\r\n", {"a", ""}},
       {"a\r\n\x1a" "b\r\n", {"a"}},
       {" a,\"b\" \r\n", {" a,\"b\" "}},
-      {"a\nb\n", {"a\nb\n"}},
-      {"a\n\rb\r\n", {"a\n\rb"}},
       {"a\r\rb", {"a", "", "b"}},
       {"x\x00y\r\n"s, {"xy"}},
       {"\x1a", {}},
+      // LF line ends, alone and mixed with CR LF.
+      {"a\nb\n", {"a", "b"}},
+      {"a\n\r\nb", {"a", "", "b"}},
+      {"\n", {""}},
+      {"a\r\nb\nc\r\n\nd", {"a", "b", "c", "", "d"}},
+      {"a\n\rb\r\n", {"a", "", "b"}},
+      {"a\n\x1a" "b\n", {"a"}},
+      {"a\r\x00\x00\nb"s, {"a", "b"}},
+      {"a\n\x00\nb"s, {"a", "", "b"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AllLines(c.bytes), c.lines) << c.bytes;
@@ -103,14 +122,16 @@ TEST_F(TextFileTest, ReadLineFailsAtTheEndAndHasNoLengthLimit) {
 }
 
 TEST_F(TextFileTest, LineEndsAndEndOfDataAcrossReadChunks) {
-  // The file is read in chunks of 64 KiB: put a CR LF, a NUL and a byte 26 on their edges.
+  // The file is read in chunks of 64 KiB: put line ends, NULs and a byte 26 on their edges.
   const size_t chunk = 64 * 1024;
   const std::string first(chunk - 1, 'x');
   const std::string second(chunk - 2, 'y');
   EXPECT_EQ(AllLines(first + "\r\n" + second + "\0\x1a" "z\r\n"s),
             (std::vector<std::string>{first, second}));
   CloseAll(files_);
-  EXPECT_EQ(AllLines(first + "\n\r" + second), (std::vector<std::string>{first + "\n\r" + second}));
+  EXPECT_EQ(AllLines(first + "\n\r" + second), (std::vector<std::string>{first, "", second}));
+  CloseAll(files_);
+  EXPECT_EQ(AllLines(first + "\r\0\n" "z"s), (std::vector<std::string>{first, "z"}));
 }
 
 TEST_F(TextFileTest, WriteLineJoinsPiecesAndNeverBreaksALine) {

@@ -1,6 +1,8 @@
-// ReadControlValues over arbitrary bytes: only Failure escapes, and values that were read
-// are saved as eight printed lines that read back the same.
+// ReadControlValues over arbitrary bytes: only Failure escapes, the same bytes with CR LF or
+// with LF alone as line ends read as the same values (or both fail), and values that were
+// read are saved as eight printed lines that read back the same.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/control_file.h"
@@ -20,10 +22,26 @@ hg::ControlSettings ReadFrom(const std::string& path) {
   return settings;
 }
 
+std::optional<hg::ControlSettings> ReadOrNothing(const std::string& path) {
+  try {
+    return ReadFrom(path);
+  } catch (const hg::Failure&) {
+    return std::nullopt;
+  }
+}
+
+void CheckBothLineEndsReadAlike(const std::string& bytes) {
+  const hg::fuzz::LineEndForms forms = hg::fuzz::BothLineEnds(bytes);
+  Check(ReadOrNothing(hg::fuzz::WriteScratch("LF.CTL", forms.lf)) ==
+            ReadOrNothing(hg::fuzz::WriteScratch("CRLF.CTL", forms.crlf)),
+        "LF and CR LF line ends give the same values");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
+  CheckBothLineEndsReadAlike(bytes);
   hg::ControlSettings settings;
   try {
     settings = ReadFrom(hg::fuzz::WriteScratch("HOURGATE.CTL", bytes));

@@ -53,6 +53,17 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
+LineEndForms BothLineEnds(const std::string& bytes) {
+  LineEndForms forms;
+  for (char c : bytes) {
+    if (c == '\r') continue;
+    if (c == '\n') forms.crlf += '\r';
+    forms.lf += c;
+    forms.crlf += c;
+  }
+  return forms;
+}
+
 namespace {
 
 // Forcing every scratch file to the disk would only slow the fuzzing down.

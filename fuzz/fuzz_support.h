@@ -25,6 +25,13 @@ std::string ReadWhole(const std::string& path);
 // The lines of a text file, read as the programs read them: while not AtEnd, ReadLine.
 std::vector<std::string> ReadLines(const std::string& path);
 
+// The bytes without their CRs, once as they are and once with a CR before each LF.
+struct LineEndForms {
+  std::string lf;
+  std::string crlf;
+};
+LineEndForms BothLineEnds(const std::string& bytes);
+
 // The real file system, except that it does not force writes to the disk.
 FileSystem& RealFileSystem();
 

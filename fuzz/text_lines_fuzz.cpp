@@ -1,7 +1,7 @@
 // ReadLine and AtEnd over arbitrary bytes: the loop ends, no line holds a NUL or a byte 26,
-// nothing beyond the first byte 26 is read, and lines written with WriteLine read back the
-// same when they hold no CR, no byte 26 and no NUL and do not end in a line feed (a CR after
-// a line feed belongs to the line, so such a line would run on into the next).
+// nothing beyond the first byte 26 is read, the same bytes with CR LF or with LF alone as
+// line ends read as the same lines, and lines written with WriteLine read back the same when
+// they hold no CR, no LF, no byte 26 and no NUL.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,18 +29,22 @@ void CheckArbitraryBytes(const std::string& bytes) {
   Check(lines.empty() == data.empty(), "data gives at least one line, no data none");
 }
 
+void CheckBothLineEndsReadAlike(const std::string& bytes) {
+  const hg::fuzz::LineEndForms forms = hg::fuzz::BothLineEnds(bytes);
+  Check(hg::fuzz::ReadLines(hg::fuzz::WriteScratch("LF.TXT", forms.lf)) ==
+            hg::fuzz::ReadLines(hg::fuzz::WriteScratch("CRLF.TXT", forms.crlf)),
+        "LF and CR LF line ends give the same lines");
+}
+
 void CheckWrittenLinesReadBack(const std::string& bytes) {
-  // CR splits the input into lines, so that several lines and empty ones are tried.
+  // CR and LF split the input into lines, so that several lines and empty ones are tried.
   std::vector<std::string> lines(1);
   for (char c : bytes) {
-    if (c == '\r') {
+    if (c == '\r' || c == '\n') {
       lines.emplace_back();
     } else if (c != '\x1a' && c != '\0') {
       lines.back() += c;
     }
-  }
-  for (std::string& line : lines) {
-    while (!line.empty() && line.back() == '\n') line.pop_back();
   }
   const std::string path = hg::fuzz::ScratchDirectory() + "OUT.TXT";
   {
@@ -58,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   try {
     CheckArbitraryBytes(bytes);
+    CheckBothLineEndsReadAlike(bytes);
     CheckWrittenLinesReadBack(bytes);
   } catch (const hg::Failure& failure) {
     Check(false, failure.what());

@@ -1,8 +1,12 @@
 // HOURGATE: the hourly maintenance run, started from the board's batch file before RA.
-#include "common/host.h"
-#include "maintenance/run_driver.h"
+#include <string>
+#include <vector>
 
-int main() {
+#include "common/host.h"
+#include "maintenance/command_line.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   hg::RealHost real;
-  return hg::maintenance::RunMaintenance(real.host());
+  return hg::maintenance::RunHourgate(real.host(), arguments);
 }

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/program_info.h"
 #include "maintenance/board_fixture.h"
+#include "maintenance/command_line.h"
 #include "tests/support/program_run.h"
 
 namespace hg::maintenance {
@@ -32,7 +34,7 @@ ProgramRun RunHourgate(std::optional<std::string> ra, std::optional<std::string>
                        std::optional<uint64_t> file_size_limit = std::nullopt) {
   std::vector<std::string> environment;
   if (ra) environment.push_back("RA=" + *ra);
-  return hg::testing::RunProgram({HG_HOURGATE_BINARY, environment, input, file_size_limit});
+  return hg::testing::RunProgram({HG_HOURGATE_BINARY, environment, input, file_size_limit, {}});
 }
 
 std::string Escaped(const std::string& text) {
@@ -113,6 +115,36 @@ TEST_F(HourgateProgram, InputEndingAtThePromptEndsWithStatusOne) {
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.output, c.output) << c.name;
     EXPECT_EQ(board_.Files(), before) << c.name;
+  }
+}
+
+TEST_F(HourgateProgram, HelpAndVersionEndAtOnceWithoutARun) {
+  std::string usage;
+  for (std::string_view line : kUsage) usage += std::string(line) + "\n";
+  const std::string version = VersionLine("hourgate") + "\n" + std::string(kLicenceLine) + "\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<std::string> ra;
+    int status;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"--help"}, std::nullopt, 0, usage},
+      {{"-h"}, board_.dir().path(), 0, usage},
+      {{"--version"}, std::nullopt, 0, version},
+      {{"--version"}, board_.dir().path(), 0, version},
+      // Not a switch here: the run goes ahead and asks for the directory.
+      {{"/?"}, std::nullopt, 1, kPrompt + "\n" + kInputEnded},
+  };
+  const testing::Snapshot before = board_.Files();
+  for (const Case& c : cases) {
+    std::vector<std::string> environment;
+    if (c.ra) environment.push_back("RA=" + *c.ra);
+    const ProgramRun run =
+        hg::testing::RunProgram({HG_HOURGATE_BINARY, environment, std::nullopt, std::nullopt, c.arguments});
+    EXPECT_EQ(run.status, c.status) << c.arguments[0];
+    EXPECT_EQ(run.output, c.output) << c.arguments[0];
+    EXPECT_EQ(board_.Files(), before) << c.arguments[0];
   }
 }
 

@@ -1,6 +1,7 @@
 // The maintenance run: start-up, the hour gate, the steps of an acting run in their fixed
 // order, and the one failure handler. One execution is one run, from a cleared screen to
-// the end; it reads no command line and asks only for a missing RA directory.
+// the end; it asks only for a missing RA directory. The command line is looked at before,
+// by RunHourgate (command_line.h).
 #pragma once
 
 #include <cstdint>

@@ -87,20 +87,23 @@ TEST(HostileControlFile, EndsWithTheReadMessageOrActsOnWhatItReads) {
   }
 }
 
-TEST(HostileControlFile, LineFeedEndingsAreReadAsOtherValues) {
-  Board board;
-  PrepareBoard(board);
+TEST(HostileControlFile, LineFeedEndingsReadAsTheirLines) {
+  // The same board with the control file as written and with its CR LF turned into LF:
+  // both runs read the same values and leave the same files, written with CR LF.
+  Board written;
+  PrepareBoard(written);
+  const RunResult expected = written.Run(kAt);
+  ASSERT_EQ(expected.status, 0);
+  Board edited;
+  PrepareBoard(edited);
   std::string values = ControlBytes(DueRun());
   values.erase(std::remove(values.begin(), values.end(), '\r'), values.end());
-  board.Write("HOURGATE.CTL", values);
-  // A line feed does not end a field: " 1 LF 1 LF 0 LF ..." reads as 1, LF, 1, LF, 0, LF,
-  // 0, LF, each LF a field of its own that reads as 0: period 1, range 0, K-bytes 1, delete
-  // 0, and 0 for the month, the day, the hour and the index. Month 0 has no length, so the
-  // divisor counts 31 + 14 days: no calls on average, the change is the whole range, +60.
-  const RunResult run = board.Run(kAt);
+  edited.Write("HOURGATE.CTL", values);
+  const RunResult run = edited.Run(kAt);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(board.Read("HOURGATE.CTL"), " 1 \r\n 0 \r\n 1 \r\n 0 \r\n 5 \r\n 14 \r\n 14 \r\n 2 \r\n");
-  EXPECT_EQ(board.Read("LIMITS.CTL"), CrLf({"10  120  115  460  920  1840  3680 "}));
+  EXPECT_EQ(run.console, expected.console);
+  EXPECT_EQ(edited.Files(), written.Files());
+  EXPECT_EQ(edited.Read("HOURGATE.CTL"), " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n 14 \r\n 14 \r\n 2 \r\n");
 }
 
 // What any run leaves: the status of a normal end over a whole listing, or of a stage

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/platform.h"
+#include "common/program_info.h"
 #include "maintenance/run_clock.h"
 #include "preview/board_files.h"
 #include "preview/csv_table.h"
@@ -18,10 +19,6 @@ namespace hg::preview {
 namespace {
 
 using maintenance::RunClock;
-
-constexpr std::string_view kVersionLine = "hgview (HOURGATE) " HG_VERSION;
-constexpr std::string_view kLicenceLine =
-    "Copyright (c) the HOURGATE developers; licensed under the MIT License";
 
 // The longest each month can be, February 29 included.
 constexpr std::array<int16_t, 12> kLongestMonths = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -114,7 +111,7 @@ int ShowPreview(const PreviewOptions& options, Host& host, Console& errors,
 }  // namespace
 
 int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& errors) {
-  const ParsedOptions parsed = ParseOptions(arguments, platform::kSlashAsksHelp);
+  const ParsedOptions parsed = ParseOptions(arguments, platform::IsNativeHelpSwitch("/?"));
   if (!parsed.error.empty()) return UsageFault(errors, parsed.error);
   const PreviewOptions& options = parsed.options;
   if (options.help) {
@@ -122,7 +119,7 @@ int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& e
     return kExitDone;
   }
   if (options.version) {
-    WriteLine(host.console, {kVersionLine});
+    WriteLine(host.console, {VersionLine("hgview")});
     WriteLine(host.console, {kLicenceLine});
     return kExitDone;
   }

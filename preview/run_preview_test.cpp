@@ -470,7 +470,7 @@ TEST(Directory, BoardNeverSetUpIsSentToHgsetupAndAMissingDirectoryIsNot) {
       EXPECT_EQ(run.out, "");
       const std::string first = run.err.substr(0, run.err.find('\n') + 1);
       EXPECT_TRUE(first.starts_with("hgview: " + c.control + ": ")) << run.err;
-      if (!platform::kSlashAsksHelp) {
+      if (!platform::IsNativeHelpSwitch("/?")) {
         EXPECT_EQ(first, "hgview: " + c.control + ": No such file or directory\n");
       }
       EXPECT_EQ(run.err.substr(first.size()), c.hint);

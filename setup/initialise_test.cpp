@@ -77,7 +77,9 @@ TEST_F(InitialiseFilesTest, LimitsCtlIsCopiedLineByLineEachEndedByCrLf) {
       {"  ; level, \"time\"  \r\n\r\n5\r\n", "  ; level, \"time\"  \r\n\r\n5\r\n"},
       {"10 30\r\n20 60\x1a" "30 90\r\n", "10 30\r\n20 60\r\n"},
       {"1\0 2\r\n"s, "1 2\r\n"},
-      {"10 30\n20 60\n", "10 30\n20 60\n\r\n"},  // a line feed alone does not end a line
+      // LF line ends, alone or mixed, come out as CR LF lines.
+      {"10 30\n20 60\n", "10 30\r\n20 60\r\n"},
+      {"10 30\r\n20 60\n\n30 90", "10 30\r\n20 60\r\n\r\n30 90\r\n"},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;

@@ -1,8 +1,12 @@
 // HGSETUP: the one-time setup of a board, run by hand.
-#include "common/host.h"
-#include "setup/run_setup.h"
+#include <string>
+#include <vector>
 
-int main() {
+#include "common/host.h"
+#include "setup/command_line.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   hg::RealHost real;
-  return hg::RunSetup(real.host());
+  return hg::RunHgsetup(real.host(), arguments);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/program_info.h"
+#include "setup/command_line.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -17,7 +19,7 @@ using Names = std::vector<std::string>;
 
 ProgramRun RunHgsetup(std::optional<std::string> input,
                       std::optional<uint64_t> file_size_limit = std::nullopt) {
-  return hg::testing::RunProgram({HG_HGSETUP_BINARY, {}, input, file_size_limit});
+  return hg::testing::RunProgram({HG_HGSETUP_BINARY, {}, input, file_size_limit, {}});
 }
 
 // The screens when standard output is not a terminal: no clearing, every answer echoed after its prompt.
@@ -83,6 +85,32 @@ TEST(HgsetupBinaryTest, ScriptedAnswersSetUpABoard) {
   EXPECT_EQ(dir.Read("hourgate.ctl"), " 2 \r\n 0 \r\n 1 \r\n 0 \r\n 3 \r\n 14 \r\n 0 \r\n 0 \r\n");
   EXPECT_EQ(dir.Read("limits.old"), "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200\r\n");
   EXPECT_EQ(dir.Read("timelog.old"), std::string(71, '\x01'));
+}
+
+TEST(HgsetupBinaryTest, HelpAndVersionEndAtOnceWithoutTheDialogue) {
+  std::string usage;
+  for (std::string_view line : hg::kSetupUsage) usage += std::string(line) + "\n";
+  const std::string version = hg::VersionLine("hgsetup") + "\n" + std::string(hg::kLicenceLine) + "\n";
+  hg::testing::TempDir dir;
+  dir.Write("LIMITS.CTL", "10 30\r\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<std::string> input;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"--help"}, std::nullopt, usage},
+      {{"-h"}, Answers(dir.path()), usage},
+      {{"--version"}, std::nullopt, version},
+      {{"--version", "--help"}, Answers(dir.path()), version},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run =
+        hg::testing::RunProgram({HG_HGSETUP_BINARY, {}, c.input, std::nullopt, c.arguments});
+    EXPECT_EQ(run.status, 0) << c.arguments[0];
+    EXPECT_EQ(run.output, c.output) << c.arguments[0];
+    EXPECT_EQ(dir.Names(), Names{"LIMITS.CTL"}) << c.arguments[0];
+  }
 }
 
 TEST(HgsetupBinaryTest, UnfinishedSetupEndsWithStatusOne) {

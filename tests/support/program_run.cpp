@@ -51,8 +51,11 @@ ProgramRun RunProgram(const ProgramStart& start) {
     input = InputFile(*start.input);
     if (input == nullptr) return {};
   }
-  std::string program = start.program;
-  char* const argv[] = {program.data(), nullptr};
+  std::vector<std::string> words = {start.program};
+  words.insert(words.end(), start.arguments.begin(), start.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   std::vector<std::string> environment = start.environment;
   std::vector<char*> envp;
   for (std::string& variable : environment) envp.push_back(variable.data());
@@ -61,7 +64,7 @@ ProgramRun RunProgram(const ProgramStart& start) {
   int output[2];
   if (pipe(output) != 0) return {};
   const pid_t pid = fork();
-  if (pid == 0) StartChild(start, input ? fileno(input.get()) : -1, output, argv, envp.data());
+  if (pid == 0) StartChild(start, input ? fileno(input.get()) : -1, output, argv.data(), envp.data());
   close(output[1]);
   ProgramRun run;
   if (pid < 0) {

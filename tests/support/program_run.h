@@ -18,6 +18,7 @@ struct ProgramStart {
   std::optional<std::string> input;      // standard input; none: standard input closed
   // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored: a write reaching past it fails with EFBIG.
   std::optional<uint64_t> fileSizeLimit;
+  std::vector<std::string> arguments;  // after the program's name
 };
 
 struct ProgramRun {

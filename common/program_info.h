@@ -1,0 +1,31 @@
+// What each program tells of itself when its first argument asks: its usage, or its
+// version and licence. Asking never starts a run: no file is touched and nothing is asked.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/console.h"
+
+namespace hg {
+
+inline constexpr std::string_view kLicenceLine =
+    "Copyright (c) the HOURGATE developers; licensed under the MIT License";
+
+// "<program> (HOURGATE) <version>".
+std::string VersionLine(std::string_view program);
+
+enum class InfoRequest { kNone, kHelp, kVersion };
+
+// --help, -h and the platform's own help switch ask for the usage, --version for the
+// version. Only the first argument counts: start scripts may pass others, which mean nothing.
+InfoRequest InfoRequestOf(const std::vector<std::string>& arguments);
+
+// Shows the usage, or the version and licence lines, when the arguments ask for one; true
+// when it did, and the program then ends with status 0.
+bool ShowRequestedInfo(Console& console, const std::vector<std::string>& arguments,
+                       std::string_view program, std::span<const std::string_view> usage);
+
+}  // namespace hg
