@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 
 #include "common/console.h"
+#include "common/files.h"
 #include "common/platform.h"
 #include "maintenance/board_fixture.h"
 #include "maintenance/run_failure.h"
@@ -427,12 +429,11 @@ TEST(RunFailure, ReasonLineNamesTheFileAndTheCause) {
     std::string name;
     Prepare prepare;
     std::string message;
-    std::string file;  // as found
-    std::string reason;
+    std::string file;
+    std::string reason;  // empty for the system's own, whose wording is the platform's
   };
   const Case cases[] = {
-      {"no control file", Remove({"HOURGATE.CTL"}), "ERROR OPENING HOURGATE.CTL", "HOURGATE.CTL",
-       "No such file or directory"},
+      {"no control file", Remove({"HOURGATE.CTL"}), "ERROR OPENING HOURGATE.CTL", "HOURGATE.CTL", ""},
       {"short control file", [](Board& b) { b.Write("hourgate.ctl", " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n"); },
        "ERROR READING HOURGATE.CTL", "hourgate.ctl", "ends after 5 of 8 values"},
       {"period beyond 255", Control(WithPeriod(DueRun(), 300)), "ERROR READING HOURGATE.CTL", "HOURGATE.CTL",
@@ -458,7 +459,12 @@ TEST(RunFailure, ReasonLineNamesTheFileAndTheCause) {
     const RunResult run = board.Run(At(5, 14, 14));
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.console.ends_with(c.message + "\n")) << run.console;
-    EXPECT_EQ(run.errors, "hourgate: " + board.Path(c.file) + ": " + c.reason + "\n");
+    const std::string named = "hourgate: " + ResolveFileName(board.fs(), board.Path(c.file)) + ": ";
+    EXPECT_TRUE(run.errors.starts_with(named)) << run.errors;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(run.errors, named + c.reason + "\n");
+    }
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1);
   }
 }
 
