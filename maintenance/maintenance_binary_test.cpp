@@ -32,7 +32,7 @@ ProgramRun RunHourgate(std::optional<std::string> ra, std::optional<std::string>
                        std::optional<uint64_t> file_size_limit = std::nullopt) {
   std::vector<std::string> environment;
   if (ra) environment.push_back("RA=" + *ra);
-  return hg::testing::RunProgram({HG_HOURGATE_BINARY, environment, input, file_size_limit});
+  return hg::testing::RunProgram({HG_HOURGATE_BINARY, environment, input, file_size_limit, std::nullopt});
 }
 
 std::string Escaped(const std::string& text) {

@@ -17,7 +17,7 @@ using Names = std::vector<std::string>;
 
 ProgramRun RunHgsetup(std::optional<std::string> input,
                       std::optional<uint64_t> file_size_limit = std::nullopt) {
-  return hg::testing::RunProgram({HG_HGSETUP_BINARY, {}, input, file_size_limit});
+  return hg::testing::RunProgram({HG_HGSETUP_BINARY, {}, input, file_size_limit, std::nullopt});
 }
 
 // The screens when standard output is not a terminal: no clearing, every answer echoed after its prompt.
