@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 namespace hg::testing {
 
@@ -86,6 +88,16 @@ bool Reap(pid_t pid, Clock::time_point deadline, int& status) {
 }
 
 }  // namespace
+
+void RunAsOrdinaryUser(ProgramStart& start, const std::string& directory) {
+  if (geteuid() != 0) return;
+  start.user = kOrdinaryUser;
+  const auto give = [](const std::filesystem::path& path) {
+    if (lchown(path.c_str(), kOrdinaryUser, kOrdinaryUser) != 0) throw std::runtime_error("cannot chown " + path.string());
+  };
+  give(directory);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) give(entry.path());
+}
 
 StartedProgram StartProgram(const ProgramStart& start) {
   std::unique_ptr<FILE, int (*)(FILE*)> input(nullptr, std::fclose);

@@ -42,6 +42,10 @@ struct StartedProgram {
   int output = -1;  // the reading end of its standard output
 };
 
+// Makes `start` run as kOrdinaryUser and gives that user `directory` and everything in it;
+// run by an ordinary user, the program runs as that user and nothing is changed.
+void RunAsOrdinaryUser(ProgramStart& start, const std::string& directory);
+
 StartedProgram StartProgram(const ProgramStart& start);
 // Collects the output and the end of a started child; one that runs past `timeout` is
 // killed with SIGKILL and reported as timed out.
