@@ -49,7 +49,8 @@ Board::Board() : fs_(platform::MakeRealFileSystem()) { Write("HOURGATE.LCK", "")
 Snapshot Board::Files() const {
   Snapshot files;
   for (const std::string& name : dir_.Names()) {
-    if (std::filesystem::is_regular_file(dir_ / name)) files[name] = dir_.Read(name);
+    std::error_code not_followed;  // a link loop, say
+    if (std::filesystem::is_regular_file(dir_ / name, not_followed)) files[name] = dir_.Read(name);
   }
   return files;
 }

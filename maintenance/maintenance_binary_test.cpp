@@ -34,7 +34,7 @@ ProgramRun RunHourgate(std::optional<std::string> ra, std::optional<std::string>
                        std::optional<uint64_t> file_size_limit = std::nullopt) {
   std::vector<std::string> environment;
   if (ra) environment.push_back("RA=" + *ra);
-  return hg::testing::RunProgram({HG_HOURGATE_BINARY, environment, input, file_size_limit, {}});
+  return hg::testing::RunProgram({HG_HOURGATE_BINARY, environment, input, file_size_limit, std::nullopt, {}});
 }
 
 std::string Escaped(const std::string& text) {
@@ -141,7 +141,7 @@ TEST_F(HourgateProgram, HelpAndVersionEndAtOnceWithoutARun) {
     std::vector<std::string> environment;
     if (c.ra) environment.push_back("RA=" + *c.ra);
     const ProgramRun run =
-        hg::testing::RunProgram({HG_HOURGATE_BINARY, environment, std::nullopt, std::nullopt, c.arguments});
+        hg::testing::RunProgram({HG_HOURGATE_BINARY, environment, std::nullopt, std::nullopt, std::nullopt, c.arguments});
     EXPECT_EQ(run.status, c.status) << c.arguments[0];
     EXPECT_EQ(run.output, c.output) << c.arguments[0];
     EXPECT_EQ(board_.Files(), before) << c.arguments[0];

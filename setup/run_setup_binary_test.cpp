@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ using Names = std::vector<std::string>;
 
 ProgramRun RunHgsetup(std::optional<std::string> input,
                       std::optional<uint64_t> file_size_limit = std::nullopt) {
-  return hg::testing::RunProgram({HG_HGSETUP_BINARY, {}, input, file_size_limit, {}});
+  return hg::testing::RunProgram({HG_HGSETUP_BINARY, {}, input, file_size_limit, std::nullopt, {}});
 }
 
 // The screens when standard output is not a terminal: no clearing, every answer echoed after its prompt.
@@ -106,7 +107,7 @@ TEST(HgsetupBinaryTest, HelpAndVersionEndAtOnceWithoutTheDialogue) {
   };
   for (const Case& c : cases) {
     const ProgramRun run =
-        hg::testing::RunProgram({HG_HGSETUP_BINARY, {}, c.input, std::nullopt, c.arguments});
+        hg::testing::RunProgram({HG_HGSETUP_BINARY, {}, c.input, std::nullopt, std::nullopt, c.arguments});
     EXPECT_EQ(run.status, 0) << c.arguments[0];
     EXPECT_EQ(run.output, c.output) << c.arguments[0];
     EXPECT_EQ(dir.Names(), Names{"LIMITS.CTL"}) << c.arguments[0];
@@ -226,6 +227,35 @@ TEST(HgsetupFullDisk, EveryFileIsLeftWhole) {
     EXPECT_EQ(dir.Read("timelog.old"), record.substr(0, c.recordBytes) + old_record.substr(c.recordBytes));
     EXPECT_EQ(dir.Read("limits.old"), c.limitsCopied ? limits : old_limits);
     EXPECT_EQ(dir.Read("hourgate.ctl"), completes ? new_control : old_control);
+  }
+}
+
+// An ordinary user may not write a read-only file in place, so setup may not replace it;
+// the record copied into timelog.old before it stays copied.
+TEST(HgsetupBinaryTest, AnOrdinaryUsersReadOnlyFileIsRefusedAtItsOpen) {
+  struct Case {
+    const char* name;
+    std::string message;
+  };
+  const Case cases[] = {{"limits.old", "ERROR OPENING LIMITS.OLD"}, {"hourgate.ctl", "ERROR OPENING HOURGATE.CTL"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hg::testing::TempDir dir;
+    dir.Write("LIMITS.CTL", "10 30\r\n");
+    dir.Write("TIMELOG.BBS", std::string(71, '\x01'));
+    dir.Write("limits.old", "the previous copy\r\n");
+    dir.Write("hourgate.ctl", " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 3 \r\n 4 \r\n 13 \r\n 2 \r\n");
+    const std::string before = dir.Read(c.name);
+    std::filesystem::permissions(dir / c.name, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+    hg::testing::ProgramStart start{HG_HGSETUP_BINARY, {}, Answers(dir.path()), std::nullopt, std::nullopt, {}};
+    hg::testing::RunAsOrdinaryUser(start, dir.path());
+    const ProgramRun run = hg::testing::RunProgram(start);
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, ScreensUntilDay(dir.path()) + "14\n" + c.message + "\n");
+    EXPECT_EQ(dir.Read(c.name), before);
+    EXPECT_EQ(dir.Names(), (Names{"LIMITS.CTL", "TIMELOG.BBS", "hourgate.ctl", "hourgate.lck", "limits.old", "timelog.old"}));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/platform.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg {
@@ -237,6 +238,20 @@ TEST_F(RunSetupTest, EndedInputEndsWithOneLineAndTouchesNoFile) {
     EXPECT_EQ(console.transcript(), c.transcript);
     EXPECT_EQ(recording.operations(), Names{});
   }
+}
+
+TEST_F(RunSetupTest, LockHeldByAnotherRunEndsAfterTheDialogueTouchingNoFile) {
+  hg::testing::LockHeldElsewhere held(*fs_);
+  RecordingConsole console(Answers(TypedDirectory(dir_)));
+
+  EXPECT_EQ(RunSetupWith(held, console), 1);
+  EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir_)) + "25\nHGSETUP: another run holds HOURGATE.LCK\n");
+  const std::string lock = dir_.path() + "hourgate.lck";
+  // Neither spelling of the missing lock file is there, so the directory is listed first.
+  EXPECT_EQ(held.operations(), (Names{"list " + dir_.path(), "open-update " + lock, "close " + lock}));
+  EXPECT_EQ(dir_.Read("TIMELOG.OLD"), kPreviousTimelogOld);
+  EXPECT_EQ(dir_.Read("LIMITS.OLD"), kPreviousLimitsOld);
+  EXPECT_EQ(dir_.Read("HOURGATE.CTL"), kPreviousControl);
 }
 
 }  // namespace

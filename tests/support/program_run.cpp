@@ -1,5 +1,7 @@
 #include "tests/support/program_run.h"
 
+#include <grp.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,11 +9,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 namespace hg::testing {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Standard input as an unnamed file: the child reads it at its own pace, so a long input
 // cannot block the parent while the child's output waits to be read.
@@ -39,13 +45,61 @@ std::unique_ptr<FILE, int (*)(FILE*)> InputFile(const std::string& bytes) {
     const rlimit limit{static_cast<rlim_t>(*start.fileSizeLimit), static_cast<rlim_t>(*start.fileSizeLimit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
   }
+  if (start.user) {
+    if (setgroups(0, nullptr) != 0 || setgid(*start.user) != 0 || setuid(*start.user) != 0) _exit(127);
+  }
   execve(start.program.c_str(), argv, envp);
   _exit(127);
 }
 
+int MillisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+// Reads the child's output until it ends or the deadline passes; false at the deadline.
+bool ReadOutput(int fd, Clock::time_point deadline, std::string& output) {
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = poll(&ready, 1, MillisecondsUntil(deadline));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled == 0) return false;
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return true;
+    output.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// Waits for the child to end, killing it at the deadline; false when it had to be killed.
+bool Reap(pid_t pid, Clock::time_point deadline, int& status) {
+  for (;;) {
+    const pid_t waited = waitpid(pid, &status, WNOHANG);
+    if (waited == pid) return true;
+    if (waited < 0 && errno != EINTR) return true;
+    if (Clock::now() >= deadline) break;
+    usleep(1000);
+  }
+  kill(pid, SIGKILL);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return false;
+}
+
 }  // namespace
 
-ProgramRun RunProgram(const ProgramStart& start) {
+void RunAsOrdinaryUser(ProgramStart& start, const std::string& directory) {
+  if (geteuid() != 0) return;
+  start.user = kOrdinaryUser;
+  const auto give = [](const std::filesystem::path& path) {
+    if (lchown(path.c_str(), kOrdinaryUser, kOrdinaryUser) != 0) throw std::runtime_error("cannot chown " + path.string());
+  };
+  give(directory);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) give(entry.path());
+}
+
+StartedProgram StartProgram(const ProgramStart& start) {
   std::unique_ptr<FILE, int (*)(FILE*)> input(nullptr, std::fclose);
   if (start.input) {
     input = InputFile(*start.input);
@@ -66,25 +120,31 @@ ProgramRun RunProgram(const ProgramStart& start) {
   const pid_t pid = fork();
   if (pid == 0) StartChild(start, input ? fileno(input.get()) : -1, output, argv.data(), envp.data());
   close(output[1]);
-  ProgramRun run;
   if (pid < 0) {
     close(output[0]);
-    return run;
+    return {};
   }
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(output[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    run.output.append(buffer, static_cast<size_t>(n));
-  }
-  close(output[0]);
+  return {pid, output[0]};
+}
+
+ProgramRun WaitProgram(StartedProgram& started, std::chrono::milliseconds timeout) {
+  ProgramRun run;
+  if (started.pid < 0) return run;
+  const Clock::time_point deadline = Clock::now() + timeout;
+  const bool ended = ReadOutput(started.output, deadline, run.output);
+  close(started.output);
   int status = 0;
-  pid_t waited;
-  while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-  }
-  if (waited == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  run.timedOut = !Reap(started.pid, ended ? deadline : Clock::now(), status);
+  started = {};
+  if (run.timedOut) return run;
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
   return run;
+}
+
+ProgramRun RunProgram(const ProgramStart& start) {
+  StartedProgram started = StartProgram(start);
+  return WaitProgram(started);
 }
 
 }  // namespace hg::testing

@@ -1,10 +1,14 @@
 // Starts a built program as a child process, as a board's batch file or a sysop's script
-// does, and collects what it wrote to standard output and its exit status. The child gets
-// only the environment given, standard input from the bytes given or closed, and optionally
-// a limit on the size of the files it writes, so that a write beyond it fails as it would
-// on a full disk. POSIX only: the binary tests that use it are built only there.
+// does, and collects what it wrote to standard output and how it ended. The child gets
+// only the environment given, standard input from the bytes given or closed, optionally a
+// limit on the size of the files it writes, so that a write beyond it fails as it would
+// on a full disk, and optionally the identity of an ordinary user. POSIX only: the binary
+// tests that use it are built only there.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,20 +16,42 @@
 
 namespace hg::testing {
 
+// The user that the programs run as when a test stands for an ordinary sysop: nobody.
+inline constexpr uid_t kOrdinaryUser = 65534;
+
 struct ProgramStart {
   std::string program;
   std::vector<std::string> environment;  // "NAME=value" each; nothing else is passed
   std::optional<std::string> input;      // standard input; none: standard input closed
   // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored: a write reaching past it fails with EFBIG.
   std::optional<uint64_t> fileSizeLimit;
+  // Runs with this user and group id, without supplementary groups; needs the superuser.
+  std::optional<uid_t> user;
   std::vector<std::string> arguments;  // after the program's name
 };
 
 struct ProgramRun {
   int status = -1;  // the exit status; -1 when the program could not start or was killed
+  int signal = 0;   // the signal that ended it, 0 when it exited
+  bool timedOut = false;  // killed by WaitProgram for running too long
   std::string output;
 };
 
+// A child started and not yet waited for.
+struct StartedProgram {
+  pid_t pid = -1;  // -1 when it could not be started
+  int output = -1;  // the reading end of its standard output
+};
+
+// Makes `start` run as kOrdinaryUser and gives that user `directory` and everything in it;
+// run by an ordinary user, the program runs as that user and nothing is changed.
+void RunAsOrdinaryUser(ProgramStart& start, const std::string& directory);
+
+StartedProgram StartProgram(const ProgramStart& start);
+// Collects the output and the end of a started child; one that runs past `timeout` is
+// killed with SIGKILL and reported as timed out.
+ProgramRun WaitProgram(StartedProgram& started,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(30));
 ProgramRun RunProgram(const ProgramStart& start);
 
 }  // namespace hg::testing

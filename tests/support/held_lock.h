@@ -1,0 +1,20 @@
+// A file system on which every lock of HOURGATE.LCK is found held by another run for the
+// whole of the patience: the run under test records its operations and gives up.
+#pragma once
+
+#include <chrono>
+
+#include "common/file_system.h"
+
+namespace hg::testing {
+
+class LockHeldElsewhere : public RecordingFileSystem {
+ public:
+  using RecordingFileSystem::RecordingFileSystem;
+  IoStatus Lock(FileHandle, std::chrono::milliseconds, bool& held) override {
+    held = false;
+    return {};
+  }
+};
+
+}  // namespace hg::testing
