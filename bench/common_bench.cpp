@@ -33,10 +33,10 @@ void BM_ReadLineOneMegabyte(benchmark::State& state, const char* line_end) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (auto _ : state) {
     FileTable files(*fs);
-    TextReader& in = OpenRead(files, dir / "LIMITS.OLD");
+    TextReader& in = files.OpenRead(dir / "LIMITS.OLD");
     size_t lines = 0;
     while (!AtEnd(in)) lines += ReadLine(in).size() > 0;
-    CloseAll(files);
+    files.CloseAll();
     benchmark::DoNotOptimize(lines);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
@@ -50,8 +50,8 @@ void BM_ReadControlValues(benchmark::State& state) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (auto _ : state) {
     FileTable files(*fs);
-    benchmark::DoNotOptimize(ReadControlValues(OpenRead(files, dir / "HOURGATE.CTL")));
-    CloseAll(files);
+    benchmark::DoNotOptimize(ReadControlValues(files.OpenRead(dir / "HOURGATE.CTL")));
+    files.CloseAll();
   }
 }
 BENCHMARK(BM_ReadControlValues);

@@ -2,16 +2,6 @@
 
 namespace hg {
 
-namespace {
-
-ActivityRecord ReadRecord(ByteFile& file) {
-  ActivityRecord record{};
-  ReadBytes(file, 0, record.data(), record.size());
-  return record;
-}
-
-}  // namespace
-
 HourCounts HourCountsOf(const ActivityRecord& record) {
   HourCounts counts{};
   for (size_t hour = 0; hour < counts.size(); ++hour) {
@@ -22,29 +12,14 @@ HourCounts HourCountsOf(const ActivityRecord& record) {
   return counts;
 }
 
-HourCounts ReadActivityHours(FileTable& files, const std::string& path, int16_t& stage,
-                             int16_t open_stage, int16_t read_stage) {
-  stage = open_stage;
-  ByteFile& file = OpenUpdate(files, path);
-  stage = read_stage;
-  const ActivityRecord record = ReadRecord(file);
-  CloseAll(files);
-  return HourCountsOf(record);
+ActivityRecord ReadActivityRecord(ByteFile& file) {
+  ActivityRecord record{};
+  file.Read(0, record.data(), record.size());
+  return record;
 }
 
-void CopyActivityRecord(FileTable& files, const std::string& source, const std::string& destination,
-                        int16_t& stage, const CopyStages& stages) {
-  stage = stages.open_source;
-  ByteFile& from = OpenUpdate(files, source);
-  stage = stages.open_destination;
-  ByteFile& to = OpenUpdate(files, destination);
-  stage = stages.read;
-  const ActivityRecord record = ReadRecord(from);
-  stage = stages.write;
-  WriteBytes(to, 0, record.data(), record.size());
-  // What follows the copy (a deleted TIMELOG.BBS, a new period stored) relies on it.
-  SyncBytes(to);
-  CloseAll(files);
+void WriteActivityRecord(ByteFile& file, const ActivityRecord& record) {
+  file.Write(0, record.data(), record.size());
 }
 
 }  // namespace hg

@@ -28,14 +28,15 @@ class ActivityRecordTest : public ::testing::Test {
  protected:
   HourCounts Hours(const std::string& name) {
     FileTable files(*fs_);
-    int16_t stage = 0;
-    const HourCounts counts = ReadActivityHours(files, dir_ / name, stage, 5, 6);
-    EXPECT_EQ(stage, 6);
+    const HourCounts counts = HourCountsOf(ReadActivityRecord(files.OpenUpdate(dir_ / name)));
+    files.CloseAll();
     return counts;
   }
-  void Copy(int16_t& stage) {
+  void Copy() {
     FileTable files(*fs_);
-    CopyActivityRecord(files, dir_ / "TIMELOG.BBS", dir_ / "TIMELOG.OLD", stage, {7, 5, 8, 9});
+    const ActivityRecord record = ReadActivityRecord(files.OpenUpdate(dir_ / "TIMELOG.BBS"));
+    WriteActivityRecord(files.OpenUpdate(dir_ / "TIMELOG.OLD"), record);
+    files.CloseAll();
   }
 
   testing::TempDir dir_;
@@ -74,49 +75,35 @@ TEST_F(ActivityRecordTest, MissingFileIsCreatedAndShortFileReadsAsZeros) {
 TEST_F(ActivityRecordTest, CopyReplacesOnlyTheFirstRecord) {
   dir_.Write("TIMELOG.BBS", SampleRecord() + std::string(29, 'b'));
   dir_.Write("TIMELOG.OLD", std::string(200, 'o'));
-  int16_t stage = 0;
-  Copy(stage);
-  EXPECT_EQ(stage, 9);
+  Copy();
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), SampleRecord() + std::string(129, 'o'));
   EXPECT_EQ(dir_.Read("TIMELOG.BBS").size(), 100u);
 }
 
 TEST_F(ActivityRecordTest, CopyFromMissingSourceWritesZeros) {
-  int16_t stage = 0;
-  Copy(stage);
+  Copy();
   EXPECT_EQ(dir_.Read("TIMELOG.BBS"), "");
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), std::string(kActivityRecordSize, '\0'));
 }
 
-TEST_F(ActivityRecordTest, EachStepFailsUnderItsStage) {
-  const auto opens_of = [](std::string name) -> FaultyFileSystem::Predicate {
-    return [name](const std::string& op, const std::string& path) {
-      return op.rfind("open-", 0) == 0 && path.find(name) != std::string::npos;
-    };
-  };
-  const auto first = [](std::string operation) -> FaultyFileSystem::Predicate {
-    return [operation, calls = 0](const std::string& op, const std::string&) mutable {
-      return op == operation && ++calls == 1;
-    };
-  };
-  struct Case {
-    const char* what;
-    FaultyFileSystem::Predicate fails;
-    int16_t stage;
-  };
-  const Case cases[] = {{"source open", opens_of("TIMELOG.BBS"), 7},
-                        {"destination open", opens_of("TIMELOG.OLD"), 5},
-                        {"read", first("read"), 8},
-                        {"write", first("write"), 9},
-                        {"close", first("close"), 9}};
-  for (const Case& c : cases) {
-    FaultyFileSystem faulty(*fs_, c.fails);
+// The record's read and write fail, naming their file, at the operation that fails; which
+// message a sysop then sees is each program's choice, tested with its stages.
+TEST_F(ActivityRecordTest, AFailingReadOrWriteNamesItsFile) {
+  const std::string log = dir_ / "TIMELOG.BBS";
+  for (const char* operation : {"read", "write"}) {
+    FaultyFileSystem faulty(*fs_, [&](const std::string& op, const std::string&) { return op == operation; });
     FileTable files(faulty);
-    int16_t stage = 0;
-    EXPECT_THROW(CopyActivityRecord(files, dir_ / "TIMELOG.BBS", dir_ / "TIMELOG.OLD", stage, {7, 5, 8, 9}),
-                 Failure)
-        << c.what;
-    EXPECT_EQ(stage, c.stage) << c.what;
+    ByteFile& file = files.OpenUpdate(log);
+    try {
+      if (operation == std::string("read")) {
+        ReadActivityRecord(file);
+      } else {
+        WriteActivityRecord(file, ActivityRecord{});
+      }
+      ADD_FAILURE() << operation << " did not fail";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.path(), log) << operation;
+    }
   }
 }
 

@@ -9,13 +9,15 @@ BoardLock::~BoardLock() {
   if (fs_ != nullptr) fs_->Close(handle_);
 }
 
-bool BoardLock::Take(FileSystem& fs, const std::string& path, std::chrono::milliseconds patience) {
-  const std::string actual = ResolveFileName(fs, path);
+bool BoardLock::Take(FileTable& files, const std::string& path, std::chrono::milliseconds patience) {
+  FileSystem& fs = files.fs();
+  const std::string actual = files.Resolve(path);
   FileHandle handle = -1;
   // A lock file the user may only read still takes the lock.
   IoStatus status = fs.Open(actual, Access::kReadWrite, true, handle);
   if (!status.ok()) status = fs.Open(actual, Access::kRead, false, handle);
   if (!status.ok()) FailOn(actual, status.error);
+  files.NoteCreated(actual);
   fs_ = &fs;
   handle_ = handle;
   path_ = actual;

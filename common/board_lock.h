@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/file_system.h"
+#include "common/files.h"
 
 namespace hg {
 
@@ -27,7 +28,7 @@ class BoardLock {
   // Opens the lock file at `path` (found without regard to case, created with that spelling
   // when missing) and waits up to `patience` for its lock. False when another run still
   // holds it then; a file that cannot be opened or locked fails.
-  bool Take(FileSystem& fs, const std::string& path, std::chrono::milliseconds patience);
+  bool Take(FileTable& files, const std::string& path, std::chrono::milliseconds patience);
   // The lock file as found, once Take has opened it.
   const std::string& path() const { return path_; }
 

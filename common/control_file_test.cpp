@@ -17,8 +17,8 @@ class ControlFileTest : public ::testing::Test {
   ControlSettings Read(const std::string& bytes) {
     dir_.Write("HOURGATE.CTL", bytes);
     FileTable files(*fs_);
-    const ControlSettings settings = ReadControlValues(OpenRead(files, dir_ / "HOURGATE.CTL"));
-    CloseAll(files);
+    const ControlSettings settings = ReadControlValues(files.OpenRead(dir_ / "HOURGATE.CTL"));
+    files.CloseAll();
     return settings;
   }
 
@@ -30,8 +30,8 @@ const char kSetupFile[] = " 1 \r\n 2 \r\n 0 \r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n 0
 
 TEST_F(ControlFileTest, WritesEightPrintedLines) {
   FileTable files(*fs_);
-  WriteControlValues(OpenWrite(files, dir_ / "HOURGATE.CTL"), ControlSettings{1, 2, 0, 1, 12, 25, 0, 0});
-  CloseAll(files);
+  WriteControlValues(files.OpenWrite(dir_ / "HOURGATE.CTL"), ControlSettings{1, 2, 0, 1, 12, 25, 0, 0});
+  files.CloseAll();
   EXPECT_EQ(dir_.Read("HOURGATE.CTL"), kSetupFile);
   EXPECT_EQ(dir_.Read("HOURGATE.CTL").size(), 42u);
 }

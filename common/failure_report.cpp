@@ -4,7 +4,7 @@ namespace hg {
 
 void ReportStageFailure(Console& console, FileTable& files, std::string_view program, const StageText& stage,
                         const std::string& directory, const Failure& failure) {
-  AbandonAll(files);
+  files.AbandonAll();
   const std::string path =
       failure.path().empty() ? files.FoundPath(stage.file, directory + std::string(stage.file)) : failure.path();
   ReportStop(console, stage.message, program, path, failure.reason());

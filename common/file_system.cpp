@@ -64,10 +64,10 @@ IoStatus FileSystemWrapper::Write(FileHandle handle, uint64_t offset, const char
   return target_.Write(handle, offset, data, size);
 }
 
-IoStatus FileSystemWrapper::Flush(FileHandle handle) {
-  std::string fault = Intercept("flush", PathOf(handle));
+IoStatus FileSystemWrapper::Sync(FileHandle handle) {
+  std::string fault = Intercept("sync", PathOf(handle));
   if (!fault.empty()) return {fault};
-  return target_.Flush(handle);
+  return target_.Sync(handle);
 }
 
 IoStatus FileSystemWrapper::Close(FileHandle handle) {

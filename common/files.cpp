@@ -1,6 +1,7 @@
 #include "common/files.h"
 
 #include <algorithm>
+#include <span>
 
 #include "common/failure.h"
 #include "common/platform.h"
@@ -35,11 +36,6 @@ std::string Respelt(const std::string& path, char (*convert)(char)) {
 }
 
 [[noreturn]] void FailWith(const std::string& path, const IoStatus& status) { FailOn(path, status.error); }
-
-bool IsOpen(FileTable& files, const std::string& path) {
-  return std::any_of(files.entries().begin(), files.entries().end(),
-                     [&](const FileTable::Entry& entry) { return SameIgnoringCase(entry.path, path); });
-}
 
 }  // namespace
 
@@ -97,7 +93,7 @@ void TextWriter::FailAndDiscard(const std::string& what) {
 
 void TextWriter::Commit() {
   if (!buffer_.empty()) WriteBuffer();
-  IoStatus status = fs_.Flush(handle_);
+  IoStatus status = fs_.Sync(handle_);
   if (!status.ok()) FailAndDiscard(status.error);
   open_ = false;
   status = fs_.Close(handle_);
@@ -114,7 +110,46 @@ void TextWriter::Abandon() noexcept {
   temporary_.clear();
 }
 
-FileTable::~FileTable() { AbandonAll(*this); }
+std::string ResolveFileName(FileSystem& fs, const std::string& path) {
+  FileTable once(fs);
+  return once.Resolve(path);
+}
+
+std::string FileTable::Resolve(const std::string& path) {
+  for (const std::string& spelt : {Respelt(path, UpperAscii), Respelt(path, LowerAscii)}) {
+    if (fs_.Kind(spelt) != FileKind::kMissing) return spelt;
+  }
+  const size_t start = NameStart(path);
+  const std::string directory = path.substr(0, start);
+  const std::string_view wanted = std::string_view(path).substr(start);
+  const std::string* first = nullptr;
+  for (const std::string& name : ListingOf(directory, path)) {
+    if (SameIgnoringCase(name, wanted) && (first == nullptr || name < *first)) first = &name;
+  }
+  return first == nullptr ? path : directory + *first;
+}
+
+std::vector<std::string>& FileTable::ListingOf(const std::string& directory, const std::string& path) {
+  const auto listed = listings_.find(directory);
+  if (listed != listings_.end()) return listed->second;
+  std::vector<std::string> names;
+  const IoStatus status = fs_.List(directory, names);
+  // Neither spelling is there and the others cannot be looked at: the file cannot be found.
+  if (!status.ok()) FailWith(path, status);
+  return listings_.emplace(directory, std::move(names)).first->second;
+}
+
+// A listing already made learns of the files the run itself creates and deletes.
+void FileTable::NoteExists(const std::string& path, bool exists) {
+  const size_t start = NameStart(path);
+  const auto listed = listings_.find(path.substr(0, start));
+  if (listed == listings_.end()) return;
+  std::vector<std::string>& names = listed->second;
+  const std::string name = path.substr(start);
+  const auto found = std::find(names.begin(), names.end(), name);
+  if (exists && found == names.end()) names.push_back(name);
+  if (!exists && found != names.end()) names.erase(found);
+}
 
 void FileTable::NoteFound(const std::string& path) {
   if (std::find(found_.begin(), found_.end(), path) == found_.end()) found_.push_back(path);
@@ -127,126 +162,122 @@ std::string FileTable::FoundPath(std::string_view name, const std::string& fallb
   return fallback;
 }
 
-std::string ResolveFileName(FileSystem& fs, const std::string& path) {
-  for (const std::string& spelt : {Respelt(path, UpperAscii), Respelt(path, LowerAscii)}) {
-    if (fs.Kind(spelt) != FileKind::kMissing) return spelt;
-  }
-  const size_t start = NameStart(path);
-  const std::string directory = path.substr(0, start);
-  const std::string_view wanted = std::string_view(path).substr(start);
-  std::vector<std::string> names;
-  const IoStatus status = fs.List(directory, names);
-  // Neither spelling is there and the others cannot be looked at: the file cannot be found.
-  if (!status.ok()) FailWith(path, status);
-  const std::string* first = nullptr;
-  for (const std::string& name : names) {
-    if (SameIgnoringCase(name, wanted) && (first == nullptr || name < *first)) first = &name;
-  }
-  return first == nullptr ? path : directory + *first;
+// The handle of a file that is read or updated in place: closing it is all there is to do.
+FileHandle FileTable::ReadHandleOf(const OpenFile& file) {
+  if (const TextReader* reader = std::get_if<TextReader>(&file)) return reader->handle();
+  return std::get<ByteFile>(file).handle();
 }
 
-TextReader& OpenRead(FileTable& files, const std::string& path) {
-  const std::string actual = ResolveFileName(files.fs(), path);
-  files.NoteFound(actual);
+template <typename File, typename... Arguments>
+File& FileTable::Keep(const std::string& path, Arguments&&... arguments) {
+  NoteFound(path);
+  Entry& entry = entries_.emplace_back(
+      Entry{path, OpenFile(std::in_place_type<File>, fs_, std::forward<Arguments>(arguments)...)});
+  return std::get<File>(entry.file);
+}
+
+TextReader& FileTable::OpenRead(const std::string& path) {
+  const std::string actual = Resolve(path);
   FileHandle handle = -1;
-  const IoStatus status = files.fs().Open(actual, Access::kRead, false, handle);
+  const IoStatus status = fs_.Open(actual, Access::kRead, false, handle);
   if (!status.ok()) FailWith(actual, status);
-  FileTable::Entry entry;
-  entry.reader = std::make_unique<TextReader>(files.fs(), handle, actual);
-  entry.path = actual;
-  files.entries().push_back(std::move(entry));
-  return *files.entries().back().reader;
+  return Keep<TextReader>(actual, handle, actual);
 }
 
-TextWriter& OpenWrite(FileTable& files, const std::string& path) {
-  const std::string actual = ResolveFileName(files.fs(), path);
-  files.NoteFound(actual);
-  if (IsOpen(files, actual)) FailOn(actual, "already open");
+TextWriter& FileTable::OpenWrite(const std::string& path) {
+  const std::string actual = Resolve(path);
+  NoteFound(actual);
+  for (const Entry& entry : entries_) {
+    if (SameIgnoringCase(entry.path, actual)) FailOn(actual, "already open");
+  }
   std::string target;
-  IoStatus status = files.fs().ReplacementTarget(actual, target);
+  IoStatus status = fs_.ReplacementTarget(actual, target);
   if (!status.ok()) FailWith(actual, status);
-  const FileKind kind = files.fs().Kind(target);
+  const FileKind kind = fs_.Kind(target);
   if (kind == FileKind::kDirectory) FailOn(actual, "is a directory");
   if (kind == FileKind::kOther) FailOn(actual, "not a regular file");
   FileHandle handle = -1;
   std::string temporary;
-  status = files.fs().CreateTemporary(target, temporary, handle);
+  status = fs_.CreateTemporary(target, temporary, handle);
   if (!status.ok()) FailWith(actual, status);
-  FileTable::Entry entry;
-  entry.writer = std::make_unique<TextWriter>(files.fs(), handle, temporary, target, actual);
-  entry.path = actual;
-  files.entries().push_back(std::move(entry));
-  return *files.entries().back().writer;
+  return Keep<TextWriter>(actual, handle, temporary, target, actual);
 }
 
-ByteFile& OpenUpdate(FileTable& files, const std::string& path) {
-  const std::string actual = ResolveFileName(files.fs(), path);
-  files.NoteFound(actual);
+ByteFile& FileTable::OpenUpdate(const std::string& path) { return OpenBytes(path, true); }
+
+ByteFile& FileTable::OpenBytes(const std::string& path) { return OpenBytes(path, false); }
+
+ByteFile& FileTable::OpenBytes(const std::string& path, bool create) {
+  const std::string actual = Resolve(path);
   FileHandle handle = -1;
+  // An update takes what access it can get; a log that RA keeps read-only is still read.
+  static constexpr Access kUpdate[] = {Access::kReadWrite, Access::kWrite, Access::kRead};
+  const std::span<const Access> accesses = create ? std::span(kUpdate) : std::span(kUpdate).last(1);
   IoStatus status;
-  for (const Access access : {Access::kReadWrite, Access::kWrite, Access::kRead}) {
-    status = files.fs().Open(actual, access, true, handle);
+  for (const Access access : accesses) {
+    status = fs_.Open(actual, access, create, handle);
     if (status.ok()) break;
   }
   if (!status.ok()) FailWith(actual, status);
-  FileTable::Entry entry;
-  entry.bytes = std::make_unique<ByteFile>(files.fs(), handle, actual);
-  entry.path = actual;
-  files.entries().push_back(std::move(entry));
-  return *files.entries().back().bytes;
+  if (create) NoteExists(actual, true);
+  return Keep<ByteFile>(actual, handle, actual);
 }
 
-void DeleteFile(FileTable& files, const std::string& path) {
-  const std::string actual = ResolveFileName(files.fs(), path);
-  files.NoteFound(actual);
-  const FileKind kind = files.fs().Kind(actual);
+void FileTable::Delete(const std::string& path) {
+  const std::string actual = Resolve(path);
+  NoteFound(actual);
+  const FileKind kind = fs_.Kind(actual);
   if (kind == FileKind::kMissing) FailOn(actual, "no such file");
   if (kind == FileKind::kDirectory) FailOn(actual, "is a directory");
-  const IoStatus status = files.fs().Remove(actual);
+  const IoStatus status = fs_.Remove(actual);
   if (!status.ok()) FailWith(actual, status);
+  NoteExists(actual, false);
 }
 
-size_t ReadBytes(ByteFile& file, uint64_t offset, char* buffer, size_t size) {
+size_t ByteFile::Read(uint64_t offset, char* buffer, size_t size) {
   size_t got = 0;
-  const IoStatus status = file.fs().Read(file.handle(), offset, buffer, size, got);
-  if (!status.ok()) FailWith(file.path(), status);
+  const IoStatus status = fs_.Read(handle_, offset, buffer, size, got);
+  if (!status.ok()) FailWith(path_, status);
   return got;
 }
 
-void WriteBytes(ByteFile& file, uint64_t offset, const char* data, size_t size) {
-  const IoStatus status = file.fs().Write(file.handle(), offset, data, size);
-  if (!status.ok()) FailWith(file.path(), status);
+void ByteFile::Write(uint64_t offset, const char* data, size_t size) {
+  const IoStatus status = fs_.Write(handle_, offset, data, size);
+  if (!status.ok()) FailWith(path_, status);
 }
 
-void SyncBytes(ByteFile& file) {
-  const IoStatus status = file.fs().Flush(file.handle());
-  if (!status.ok()) FailWith(file.path(), status);
+void ByteFile::Sync() {
+  const IoStatus status = fs_.Sync(handle_);
+  if (!status.ok()) FailWith(path_, status);
 }
 
-void CloseAll(FileTable& files) {
-  auto& entries = files.entries();
-  while (!entries.empty()) {
-    FileTable::Entry entry = std::move(entries.front());
-    entries.erase(entries.begin());
-    if (entry.writer) {
-      entry.writer->Commit();
-      continue;
-    }
-    const FileHandle handle = entry.reader ? entry.reader->handle() : entry.bytes->handle();
-    const IoStatus status = files.fs().Close(handle);
-    if (!status.ok()) FailWith(entry.path, status);
+void FileTable::Close(Entry& entry) {
+  if (TextWriter* writer = std::get_if<TextWriter>(&entry.file)) {
+    writer->Commit();
+    NoteExists(writer->target(), true);
+    return;
+  }
+  const IoStatus status = fs_.Close(ReadHandleOf(entry.file));
+  if (!status.ok()) FailWith(entry.path, status);
+}
+
+void FileTable::CloseAll() {
+  while (!entries_.empty()) {
+    Entry entry = std::move(entries_.front());
+    entries_.pop_front();
+    Close(entry);
   }
 }
 
-void AbandonAll(FileTable& files) noexcept {
-  for (FileTable::Entry& entry : files.entries()) {
-    if (entry.writer) {
-      entry.writer->Abandon();
+void FileTable::AbandonAll() noexcept {
+  for (Entry& entry : entries_) {
+    if (TextWriter* writer = std::get_if<TextWriter>(&entry.file)) {
+      writer->Abandon();
     } else {
-      files.fs().Close(entry.reader ? entry.reader->handle() : entry.bytes->handle());
+      fs_.Close(ReadHandleOf(entry.file));
     }
   }
-  files.entries().clear();
+  entries_.clear();
 }
 
 }  // namespace hg

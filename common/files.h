@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <deque>
+#include <map>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "common/file_system.h"
@@ -57,6 +59,8 @@ class TextWriter {
   void Append(std::string_view bytes);
   void Commit();
   void Abandon() noexcept;
+  // The file that Commit replaces.
+  const std::string& target() const { return target_; }
 
  private:
   void WriteBuffer();
@@ -72,12 +76,16 @@ class TextWriter {
   bool open_ = true;
 };
 
-// A file open for reading and writing bytes at positions.
+// A file open for bytes at positions: read and written in place, or read only.
 class ByteFile {
  public:
   ByteFile(FileSystem& fs, FileHandle handle, std::string path)
       : fs_(fs), handle_(handle), path_(std::move(path)) {}
-  FileSystem& fs() { return fs_; }
+  // Reads up to `size` bytes at `offset`; returns how many the file held.
+  size_t Read(uint64_t offset, char* buffer, size_t size);
+  void Write(uint64_t offset, const char* data, size_t size);
+  // Forces what was written in place to the disk, before a step that relies on it.
+  void Sync();
   FileHandle handle() const { return handle_; }
   const std::string& path() const { return path_; }
 
@@ -87,58 +95,69 @@ class ByteFile {
   std::string path_;
 };
 
+// The files of one run: every file it has open, the name each was found by, and the
+// listings of directories it had to look at, which it keeps true with its own creations and
+// deletions, so that no directory is listed twice in a run.
 class FileTable {
  public:
   explicit FileTable(FileSystem& fs) : fs_(fs) {}
-  ~FileTable();
+  ~FileTable() { AbandonAll(); }
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
   FileSystem& fs() { return fs_; }
 
-  struct Entry {
-    std::unique_ptr<TextReader> reader;
-    std::unique_ptr<TextWriter> writer;
-    std::unique_ptr<ByteFile> bytes;
-    std::string path;
-  };
-  std::vector<Entry>& entries() { return entries_; }
+  // The path of the existing file that `path` names without regard to case, else `path`.
+  std::string Resolve(const std::string& path);
 
-  // Every file opened or deleted through the table, as found on the disk, so that a
-  // failure after its close can still name it.
-  void NoteFound(const std::string& path);
-  // The path as found of the file called `name` in any case, else `fallback`.
+  TextReader& OpenRead(const std::string& path);
+  // Replaces the file, or the final target of a link in its place, when closed. A file that
+  // the user could not write in place is refused.
+  TextWriter& OpenWrite(const std::string& path);
+  // Read-write, else write-only, else read-only; a missing file is created empty.
+  ByteFile& OpenUpdate(const std::string& path);
+  // Read-only; a missing file fails and nothing is created.
+  ByteFile& OpenBytes(const std::string& path);
+  void Delete(const std::string& path);
+
+  // Closes every open file, replacing the target of each file opened for writing. Throws
+  // Failure at the first close that fails; files not yet closed stay open.
+  void CloseAll();
+  // Closes every open file after a failure: files opened for writing are dropped, their
+  // targets left as they were, and no failure is raised.
+  void AbandonAll() noexcept;
+  bool HasOpenFiles() const { return !entries_.empty(); }
+
+  // A file that was made outside the table, kept true in a listing the table already has.
+  void NoteCreated(const std::string& path) { NoteExists(path, true); }
+
+  // The path as found of the file called `name` in any case, else `fallback`: a failure
+  // after the file's close can still name it.
   std::string FoundPath(std::string_view name, const std::string& fallback) const;
 
  private:
+  using OpenFile = std::variant<TextReader, TextWriter, ByteFile>;
+  struct Entry {
+    std::string path;
+    OpenFile file;
+  };
+
+  template <typename File, typename... Arguments>
+  File& Keep(const std::string& path, Arguments&&... arguments);
+  ByteFile& OpenBytes(const std::string& path, bool create);
+  std::vector<std::string>& ListingOf(const std::string& directory, const std::string& path);
+  void NoteFound(const std::string& path);
+  void NoteExists(const std::string& path, bool exists);
+  void Close(Entry& entry);
+  static FileHandle ReadHandleOf(const OpenFile& file);
+
   FileSystem& fs_;
-  std::vector<Entry> entries_;
+  std::deque<Entry> entries_;  // a deque, so that a file handed out stays where it is
   std::vector<std::string> found_;
+  std::map<std::string, std::vector<std::string>> listings_;
 };
 
-// The path of the existing file that `path` names without regard to case, else `path`.
+// The lookup of FileTable::Resolve on its own, for a single question.
 std::string ResolveFileName(FileSystem& fs, const std::string& path);
-
-TextReader& OpenRead(FileTable& files, const std::string& path);
-// Replaces the file, or the final target of a link in its place, when closed. A file that
-// the user could not write in place is refused.
-TextWriter& OpenWrite(FileTable& files, const std::string& path);
-// Read-write, else write-only, else read-only; a missing file is created empty.
-ByteFile& OpenUpdate(FileTable& files, const std::string& path);
-void DeleteFile(FileTable& files, const std::string& path);
-
-// Reads up to `size` bytes at `offset`; returns how many the file held.
-size_t ReadBytes(ByteFile& file, uint64_t offset, char* buffer, size_t size);
-void WriteBytes(ByteFile& file, uint64_t offset, const char* data, size_t size);
-// Forces what was written in place to the disk, before a step that relies on it.
-void SyncBytes(ByteFile& file);
-
-// Closes every open file, replacing the target of each file opened for writing. Throws
-// Failure at the first close that fails; files not yet closed stay in the table.
-void CloseAll(FileTable& files);
-
-// Closes every open file after a failure: files opened for writing are dropped, their
-// targets left as they were, and no failure is raised.
-void AbandonAll(FileTable& files) noexcept;
 
 }  // namespace hg

@@ -26,8 +26,8 @@ TEST_F(FilesPosixTest, ReplacementKeepsPermissionBits) {
   fs::permissions(dir_ / "LIMITS.CTL", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const auto before = fs::status(dir_ / "LIMITS.CTL").permissions();
   FileTable files(*fs_);
-  WriteLine(OpenWrite(files, dir_ / "LIMITS.CTL"), {"y"});
-  CloseAll(files);
+  WriteLine(files.OpenWrite(dir_ / "LIMITS.CTL"), {"y"});
+  files.CloseAll();
   EXPECT_EQ(dir_.Read("LIMITS.CTL"), "y\r\n");
   EXPECT_EQ(fs::status(dir_ / "LIMITS.CTL").permissions(), before);
 }

@@ -21,8 +21,8 @@ class FilesTest : public ::testing::Test {
  protected:
   void WriteText(FileSystem& fs, const std::string& name, const std::string& line) {
     FileTable files(fs);
-    WriteLine(OpenWrite(files, dir_ / name), {line});
-    CloseAll(files);
+    WriteLine(files.OpenWrite(dir_ / name), {line});
+    files.CloseAll();
   }
 
   testing::TempDir dir_;
@@ -31,25 +31,25 @@ class FilesTest : public ::testing::Test {
 };
 
 TEST_F(FilesTest, OpenUpdateCreatesAMissingFileEmpty) {
-  OpenUpdate(files_, dir_ / "TIMELOG.BBS");
-  CloseAll(files_);
+  files_.OpenUpdate(dir_ / "TIMELOG.BBS");
+  files_.CloseAll();
   EXPECT_EQ(dir_.Read("TIMELOG.BBS"), "");
 }
 
 TEST_F(FilesTest, OpenReadAndDeleteFailOnAMissingFile) {
-  EXPECT_THROW(OpenRead(files_, dir_ / "LIMITS.OLD"), Failure);
-  EXPECT_THROW(DeleteFile(files_, dir_ / "TIMELOG.BBS"), Failure);
-  EXPECT_THROW(OpenUpdate(files_, dir_ / "missing" + platform::kDirectorySeparator + "TIMELOG.BBS"), Failure);
+  EXPECT_THROW(files_.OpenRead(dir_ / "LIMITS.OLD"), Failure);
+  EXPECT_THROW(files_.Delete(dir_ / "TIMELOG.BBS"), Failure);
+  EXPECT_THROW(files_.OpenUpdate(dir_ / "missing" + platform::kDirectorySeparator + "TIMELOG.BBS"), Failure);
 }
 
 TEST_F(FilesTest, DirectoryInAFilesPlaceFailsEveryOpenAndDelete) {
   std::filesystem::create_directory(dir_ / "LIMITS.CTL");
   RecordingFileSystem recording(*fs_);
   FileTable files(recording);
-  EXPECT_THROW(OpenRead(files, dir_ / "LIMITS.CTL"), Failure);
-  EXPECT_THROW(OpenWrite(files, dir_ / "LIMITS.CTL"), Failure);
-  EXPECT_THROW(OpenUpdate(files, dir_ / "LIMITS.CTL"), Failure);
-  EXPECT_THROW(DeleteFile(files, dir_ / "LIMITS.CTL"), Failure);
+  EXPECT_THROW(files.OpenRead(dir_ / "LIMITS.CTL"), Failure);
+  EXPECT_THROW(files.OpenWrite(dir_ / "LIMITS.CTL"), Failure);
+  EXPECT_THROW(files.OpenUpdate(dir_ / "LIMITS.CTL"), Failure);
+  EXPECT_THROW(files.Delete(dir_ / "LIMITS.CTL"), Failure);
   const std::string path = dir_ / "LIMITS.CTL";
   EXPECT_EQ(recording.operations(), (Names{"open-read " + path, "resolve " + path, "open-update " + path,
                                            "open-write " + path, "open-read " + path}))
@@ -60,56 +60,56 @@ TEST_F(FilesTest, DirectoryInAFilesPlaceFailsEveryOpenAndDelete) {
 TEST_F(FilesTest, DirectoryThatIsAFileFailsEveryOpen) {
   dir_.Write("ra", "not a directory");
   const std::string inside = dir_ / "ra" + platform::kDirectorySeparator + "HOURGATE.CTL";
-  EXPECT_THROW(OpenRead(files_, inside), Failure);
-  EXPECT_THROW(OpenWrite(files_, inside), Failure);
-  EXPECT_THROW(OpenUpdate(files_, inside), Failure);
+  EXPECT_THROW(files_.OpenRead(inside), Failure);
+  EXPECT_THROW(files_.OpenWrite(inside), Failure);
+  EXPECT_THROW(files_.OpenUpdate(inside), Failure);
 }
 
 TEST_F(FilesTest, OpenWriteReplacesTheWholeFileOnClose) {
   dir_.Write("LIMITS.CTL", "old content that is longer\r\n");
-  TextWriter& out = OpenWrite(files_, dir_ / "LIMITS.CTL");
+  TextWriter& out = files_.OpenWrite(dir_ / "LIMITS.CTL");
   WriteLine(out, {"new"});
   EXPECT_EQ(dir_.Read("LIMITS.CTL"), "old content that is longer\r\n");
-  CloseAll(files_);
+  files_.CloseAll();
   EXPECT_EQ(dir_.Read("LIMITS.CTL"), "new\r\n");
   EXPECT_EQ(dir_.Names(), Names{"LIMITS.CTL"});
 }
 
 TEST_F(FilesTest, OpenWriteOfAnOpenFileFails) {
   dir_.Write("HOURGATE.CTL", "x");
-  OpenRead(files_, dir_ / "HOURGATE.CTL");
-  EXPECT_THROW(OpenWrite(files_, dir_ / "hourgate.ctl"), Failure);
+  files_.OpenRead(dir_ / "HOURGATE.CTL");
+  EXPECT_THROW(files_.OpenWrite(dir_ / "hourgate.ctl"), Failure);
 }
 
 TEST_F(FilesTest, FailedWriteLeavesTheTargetAndNoTemporary) {
-  for (const char* operation : {"open-temporary", "write", "flush", "close", "rename"}) {
+  for (const char* operation : {"open-temporary", "write", "sync", "close", "rename"}) {
     dir_.Write("HOURGATE.CTL", "previous");
     FaultyFileSystem faulty(*fs_, [&](const std::string& op, const std::string&) { return op == operation; });
     FileTable files(faulty);
     EXPECT_THROW(
         {
-          WriteLine(OpenWrite(files, dir_ / "HOURGATE.CTL"), {"next"});
-          CloseAll(files);
+          WriteLine(files.OpenWrite(dir_ / "HOURGATE.CTL"), {"next"});
+          files.CloseAll();
         },
         Failure)
         << operation;
-    AbandonAll(files);
+    files.AbandonAll();
     EXPECT_EQ(dir_.Read("HOURGATE.CTL"), "previous") << operation;
     EXPECT_EQ(dir_.Names(), Names{"HOURGATE.CTL"}) << operation;
   }
 }
 
 TEST_F(FilesTest, AbandonedWriteLeavesAMissingTargetMissing) {
-  WriteLine(OpenWrite(files_, dir_ / "HOURGATE.TXT"), {"report"});
-  AbandonAll(files_);
+  WriteLine(files_.OpenWrite(dir_ / "HOURGATE.TXT"), {"report"});
+  files_.AbandonAll();
   EXPECT_EQ(dir_.Names(), Names{});
 }
 
 TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
   dir_.Write("limits.ctl", "lower");
-  TextReader& in = OpenRead(files_, dir_ / "LIMITS.CTL");
+  TextReader& in = files_.OpenRead(dir_ / "LIMITS.CTL");
   EXPECT_EQ(ReadLine(in), "lower");
-  CloseAll(files_);
+  files_.CloseAll();
   WriteText(*fs_, "LIMITS.CTL", "replaced");
   EXPECT_EQ(dir_.Names(), Names{"limits.ctl"});
   EXPECT_EQ(dir_.Read("limits.ctl"), "replaced\r\n");
@@ -119,11 +119,11 @@ TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
 
 TEST_F(FilesTest, BytesAtPositions) {
   dir_.Write("TIMELOG.OLD", std::string(10, 'o'));
-  ByteFile& file = OpenUpdate(files_, dir_ / "TIMELOG.OLD");
-  WriteBytes(file, 2, "AB", 2);
+  ByteFile& file = files_.OpenUpdate(dir_ / "TIMELOG.OLD");
+  file.Write(2, "AB", 2);
   char buffer[16] = {};
-  EXPECT_EQ(ReadBytes(file, 8, buffer, sizeof buffer), 2u);
-  CloseAll(files_);
+  EXPECT_EQ(file.Read(8, buffer, sizeof buffer), 2u);
+  files_.CloseAll();
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "ooABoooooo");
 }
 
@@ -136,10 +136,10 @@ TEST_F(FilesTest, OpenUpdateFallsBackToWriteOnlyThenReadOnly) {
   {
     FaultyFileSystem no_read_write(*fs_, [](const std::string& op, const std::string&) { return op == "open-update"; });
     FileTable files(no_read_write);
-    ByteFile& file = OpenUpdate(files, path);
-    WriteBytes(file, 0, "W", 1);
-    EXPECT_THROW(ReadBytes(file, 0, buffer, sizeof buffer), Failure);
-    CloseAll(files);
+    ByteFile& file = files.OpenUpdate(path);
+    file.Write(0, "W", 1);
+    EXPECT_THROW(file.Read(0, buffer, sizeof buffer), Failure);
+    files.CloseAll();
   }
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "W123456789");
   {
@@ -147,16 +147,16 @@ TEST_F(FilesTest, OpenUpdateFallsBackToWriteOnlyThenReadOnly) {
       return op == "open-update" || op == "open-write";
     });
     FileTable files(read_only);
-    ByteFile& file = OpenUpdate(files, path);
-    EXPECT_EQ(ReadBytes(file, 1, buffer, sizeof buffer), 4u);
+    ByteFile& file = files.OpenUpdate(path);
+    EXPECT_EQ(file.Read(1, buffer, sizeof buffer), 4u);
     EXPECT_EQ(std::string(buffer, 4), "1234");
-    EXPECT_THROW(WriteBytes(file, 0, "R", 1), Failure);
-    CloseAll(files);
+    EXPECT_THROW(file.Write(0, "R", 1), Failure);
+    files.CloseAll();
   }
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "W123456789");
   FaultyFileSystem refused(*fs_, [](const std::string& op, const std::string&) { return op.rfind("open-", 0) == 0; });
   FileTable files(refused);
-  EXPECT_THROW(OpenUpdate(files, path), Failure);
+  EXPECT_THROW(files.OpenUpdate(path), Failure);
 }
 
 TEST_F(FilesTest, RecordingListsTheOperationsOfAReplacement) {
@@ -167,7 +167,7 @@ TEST_F(FilesTest, RecordingListsTheOperationsOfAReplacement) {
   // Neither spelling exists yet, so the directory is listed once before the file is made.
   EXPECT_EQ(recording.operations(),
             (Names{"list " + dir_.path(), "resolve " + path, "open-temporary " + path, "write " + temporary,
-                   "flush " + temporary, "close " + temporary, "rename " + path}));
+                   "sync " + temporary, "close " + temporary, "rename " + path}));
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ TEST_F(FilesWindowsTest, ReadOnlyFileIsNeitherReplacedNorDeleted) {
   dir_.Write("LIMITS.CTL", "kept\r\n");
   SetAttributes("LIMITS.CTL", FILE_ATTRIBUTE_READONLY);
   FileTable files(*fs_);
-  EXPECT_THROW(OpenWrite(files, dir_ / "LIMITS.CTL"), Failure) << "refused at the open, before any work";
-  EXPECT_THROW(DeleteFile(files, dir_ / "LIMITS.CTL"), Failure);
+  EXPECT_THROW(files.OpenWrite(dir_ / "LIMITS.CTL"), Failure) << "refused at the open, before any work";
+  EXPECT_THROW(files.Delete(dir_ / "LIMITS.CTL"), Failure);
   EXPECT_EQ(dir_.Read("LIMITS.CTL"), "kept\r\n");
   EXPECT_EQ(dir_.Names(), Names{"LIMITS.CTL"});
   SetAttributes("LIMITS.CTL", FILE_ATTRIBUTE_NORMAL);
@@ -46,8 +46,8 @@ TEST_F(FilesWindowsTest, ReplacementKeepsHiddenAndSystemAttributes) {
   dir_.Write("HOURGATE.TXT", "old\r\n");
   SetAttributes("HOURGATE.TXT", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   FileTable files(*fs_);
-  WriteLine(OpenWrite(files, dir_ / "HOURGATE.TXT"), {"new"});
-  CloseAll(files);
+  WriteLine(files.OpenWrite(dir_ / "HOURGATE.TXT"), {"new"});
+  files.CloseAll();
   EXPECT_EQ(dir_.Read("HOURGATE.TXT"), "new\r\n");
   const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   EXPECT_EQ(Attributes("HOURGATE.TXT") & kept, kept);
@@ -59,8 +59,8 @@ TEST_F(FilesWindowsTest, NameInAnotherCaseIsTheSameFileAndKeepsItsSpelling) {
   // The capitals spelling names the file already, with no listing of the directory.
   EXPECT_EQ(ResolveFileName(*fs_, dir_ / "TIMELOG.BBS"), dir_ / "TIMELOG.BBS");
   FileTable files(*fs_);
-  WriteLine(OpenWrite(files, dir_ / "TIMELOG.BBS"), {"replaced"});
-  CloseAll(files);
+  WriteLine(files.OpenWrite(dir_ / "TIMELOG.BBS"), {"replaced"});
+  files.CloseAll();
   EXPECT_EQ(dir_.Names(), Names{"Timelog.Bbs"});
   EXPECT_EQ(dir_.Read("timelog.bbs"), "replaced\r\n");
 }

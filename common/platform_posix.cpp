@@ -243,7 +243,7 @@ class PosixFileSystem : public FileSystem {
     return {};
   }
 
-  IoStatus Flush(FileHandle handle) override {
+  IoStatus Sync(FileHandle handle) override {
     if (fsync(handle) != 0) return LastError();
     return {};
   }

@@ -264,7 +264,7 @@ class WindowsFileSystem : public FileSystem {
     return {};
   }
 
-  IoStatus Flush(FileHandle handle) override {
+  IoStatus Sync(FileHandle handle) override {
     if (!FlushFileBuffers(Find(handle))) return LastError();
     return {};
   }

@@ -19,7 +19,7 @@ class TextFileTest : public ::testing::Test {
  protected:
   TextReader& Reader(const std::string& bytes) {
     dir_.Write("IN.TXT", bytes);
-    return OpenRead(files_, dir_ / "IN.TXT");
+    return files_.OpenRead(dir_ / "IN.TXT");
   }
   std::vector<std::string> AllLines(const std::string& bytes) {
     TextReader& file = Reader(bytes);
@@ -60,7 +60,7 @@ TEST_F(TextFileTest, ReadIntegerTakesOneFieldAndItsEnd) {
     TextReader& file = Reader(c.bytes);
     EXPECT_EQ(ReadInteger(file), c.value) << c.bytes;
     EXPECT_EQ(Rest(file), c.left) << c.bytes;
-    CloseAll(files_);
+    files_.CloseAll();
   }
 }
 
@@ -77,7 +77,7 @@ TEST_F(TextFileTest, ReadIntegerFailsAtTheEndAndOutsideRange) {
   for (const std::string& bytes : {"40000\r\n"s, ""s, "   "s, "\x1a" "5"s, "1.5%\r\n"s}) {
     TextReader& file = Reader(bytes);
     EXPECT_THROW(ReadInteger(file), Failure) << bytes;
-    CloseAll(files_);
+    files_.CloseAll();
   }
 }
 
@@ -108,7 +108,7 @@ TEST_F(TextFileTest, LineLoopReadsAsStored) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AllLines(c.bytes), c.lines) << c.bytes;
-    CloseAll(files_);
+    files_.CloseAll();
   }
 }
 
@@ -128,31 +128,31 @@ TEST_F(TextFileTest, LineEndsAndEndOfDataAcrossReadChunks) {
   const std::string second(chunk - 2, 'y');
   EXPECT_EQ(AllLines(first + "\r\n" + second + "\0\x1a" "z\r\n"s),
             (std::vector<std::string>{first, second}));
-  CloseAll(files_);
+  files_.CloseAll();
   EXPECT_EQ(AllLines(first + "\n\r" + second), (std::vector<std::string>{first, "", second}));
-  CloseAll(files_);
+  files_.CloseAll();
   EXPECT_EQ(AllLines(first + "\r\0\n" "z"s), (std::vector<std::string>{first, "z"}));
 }
 
 TEST_F(TextFileTest, WriteLineJoinsPiecesAndNeverBreaksALine) {
-  TextWriter& out = OpenWrite(files_, dir_ / "OUT.TXT");
+  TextWriter& out = files_.OpenWrite(dir_ / "OUT.TXT");
   WriteLine(out, {"No Change to Limits.ctl", " Using Range", int16_t{60}});
   WriteLine(out, {int16_t{1}});
   WriteLine(out, {int16_t{-3}});
   WriteLine(out, {});
   const std::string long_text(76, '9');
   WriteLine(out, {"FROM:", long_text});
-  CloseAll(files_);
+  files_.CloseAll();
   EXPECT_EQ(dir_.Read("OUT.TXT"),
             "No Change to Limits.ctl Using Range 60 \r\n 1 \r\n-3 \r\n\r\nFROM:" + long_text + "\r\n");
 }
 
 TEST_F(TextFileTest, WrittenLinesReadBack) {
   const std::vector<std::string> lines = {"", " 10 30 ", "a,\"b\"", std::string(70000, 'k'), "\tz"};
-  TextWriter& out = OpenWrite(files_, dir_ / "OUT.TXT");
+  TextWriter& out = files_.OpenWrite(dir_ / "OUT.TXT");
   for (const std::string& line : lines) WriteLine(out, {line});
-  CloseAll(files_);
-  TextReader& in = OpenRead(files_, dir_ / "OUT.TXT");
+  files_.CloseAll();
+  TextReader& in = files_.OpenRead(dir_ / "OUT.TXT");
   std::vector<std::string> read;
   while (!AtEnd(in)) read.push_back(ReadLine(in));
   EXPECT_EQ(read, lines);

@@ -17,8 +17,8 @@ using hg::fuzz::Check;
 
 hg::ControlSettings ReadFrom(const std::string& path) {
   hg::FileTable files(hg::fuzz::RealFileSystem());
-  const hg::ControlSettings settings = hg::ReadControlValues(hg::OpenRead(files, path));
-  hg::CloseAll(files);
+  const hg::ControlSettings settings = hg::ReadControlValues(files.OpenRead(path));
+  files.CloseAll();
   return settings;
 }
 
@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = hg::fuzz::ScratchDirectory() + "SAVED.CTL";
   try {
     hg::FileTable files(hg::fuzz::RealFileSystem());
-    hg::WriteControlValues(hg::OpenWrite(files, path), settings);
-    hg::CloseAll(files);
+    hg::WriteControlValues(files.OpenWrite(path), settings);
+    files.CloseAll();
     Check(ReadFrom(path) == settings, "saved values read back the same");
     std::string expected;
     for (int16_t value : {settings.period, settings.range, settings.kbyteSwitch, settings.deleteSwitch,

@@ -46,10 +46,10 @@ std::string ReadWhole(const std::string& path) {
 
 std::vector<std::string> ReadLines(const std::string& path) {
   FileTable files(RealFileSystem());
-  TextReader& in = OpenRead(files, path);
+  TextReader& in = files.OpenRead(path);
   std::vector<std::string> lines;
   while (!AtEnd(in)) lines.push_back(ReadLine(in));
-  CloseAll(files);
+  files.CloseAll();
   return lines;
 }
 

@@ -49,9 +49,9 @@ void CheckWrittenLinesReadBack(const std::string& bytes) {
   const std::string path = hg::fuzz::ScratchDirectory() + "OUT.TXT";
   {
     hg::FileTable files(hg::fuzz::RealFileSystem());
-    hg::TextWriter& out = hg::OpenWrite(files, path);
+    hg::TextWriter& out = files.OpenWrite(path);
     for (const std::string& line : lines) hg::WriteLine(out, {line});
-    hg::CloseAll(files);
+    files.CloseAll();
   }
   Check(hg::fuzz::ReadLines(path) == lines, "written lines read back the same");
 }

@@ -6,7 +6,7 @@
 #include "common/integer.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
-#include "maintenance/run_failure.h"
+#include "common/failure.h"
 
 namespace hg::maintenance {
 
@@ -29,42 +29,45 @@ void RecomputeKbyteWords(LimitsLine& words, int16_t new_time) {
 
 }  // namespace
 
-int16_t CountLimitsLines(FileTable& files, const std::string& path, int16_t& stage) {
-  stage = kOpenLimitsOld;
-  TextReader& file = OpenRead(files, path);
-  stage = kReadLimitsOld;
+int16_t CountLines(TextReader& file) {
   int16_t count = 0;
   while (!AtEnd(file)) {
-    if (count == std::numeric_limits<int16_t>::max()) {
-      FailOn(path, "more lines than a 16-bit count holds");
-    }
+    if (count == std::numeric_limits<int16_t>::max()) FailOn(file.path(), "more lines than a 16-bit count holds");
     ReadLine(file);
     ++count;
   }
-  CloseAll(files);
   return count;
 }
 
-std::vector<std::string> ReadLimitsLines(FileTable& files, const std::string& path,
-                                         int16_t line_count, int16_t& stage) {
-  stage = kOpenLimitsOld;
-  TextReader& file = OpenRead(files, path);
-  stage = kReadLimitsOld;
+std::vector<std::string> ReadLines(TextReader& file, int16_t line_count) {
   std::vector<std::string> lines;
   lines.reserve(static_cast<size_t>(line_count));
   while (!AtEnd(file)) {
-    if (lines.size() == static_cast<size_t>(line_count)) {
-      FailOn(path, "more lines than were counted");
-    }
+    if (lines.size() == static_cast<size_t>(line_count)) FailOn(file.path(), "more lines than were counted");
     lines.push_back(ReadLine(file));
   }
-  CloseAll(files);
   return lines;
 }
 
-LimitsRewrite AdjustLimits(FileTable& files, const std::string& path, int16_t line_count,
-                           int16_t change, int16_t kbyte_switch, int16_t& stage) {
-  return RewriteLimitsLines(ReadLimitsLines(files, path, line_count, stage), change, kbyte_switch);
+int16_t CountLimitsLines(RunWork& work, const std::string& path) {
+  TextReader& file = work.At(RunStage::kOpenLimitsOld).OpenRead(path);
+  work.At(RunStage::kReadLimitsOld);
+  const int16_t count = CountLines(file);
+  work.files().CloseAll();
+  return count;
+}
+
+std::vector<std::string> ReadLimitsLines(RunWork& work, const std::string& path, int16_t line_count) {
+  TextReader& file = work.At(RunStage::kOpenLimitsOld).OpenRead(path);
+  work.At(RunStage::kReadLimitsOld);
+  std::vector<std::string> lines = ReadLines(file, line_count);
+  work.files().CloseAll();
+  return lines;
+}
+
+LimitsRewrite AdjustLimits(RunWork& work, const std::string& path, int16_t line_count, int16_t change,
+                           int16_t kbyte_switch) {
+  return RewriteLimitsLines(ReadLimitsLines(work, path, line_count), change, kbyte_switch);
 }
 
 LimitsRewrite RewriteLimitsLines(std::vector<std::string> lines, int16_t change,
@@ -127,13 +130,11 @@ int16_t NewTime(int16_t old_time, int16_t change, int16_t floor) {
   return changed >= floor ? changed : old_time;
 }
 
-void WriteLimits(FileTable& files, const std::string& path, const LimitsRewrite& rewrite,
-                 int16_t& stage) {
-  stage = kOpenLimitsCtl;
-  TextWriter& file = OpenWrite(files, path);
-  stage = kWriteLimitsCtl;
+void WriteLimits(RunWork& work, const std::string& path, const LimitsRewrite& rewrite) {
+  TextWriter& file = work.At(RunStage::kOpenLimitsCtl).OpenWrite(path);
+  work.At(RunStage::kWriteLimitsCtl);
   for (const std::string& line : rewrite.lines) WriteLine(file, {line});
-  CloseAll(files);
+  work.files().CloseAll();
 }
 
 }  // namespace hg::maintenance

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "maintenance/run_stages.h"
 
 namespace hg::maintenance {
 
@@ -34,17 +35,20 @@ struct LimitsRewrite {
   std::string toText;              // the new times, likewise
 };
 
-// Counts the lines of LIMITS.OLD. More lines than a signed 16-bit count holds is a failure.
-int16_t CountLimitsLines(FileTable& files, const std::string& path, int16_t& stage);
+// Counts the lines of an open file. More lines than a signed 16-bit count holds is a failure.
+int16_t CountLines(TextReader& file);
 
-// Reads the lines of LIMITS.OLD. A file that has gained lines since they were counted fails
-// the read: its lines would not fit the table made for them.
-std::vector<std::string> ReadLimitsLines(FileTable& files, const std::string& path,
-                                         int16_t line_count, int16_t& stage);
+// Reads the lines of an open file. A file that has gained lines since they were counted
+// fails the read: its lines would not fit the table made for them.
+std::vector<std::string> ReadLines(TextReader& file, int16_t line_count);
 
-// Reads LIMITS.OLD again and rewrites every line.
-LimitsRewrite AdjustLimits(FileTable& files, const std::string& path, int16_t line_count,
-                           int16_t change, int16_t kbyte_switch, int16_t& stage);
+// LIMITS.OLD counted, then read: each opened under stage 3, read and closed under stage 4.
+int16_t CountLimitsLines(RunWork& work, const std::string& path);
+std::vector<std::string> ReadLimitsLines(RunWork& work, const std::string& path, int16_t line_count);
+
+// Reads LIMITS.OLD again and rewrites every line, under stage 4.
+LimitsRewrite AdjustLimits(RunWork& work, const std::string& path, int16_t line_count, int16_t change,
+                           int16_t kbyte_switch);
 
 // Rewrites lines as read from LIMITS.OLD. A time word outside the signed 16-bit range fails.
 LimitsRewrite RewriteLimitsLines(std::vector<std::string> lines, int16_t change,
@@ -60,7 +64,7 @@ std::string RebuildLine(const LimitsLine& words);
 // `floor`, the old time of the line before (for the first line, its own old time).
 int16_t NewTime(int16_t old_time, int16_t change, int16_t floor);
 
-void WriteLimits(FileTable& files, const std::string& path, const LimitsRewrite& rewrite,
-                 int16_t& stage);
+// LIMITS.CTL replaced: opened under stage 10, written and closed under stage 11.
+void WriteLimits(RunWork& work, const std::string& path, const LimitsRewrite& rewrite);
 
 }  // namespace hg::maintenance

@@ -3,8 +3,8 @@
 #include "common/activity_record.h"
 #include "common/console.h"
 #include "common/integer.h"
-#include "maintenance/report.h"
-#include "maintenance/run_failure.h"
+#include "common/failure.h"
+#include "maintenance/control.h"
 
 namespace hg::maintenance {
 
@@ -37,13 +37,18 @@ std::string_view RollOverStatus(int16_t delete_switch) {
   return DeletesLog(delete_switch) ? kDeleteStatus : kUpdateStatus;
 }
 
-std::string RollOverLog(FileTable& files, const RunPaths& paths, const ControlSettings& rolled_over,
-                        int16_t& stage) {
-  CopyActivityRecord(files, paths.timelogBbs, paths.timelogOld, stage,
-                     {kOpenTimelogBbs, kOpenTimelogOld, kReadTimelogBbs, kWriteTimelogOld});
-  SaveControl(files, paths.control, rolled_over, stage);
-  stage = kWriteTimelogOld;
-  if (DeletesLog(rolled_over.deleteSwitch)) DeleteFile(files, paths.timelogBbs);
+std::string RollOverLog(RunWork& work, const RunPaths& paths, const ControlSettings& rolled_over) {
+  ByteFile& log = work.At(RunStage::kOpenTimelogBbs).OpenUpdate(paths.timelogBbs);
+  ByteFile& snapshot = work.At(RunStage::kOpenTimelogOld).OpenUpdate(paths.timelogOld);
+  work.At(RunStage::kReadTimelogBbs);
+  const ActivityRecord record = ReadActivityRecord(log);
+  work.At(RunStage::kWriteTimelogOld);
+  WriteActivityRecord(snapshot, record);
+  snapshot.Sync();
+  work.files().CloseAll();
+  SaveControl(work, paths.control, rolled_over);
+  work.At(RunStage::kWriteTimelogOld);
+  if (DeletesLog(rolled_over.deleteSwitch)) work.files().Delete(paths.timelogBbs);
   return std::string(RollOverStatus(rolled_over.deleteSwitch));
 }
 

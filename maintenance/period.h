@@ -9,9 +9,9 @@
 
 #include "common/console.h"
 #include "common/control_file.h"
-#include "common/files.h"
 #include "maintenance/run_clock.h"
 #include "maintenance/run_paths.h"
+#include "maintenance/run_stages.h"
 
 namespace hg::maintenance {
 
@@ -39,8 +39,8 @@ std::string_view RollOverStatus(int16_t delete_switch);
 // deletes TIMELOG.BBS: whatever fails later, the ended period's counts are kept and the
 // roll-over is never repeated over an emptied log. Returns the status line that says which
 // was done.
-std::string RollOverLog(FileTable& files, const RunPaths& paths, const ControlSettings& rolled_over,
-                        int16_t& stage);
+// Stages 7, 5, 8 and 9 for the copy, those of the control file's save, then 9 again.
+std::string RollOverLog(RunWork& work, const RunPaths& paths, const ControlSettings& rolled_over);
 
 void PrintStatusLine(Console& console, std::string_view status_line);
 

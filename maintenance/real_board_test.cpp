@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "maintenance/board_fixture.h"
+#include "maintenance/period.h"
 #include "maintenance/run_driver.h"
 #include "tests/support/held_lock.h"
 
@@ -72,12 +73,12 @@ TEST(DurableSteps, EachStepIsOnTheDiskBeforeTheStepThatReliesOnIt) {
   };
   const auto count = static_cast<long>(ops.size());
   const long write_record = first("write " + board.Path("TIMELOG.OLD"));
-  const long flush_record = first("flush " + board.Path("TIMELOG.OLD"));
+  const long sync_record = first("sync " + board.Path("TIMELOG.OLD"));
   const long store_period = first("rename " + board.Path("HOURGATE.CTL"));
   const long delete_log = first("remove " + board.Path("TIMELOG.BBS"));
   ASSERT_LT(delete_log, count);
-  EXPECT_LT(write_record, flush_record);
-  EXPECT_LT(flush_record, store_period);
+  EXPECT_LT(write_record, sync_record);
+  EXPECT_LT(sync_record, store_period);
   EXPECT_LT(store_period, delete_log);
   // Every replacement: the temporary's contents on the disk before it takes the name.
   long renames = 0;
@@ -86,10 +87,10 @@ TEST(DurableSteps, EachStepIsOnTheDiskBeforeTheStepThatReliesOnIt) {
     if (op.rfind("rename ", 0) != 0) continue;
     ++renames;
     const std::string name = fs::path(op.substr(7)).filename().string();
-    const std::string flush = "flush " + board.Path("." + name + ".hgtmp");
-    const auto flushed = std::find(ops.rbegin() + (count - i), ops.rend(), flush);
+    const std::string sync = "sync " + board.Path("." + name + ".hgtmp");
+    const auto synced = std::find(ops.rbegin() + (count - i), ops.rend(), sync);
     const auto created = std::find(ops.rbegin() + (count - i), ops.rend(), "open-temporary " + board.Path(name));
-    EXPECT_TRUE(flushed != ops.rend() && flushed < created) << op;
+    EXPECT_TRUE(synced != ops.rend() && synced < created) << op;
   }
   EXPECT_EQ(renames, 4) << "HOURGATE.CTL twice, LIMITS.CTL and HOURGATE.TXT";
 }

@@ -2,7 +2,6 @@
 
 #include "common/number_text.h"
 #include "common/text_file.h"
-#include "maintenance/run_failure.h"
 
 namespace hg::maintenance {
 
@@ -44,8 +43,7 @@ void WriteListing(Sink& sink, std::string_view banner, const ReportContent& cont
 
 ReportLines BuildReportLines(int16_t period, const UsageMeasure& usage, Clock& clock) {
   ReportLines lines;
-  lines.periodPhrase = PeriodPhrase(period);
-  lines.averageLine = "Average use at " + LocalTimeText(clock) + lines.periodPhrase + " was" +
+  lines.averageLine = "Average use at " + LocalTimeText(clock) + PeriodPhrase(period) + " was" +
                       FormatNumber(usage.average) + " calls per hour.";
   lines.changeLine = ChangePhrase(usage.change) + "Limits.ctl";
   return lines;
@@ -56,36 +54,12 @@ void ShowReport(Console& console, std::string_view banner, const ReportContent& 
   WriteListing(console, banner, content);
 }
 
-ControlSettings EndOfRunState(const ControlSettings& loaded, const RunClock& clock, int16_t next_period_index) {
-  ControlSettings saved = RolledOverState(loaded, clock, next_period_index);
-  saved.lastHour = clock.hour;
-  return saved;
-}
-
-ControlSettings RolledOverState(const ControlSettings& loaded, const RunClock& clock,
-                                int16_t next_period_index) {
-  ControlSettings saved = loaded;
-  saved.lastMonth = clock.month;
-  saved.lastDay = clock.day;
-  saved.periodIndex = next_period_index;
-  return saved;
-}
-
-void SaveControl(FileTable& files, const std::string& path, const ControlSettings& saved, int16_t& stage) {
-  stage = kOpenControl;
-  TextWriter& file = OpenWrite(files, path);
-  stage = kWriteControl;
-  WriteControlValues(file, saved);
-  CloseAll(files);
-}
-
-void WriteReportFile(FileTable& files, const std::string& path, std::string_view banner,
-                     const ReportContent& content, int16_t& stage) {
-  stage = kOpenReport;
-  TextWriter& file = OpenWrite(files, path);
-  stage = kWriteReport;
+void WriteReportFile(RunWork& work, const std::string& path, std::string_view banner,
+                     const ReportContent& content) {
+  TextWriter& file = work.At(RunStage::kOpenReport).OpenWrite(path);
+  work.At(RunStage::kWriteReport);
   WriteListing(file, banner, content);
-  CloseAll(files);
+  work.files().CloseAll();
 }
 
 }  // namespace hg::maintenance

@@ -1,12 +1,18 @@
 #include "maintenance/run_driver.h"
 
-#include <array>
 #include <new>
 
+#include "common/board_lock.h"
 #include "common/failure_report.h"
 #include "common/platform.h"
-#include "common/text_file.h"
-#include "maintenance/run_failure.h"
+#include "maintenance/control.h"
+#include "maintenance/limits.h"
+#include "maintenance/period.h"
+#include "maintenance/report.h"
+#include "maintenance/run_clock.h"
+#include "maintenance/run_paths.h"
+#include "maintenance/run_stages.h"
+#include "maintenance/usage.h"
 
 namespace hg::maintenance {
 
@@ -14,25 +20,26 @@ namespace {
 
 constexpr std::string_view kProgram = "hourgate";
 
-constexpr std::array<StageText, 14> kStages = {{{"ERROR OPENING HOURGATE.CTL", "HOURGATE.CTL"},
-                                                 {"ERROR READING HOURGATE.CTL", "HOURGATE.CTL"},
-                                                 {"ERROR OPENING LIMITS.OLD", "LIMITS.OLD"},
-                                                 {"ERROR READING LIMITS.OLD", "LIMITS.OLD"},
-                                                 {"ERROR OPENING TIMELOG.OLD", "TIMELOG.OLD"},
-                                                 {"ERROR READING TIMELOG.OLD", "TIMELOG.OLD"},
-                                                 {"ERROR OPENING TIMELOG.BBS", "TIMELOG.BBS"},
-                                                 {"ERROR READING TIMELOG.BBS", "TIMELOG.BBS"},
-                                                 {"ERROR WRITING TIMELOG.OLD", "TIMELOG.OLD"},
-                                                 {"ERROR OPENING LIMITS.CTL", "LIMITS.CTL"},
-                                                 {"ERROR WRITING LIMITS.CTL", "LIMITS.CTL"},
-                                                 {"ERROR WRITING HOURGATE.CTL", "HOURGATE.CTL"},
-                                                 {"ERROR OPENING HOURGATE.TXT", "HOURGATE.TXT"},
-                                                 {"ERROR WRITING HOURGATE.TXT", "HOURGATE.TXT"}}};
+// Everything one run works with, made at start and dropped at the end.
+struct RunState {
+  explicit RunState(FileSystem& fs) : work(fs) {}
 
-const StageText& StageOf(int16_t stage) {
-  if (stage < 1 || stage > static_cast<int16_t>(kStages.size())) return kStages[0];
-  return kStages[static_cast<size_t>(stage - 1)];
-}
+  BoardLock lock;  // before the files, so that it is released after they are closed
+  std::string banner{kBanner};
+  std::string statusLine{kStandardStatus};
+  RunClock clock;
+  std::string raDirectory;
+  RunPaths paths;
+  ControlSettings settings;
+  PeriodDecision period;
+  int16_t lineCount = 0;
+  HourCounts hourCounts{};
+  UsageMeasure usage;
+  LimitsRewrite limits;
+  ReportLines report;
+  int16_t nextPeriodIndex = 0;
+  RunWork work;  // the stage stays kNone until the failure handler is in force
+};
 
 void StartUp(Host& host, RunState& run) {
   ClearScreen(host.console);
@@ -41,8 +48,15 @@ void StartUp(Host& host, RunState& run) {
   run.paths = BuildRunPaths(run.raDirectory);
 }
 
+void ShowNothingToDo(Console& console, std::string_view banner) {
+  WriteLine(console, {banner});
+  WriteLine(console, {});
+  WriteLine(console, {kNothingToDo});
+  WriteLine(console, {});
+}
+
 int EndRun(RunState& run) {
-  CloseAll(run.files);
+  run.work.files().CloseAll();
   return kExitSuccess;
 }
 
@@ -51,38 +65,37 @@ int ReportLockHeld(Console& console, const BoardLock& lock) {
   return kExitFailure;
 }
 
-// Every step from the control load on, in the order that fixes which file operation each
-// failure can come from.
+// Every step from the lock on, in the order that fixes which file operation each failure
+// can come from.
 int GuardedRun(Host& host, RunState& run) {
   // The hour gate is decided under the lock, so of the runs that start together in a new
   // hour exactly one acts.
-  run.errorStage = kOpenControl;
-  if (!run.lock.Take(host.fs, run.paths.lock, kLockPatience)) return ReportLockHeld(host.console, run.lock);
-  run.settings = LoadControl(run.files, run.paths.control, run.errorStage);
+  if (!run.lock.Take(run.work.At(RunStage::kOpenControl), run.paths.lock, kLockPatience)) {
+    return ReportLockHeld(host.console, run.lock);
+  }
+  run.settings = LoadControl(run.work, run.paths.control);
   if (IsSameHour(run.settings, run.clock)) {
     ShowNothingToDo(host.console, run.banner);
     return EndRun(run);
   }
   run.period = DecidePeriod(run.settings, run.clock);
-  run.lineCount = CountLimitsLines(run.files, run.paths.limitsOld, run.errorStage);
-  run.hourCounts = LoadHourCounts(run.files, run.paths, run.settings.deleteSwitch, run.errorStage);
+  run.lineCount = CountLimitsLines(run.work, run.paths.limitsOld);
+  run.hourCounts = LoadHourCounts(run.work, run.paths, run.settings.deleteSwitch);
   run.nextPeriodIndex = AdvancePeriodIndex(run.settings.period, run.period.periodIndex);
   if (run.period.newPeriod) {
-    run.statusLine = RollOverLog(run.files, run.paths,
-                                 RolledOverState(run.settings, run.clock, run.nextPeriodIndex), run.errorStage);
+    run.statusLine =
+        RollOverLog(run.work, run.paths, RolledOverState(run.settings, run.clock, run.nextPeriodIndex));
   }
   PrintStatusLine(host.console, run.statusLine);
   run.usage = ComputeAdjustment(run.hourCounts, run.settings, run.clock);
-  run.limits = AdjustLimits(run.files, run.paths.limitsOld, run.lineCount, run.usage.change,
-                            run.settings.kbyteSwitch, run.errorStage);
+  run.limits =
+      AdjustLimits(run.work, run.paths.limitsOld, run.lineCount, run.usage.change, run.settings.kbyteSwitch);
   run.report = BuildReportLines(run.settings.period, run.usage, host.clock);
-  const ReportContent content{run.report, run.usage.rangeMaximum, run.limits.fromText,
-                              run.limits.toText};
+  const ReportContent content{run.report, run.usage.rangeMaximum, run.limits.fromText, run.limits.toText};
   ShowReport(host.console, run.banner, content);
-  WriteLimits(run.files, run.paths.limitsCtl, run.limits, run.errorStage);
-  SaveControl(run.files, run.paths.control, EndOfRunState(run.settings, run.clock, run.nextPeriodIndex),
-              run.errorStage);
-  WriteReportFile(run.files, run.paths.report, run.banner, content, run.errorStage);
+  WriteLimits(run.work, run.paths.limitsCtl, run.limits);
+  SaveControl(run.work, run.paths.control, EndOfRunState(run.settings, run.clock, run.nextPeriodIndex));
+  WriteReportFile(run.work, run.paths.report, run.banner, content);
   return EndRun(run);
 }
 
@@ -92,13 +105,12 @@ int ReportInputEnded(Console& console) {
 }
 
 int HandleRunFailure(Console& console, RunState& run, const Failure& failure) {
-  ReportStageFailure(console, run.files, kProgram, StageOf(run.errorStage), run.raDirectory, failure);
+  ReportStageFailure(console, run.work.files(), kProgram, RunStageText(run.work.stage()), run.raDirectory,
+                     failure);
   return kExitFailure;
 }
 
 }  // namespace
-
-std::string_view RunFailureMessage(int16_t stage) { return StageOf(stage).message; }
 
 std::string ResolveRaDirectory(Console& console, const Environment& environment) {
   std::string directory = environment.Lookup("RA").value_or("");
@@ -109,38 +121,18 @@ std::string ResolveRaDirectory(Console& console, const Environment& environment)
   return directory;
 }
 
-ControlSettings LoadControl(FileTable& files, const std::string& path, int16_t& stage) {
-  stage = kOpenControl;
-  TextReader& file = OpenRead(files, path);
-  stage = kReadControl;
-  const ControlSettings settings = ReadControlValues(file);
-  CloseAll(files);
-  return settings;
-}
-
-bool IsSameHour(const ControlSettings& settings, const RunClock& clock) {
-  return settings.lastHour == clock.hour;
-}
-
-void ShowNothingToDo(Console& console, std::string_view banner) {
-  WriteLine(console, {banner});
-  WriteLine(console, {});
-  WriteLine(console, {kNothingToDo});
-  WriteLine(console, {});
-}
-
 int RunMaintenance(Host& host) {
   RunState run(host.fs);
   try {
     StartUp(host, run);
-  } catch (const RunFailure&) {
+  } catch (const Failure&) {
     // No file is touched before the failure handler is in force; the one thing that can
     // fail here is the prompt, when console input has ended.
     return ReportInputEnded(host.console);
   }
   try {
     return GuardedRun(host, run);
-  } catch (const RunFailure& failure) {
+  } catch (const Failure& failure) {
     return HandleRunFailure(host.console, run, failure);
   } catch (const std::bad_alloc&) {
     // Lines of LIMITS.OLD too many or too long for memory fail like any other operation.

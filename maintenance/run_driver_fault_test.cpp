@@ -91,7 +91,7 @@ Step WriteLimitsCtl(int writes) {
   Step step{Shown::kReport, {{"resolve LIMITS.CTL", 10}, {"open-temporary LIMITS.CTL", 10}}};
   step.operations.insert(step.operations.end(), writes, {"write LIMITS.CTL", 11});
   step.operations.insert(step.operations.end(),
-                         {{"flush LIMITS.CTL", 11}, {"close LIMITS.CTL", 11}, {"rename LIMITS.CTL", 11}});
+                         {{"sync LIMITS.CTL", 11}, {"close LIMITS.CTL", 11}, {"rename LIMITS.CTL", 11}});
   return step;
 }
 
@@ -105,7 +105,7 @@ const Step kRollOver = {Shown::kNothing,
                          {"open-update TIMELOG.OLD", kCompletes},
                          {"read TIMELOG.BBS", 8},
                          {"write TIMELOG.OLD", 9},
-                         {"flush TIMELOG.OLD", 9},
+                         {"sync TIMELOG.OLD", 9},
                          {"close TIMELOG.BBS", 9},
                          {"close TIMELOG.OLD", 9}}};
 Step SaveControlStep(Shown shown) {
@@ -113,7 +113,7 @@ Step SaveControlStep(Shown shown) {
           {{"resolve HOURGATE.CTL", 1},
            {"open-temporary HOURGATE.CTL", 1},
            {"write HOURGATE.CTL", 12},
-           {"flush HOURGATE.CTL", 12},
+           {"sync HOURGATE.CTL", 12},
            {"close HOURGATE.CTL", 12},
            {"rename HOURGATE.CTL", 12}}};
 }
@@ -127,7 +127,7 @@ const Step kWriteReport = {Shown::kReport,
                            {{"resolve HOURGATE.TXT", 13},
                             {"open-temporary HOURGATE.TXT", 13},
                             {"write HOURGATE.TXT", 14},
-                            {"flush HOURGATE.TXT", 14},
+                            {"sync HOURGATE.TXT", 14},
                             {"close HOURGATE.TXT", 14},
                             {"rename HOURGATE.TXT", 14}}};
 

@@ -11,7 +11,8 @@
 #include "common/files.h"
 #include "common/platform.h"
 #include "maintenance/board_fixture.h"
-#include "maintenance/run_failure.h"
+#include "maintenance/run_clock.h"
+#include "maintenance/run_stages.h"
 
 namespace hg::maintenance {
 namespace {
@@ -231,7 +232,7 @@ TEST(RunClock, MonthDayAndHourComeFromThreeReadings) {
   EXPECT_EQ(CaptureRunClock(clock), (RunClock{1, 1, 0}));
 }
 
-TEST(RunFailureMessage, OneMessagePerStageAndTheFirstForAnyOther) {
+TEST(RunStageText, OneMessagePerStageAndTheFirstForAnyOther) {
   const std::vector<std::string> messages = {
       "ERROR OPENING HOURGATE.CTL", "ERROR READING HOURGATE.CTL", "ERROR OPENING LIMITS.OLD",
       "ERROR READING LIMITS.OLD",   "ERROR OPENING TIMELOG.OLD",  "ERROR READING TIMELOG.OLD",
@@ -239,10 +240,10 @@ TEST(RunFailureMessage, OneMessagePerStageAndTheFirstForAnyOther) {
       "ERROR OPENING LIMITS.CTL",   "ERROR WRITING LIMITS.CTL",   "ERROR WRITING HOURGATE.CTL",
       "ERROR OPENING HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT"};
   for (int16_t stage = 1; stage <= 14; ++stage) {
-    EXPECT_EQ(RunFailureMessage(stage), messages[static_cast<size_t>(stage - 1)]);
+    EXPECT_EQ(RunStageText(static_cast<RunStage>(stage)).message, messages[static_cast<size_t>(stage - 1)]);
   }
   for (const int16_t stage : {int16_t{0}, int16_t{15}, int16_t{-1}, int16_t{32767}}) {
-    EXPECT_EQ(RunFailureMessage(stage), messages[0]);
+    EXPECT_EQ(RunStageText(static_cast<RunStage>(stage)).message, messages[0]);
   }
 }
 
@@ -413,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ControlFileCannotBeOpenedForTheSave", Keep(),
                     FailOn("open-temporary", "HOURGATE.CTL"), "ERROR OPENING HOURGATE.CTL",
                     kLimitsWritten, true},
-        FailureCase{"ControlFileFlushFails", Keep(), FailOn("flush", "HOURGATE.CTL"),
+        FailureCase{"ControlFileSyncFails", Keep(), FailOn("sync", "HOURGATE.CTL"),
                     "ERROR WRITING HOURGATE.CTL", kLimitsWritten, true},
         FailureCase{"ReportFileCannotBeOpened", Keep(), FailOn("open-temporary", "HOURGATE.TXT"),
                     "ERROR OPENING HOURGATE.TXT", kControlSaved, true},

@@ -1,7 +1,7 @@
 #include "maintenance/usage.h"
 
 #include "common/integer.h"
-#include "maintenance/run_failure.h"
+#include "common/failure.h"
 
 namespace hg::maintenance {
 
@@ -13,6 +13,16 @@ constexpr int16_t kHighestAverage = 12;
 int16_t CallsAt(const HourCounts& counts, int16_t hour) {
   if (hour < 0 || hour >= static_cast<int16_t>(counts.size())) return 0;
   return counts[static_cast<size_t>(hour)];
+}
+
+// The counts of an activity log opened for update (a missing one is created empty) under
+// `open`, then read and closed under `read`.
+HourCounts ReadLogHours(RunWork& work, const std::string& path, RunStage open, RunStage read) {
+  ByteFile& file = work.At(open).OpenUpdate(path);
+  work.At(read);
+  const HourCounts counts = HourCountsOf(ReadActivityRecord(file));
+  work.files().CloseAll();
+  return counts;
 }
 
 }  // namespace
@@ -32,13 +42,12 @@ int16_t DaysOfMonth(int16_t month) {
   return kDaysTable[static_cast<size_t>(month - 1)];
 }
 
-HourCounts LoadHourCounts(FileTable& files, const RunPaths& paths, int16_t delete_switch,
-                          int16_t& stage) {
+HourCounts LoadHourCounts(RunWork& work, const RunPaths& paths, int16_t delete_switch) {
   const HourCounts snapshot =
-      ReadActivityHours(files, paths.timelogOld, stage, kOpenTimelogOld, kReadTimelogOld);
+      ReadLogHours(work, paths.timelogOld, RunStage::kOpenTimelogOld, RunStage::kReadTimelogOld);
   if (!CountsCurrentLog(delete_switch)) return snapshot;
   const HourCounts current =
-      ReadActivityHours(files, paths.timelogBbs, stage, kOpenTimelogBbs, kReadTimelogBbs);
+      ReadLogHours(work, paths.timelogBbs, RunStage::kOpenTimelogBbs, RunStage::kReadTimelogBbs);
   return GrowthWherePositive(snapshot, current);
 }
 

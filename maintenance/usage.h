@@ -8,9 +8,9 @@
 
 #include "common/activity_record.h"
 #include "common/control_file.h"
-#include "common/files.h"
 #include "maintenance/run_clock.h"
 #include "maintenance/run_paths.h"
+#include "maintenance/run_stages.h"
 
 namespace hg::maintenance {
 
@@ -43,8 +43,8 @@ bool CountsCurrentLog(int16_t delete_switch);
 
 // The counts of TIMELOG.OLD, each replaced by its growth in TIMELOG.BBS where that growth
 // is positive. TIMELOG.BBS is not opened when `delete_switch` is above 0.
-HourCounts LoadHourCounts(FileTable& files, const RunPaths& paths, int16_t delete_switch,
-                          int16_t& stage);
+// TIMELOG.OLD under stages 5 and 6, TIMELOG.BBS under 7 and 8.
+HourCounts LoadHourCounts(RunWork& work, const RunPaths& paths, int16_t delete_switch);
 
 // Each count of `snapshot` replaced by the growth of `current` over it where that is above 0.
 HourCounts GrowthWherePositive(const HourCounts& snapshot, const HourCounts& current);

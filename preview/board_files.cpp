@@ -2,8 +2,8 @@
 
 #include "common/failure.h"
 #include "common/files.h"
+#include "maintenance/control.h"
 #include "maintenance/limits.h"
-#include "maintenance/run_driver.h"
 #include "maintenance/usage.h"
 #include "preview/text.h"
 
@@ -11,14 +11,9 @@ namespace hg::preview {
 
 namespace {
 
-[[noreturn]] void FailOn(const std::string& path, const IoStatus& status) {
-  Fail(Cat({path, ": ", status.error}));
-}
-
 // A missing log is what a run creates empty: it counts no calls.
-HourCounts CountsOrEmpty(FileSystem& fs, const std::string& path, const char* name,
-                         BoardFiles& board) {
-  const std::optional<HourCounts> counts = ReadLogCounts(fs, path);
+HourCounts CountsOrEmpty(FileTable& files, const std::string& path, const char* name, BoardFiles& board) {
+  const std::optional<HourCounts> counts = ReadLogCounts(files, path);
   if (counts) return *counts;
   board.missingLogs.emplace_back(name);
   return HourCounts{};
@@ -30,39 +25,30 @@ BoardFiles ReadBoardFiles(FileSystem& fs, const std::string& directory, std::str
   BoardFiles board;
   board.paths = maintenance::BuildRunPaths(directory);
   FileTable files(fs);
-  int16_t stage = 0;  // the stages of a run select its messages; they have none here
 
   reading = board.paths.control;
-  board.settings = maintenance::LoadControl(files, board.paths.control, stage);
+  board.settings = maintenance::ReadControl(files, board.paths.control);
 
   reading = board.paths.limitsOld;
-  const int16_t line_count = maintenance::CountLimitsLines(files, board.paths.limitsOld, stage);
-  board.limitsLines = maintenance::ReadLimitsLines(files, board.paths.limitsOld, line_count, stage);
+  const int16_t line_count = maintenance::CountLines(files.OpenRead(board.paths.limitsOld));
+  files.CloseAll();
+  board.limitsLines = maintenance::ReadLines(files.OpenRead(board.paths.limitsOld), line_count);
+  files.CloseAll();
 
   reading = board.paths.timelogOld;
-  board.counts = CountsOrEmpty(fs, board.paths.timelogOld, "TIMELOG.OLD", board);
+  board.counts = CountsOrEmpty(files, board.paths.timelogOld, "TIMELOG.OLD", board);
   if (maintenance::CountsCurrentLog(board.settings.deleteSwitch)) {
     reading = board.paths.timelogBbs;
     board.counts = maintenance::GrowthWherePositive(
-        board.counts, CountsOrEmpty(fs, board.paths.timelogBbs, "TIMELOG.BBS", board));
+        board.counts, CountsOrEmpty(files, board.paths.timelogBbs, "TIMELOG.BBS", board));
   }
   return board;
 }
 
-std::optional<HourCounts> ReadLogCounts(FileSystem& fs, const std::string& path) {
-  const std::string actual = ResolveFileName(fs, path);
-  FileHandle handle = -1;
-  const IoStatus opened = fs.Open(actual, Access::kRead, false, handle);
-  if (!opened.ok()) {
-    if (fs.Kind(actual) == FileKind::kMissing) return std::nullopt;
-    FailOn(actual, opened);
-  }
-  ActivityRecord record{};  // bytes a short log does not hold count as 0
-  size_t got = 0;
-  const IoStatus read = fs.Read(handle, 0, record.data(), record.size(), got);
-  const IoStatus closed = fs.Close(handle);
-  if (!read.ok()) FailOn(actual, read);
-  if (!closed.ok()) FailOn(actual, closed);
+std::optional<HourCounts> ReadLogCounts(FileTable& files, const std::string& path) {
+  if (files.fs().Kind(files.Resolve(path)) == FileKind::kMissing) return std::nullopt;
+  const ActivityRecord record = ReadActivityRecord(files.OpenBytes(path));
+  files.CloseAll();
   return HourCountsOf(record);
 }
 

@@ -11,6 +11,7 @@
 #include "common/activity_record.h"
 #include "common/control_file.h"
 #include "common/file_system.h"
+#include "common/files.h"
 #include "maintenance/run_paths.h"
 
 namespace hg::preview {
@@ -28,7 +29,7 @@ struct BoardFiles {
 BoardFiles ReadBoardFiles(FileSystem& fs, const std::string& directory, std::string& reading);
 
 // The counts of an activity log opened for reading only; nothing when there is no such file.
-std::optional<HourCounts> ReadLogCounts(FileSystem& fs, const std::string& path);
+std::optional<HourCounts> ReadLogCounts(FileTable& files, const std::string& path);
 
 // The directory is there but holds no control file: the board was never set up.
 bool LacksControlFile(FileSystem& fs, const std::string& directory);

@@ -33,7 +33,8 @@ TEST(ReadLogCounts, ReadsTheFirstRecordAndCountsBytesAShortLogLacksAs0) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (const Case& c : cases) {
     dir.Write("TIMELOG.BBS", c.bytes);
-    EXPECT_EQ(ReadLogCounts(*fs, dir / "TIMELOG.BBS"), c.counts) << c.bytes.size() << " bytes";
+    FileTable files(*fs);
+    EXPECT_EQ(ReadLogCounts(files, dir / "TIMELOG.BBS"), c.counts) << c.bytes.size() << " bytes";
     EXPECT_EQ(dir.Read("TIMELOG.BBS"), c.bytes);
   }
 }
@@ -41,7 +42,8 @@ TEST(ReadLogCounts, ReadsTheFirstRecordAndCountsBytesAShortLogLacksAs0) {
 TEST(ReadLogCounts, MissingLogIsNothingAndIsNotCreated) {
   hg::testing::TempDir dir;
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
-  EXPECT_EQ(ReadLogCounts(*fs, dir / "TIMELOG.OLD"), std::nullopt);
+  FileTable files(*fs);
+  EXPECT_EQ(ReadLogCounts(files, dir / "TIMELOG.OLD"), std::nullopt);
   EXPECT_TRUE(dir.Names().empty());
 }
 

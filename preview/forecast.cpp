@@ -5,7 +5,7 @@
 
 #include "common/failure.h"
 #include "common/integer.h"
-#include "maintenance/run_driver.h"
+#include "maintenance/control.h"
 #include "preview/text.h"
 
 namespace hg::preview {

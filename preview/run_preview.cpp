@@ -134,7 +134,7 @@ int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& e
   std::string context;
   try {
     return ShowPreview(options, host, errors, *directory, date, now, context);
-  } catch (const PreviewFailure& failure) {
+  } catch (const Failure& failure) {
     const int status = FileFault(errors, *directory, context, failure.what());
     if (LacksControlFile(host.fs, *directory)) {
       WriteLine(errors, {"hgview: run hgsetup for this board first"});

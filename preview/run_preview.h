@@ -12,8 +12,6 @@
 
 namespace hg::preview {
 
-using PreviewFailure = Failure;
-
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFileFault = 1;  // a file unread, or one a run of HOURGATE fails on
 inline constexpr int kExitUsage = 2;      // a fault in the command line

@@ -1,7 +1,5 @@
 #include "setup/initialise.h"
 
-#include <iterator>
-
 #include "common/activity_record.h"
 #include "common/failure_report.h"
 #include "common/text_file.h"
@@ -10,49 +8,41 @@ namespace hg {
 
 namespace {
 
-// The control file's write has always been reported with its name misspelt.
-constexpr StageText kStages[] = {
-    {"ERROR OPENING TIMELOG.BBS", "timelog.bbs"}, {"ERROR OPENING TIMELOG.OLD", "timelog.old"},
-    {"ERROR READING TIMELOG.BBS", "timelog.bbs"}, {"ERROR WRITING TIMELOG.OLD", "timelog.old"},
-    {"ERROR OPENING LIMITS.OLD", "limits.old"},   {"ERROR OPENING LIMITS.CTL", "limits.ctl"},
-    {"ERROR READING LIMITS.CTL", "limits.ctl"},   {"ERROR WRITING LIMITS.OLD", "limits.old"},
-    {"ERROR OPENING HOURGATE.CTL", "hourgate.ctl"}, {"ERROR WRITING HOURGATES.CTL", "hourgate.ctl"},
-};
-
-const StageText& StageOf(int16_t stage) {
-  const bool known = stage >= 1 && stage <= static_cast<int16_t>(std::size(kStages));
-  return kStages[known ? stage - 1 : 0];
+// The record at the start of TIMELOG.BBS over the start of TIMELOG.OLD, forced to the disk.
+void CopyRecord(SetupWork& work, const SetupPaths& paths) {
+  ByteFile& log = work.At(SetupStage::kOpenTimelogBbs).OpenUpdate(paths.timelogBbs);
+  ByteFile& snapshot = work.At(SetupStage::kOpenTimelogOld).OpenUpdate(paths.timelogOld);
+  work.At(SetupStage::kReadTimelogBbs);
+  const ActivityRecord record = ReadActivityRecord(log);
+  work.At(SetupStage::kWriteTimelogOld);
+  WriteActivityRecord(snapshot, record);
+  snapshot.Sync();
+  work.files().CloseAll();
 }
 
-constexpr CopyStages kRecordCopyStages = {setup_stage::kOpenTimelogBbs, setup_stage::kOpenTimelogOld,
-                                          setup_stage::kReadTimelogBbs, setup_stage::kWriteTimelogOld};
-
 // Every line as read, each written with CR LF; no line is parsed.
-void CopyLimits(FileTable& files, const SetupPaths& paths, int16_t& stage) {
-  stage = setup_stage::kOpenLimitsOld;
-  TextWriter& copy = OpenWrite(files, paths.limitsOld);
-  stage = setup_stage::kOpenLimitsCtl;
-  TextReader& limits = OpenRead(files, paths.limitsCtl);
-  // The end test reads ahead in LIMITS.CTL, so it runs under the read stage too.
-  for (stage = setup_stage::kReadLimitsCtl; !AtEnd(limits); stage = setup_stage::kReadLimitsCtl) {
+void CopyLimits(SetupWork& work, const SetupPaths& paths) {
+  TextWriter& copy = work.At(SetupStage::kOpenLimitsOld).OpenWrite(paths.limitsOld);
+  TextReader& limits = work.At(SetupStage::kOpenLimitsCtl).OpenRead(paths.limitsCtl);
+  for (;;) {
+    // The end test reads ahead in LIMITS.CTL, so it runs under the read stage too.
+    work.At(SetupStage::kReadLimitsCtl);
+    if (AtEnd(limits)) break;
     const std::string line = ReadLine(limits);
-    stage = setup_stage::kWriteLimitsOld;
+    work.At(SetupStage::kWriteLimitsOld);
     WriteLine(copy, {line});
   }
   // Closing writes out what is buffered of LIMITS.OLD and puts it in place.
-  stage = setup_stage::kWriteLimitsOld;
-  CloseAll(files);
+  work.At(SetupStage::kWriteLimitsOld).CloseAll();
 }
 
-void WriteFirstControlFile(FileTable& files, const std::string& path, ControlSettings settings,
-                           int16_t& stage) {
+void WriteFirstControlFile(SetupWork& work, const std::string& path, ControlSettings settings) {
   settings.lastHour = 0;
   settings.periodIndex = 0;
-  stage = setup_stage::kOpenControl;
-  TextWriter& control = OpenWrite(files, path);
-  stage = setup_stage::kWriteControl;
+  TextWriter& control = work.At(SetupStage::kOpenControl).OpenWrite(path);
+  work.At(SetupStage::kWriteControl);
   WriteControlValues(control, settings);
-  CloseAll(files);
+  work.files().CloseAll();
 }
 
 }  // namespace
@@ -62,19 +52,15 @@ SetupPaths BuildSetupPaths(const std::string& raDirectory) {
                     raDirectory + "timelog.bbs", raDirectory + "hourgate.ctl"};
 }
 
-void InitialiseFiles(FileTable& files, const std::string& raDirectory,
-                     const ControlSettings& settings, int16_t& stage) {
+void InitialiseFiles(SetupWork& work, const std::string& raDirectory, const ControlSettings& settings) {
   const SetupPaths paths = BuildSetupPaths(raDirectory);
-  CopyActivityRecord(files, paths.timelogBbs, paths.timelogOld, stage, kRecordCopyStages);
-  CopyLimits(files, paths, stage);
-  WriteFirstControlFile(files, paths.control, settings, stage);
+  CopyRecord(work, paths);
+  CopyLimits(work, paths);
+  WriteFirstControlFile(work, paths.control, settings);
 }
 
-std::string_view SetupFailureMessage(int16_t stage) { return StageOf(stage).message; }
-
-int HandleSetupFailure(Console& console, FileTable& files, int16_t stage, const std::string& raDirectory,
-                       const Failure& failure) {
-  ReportStageFailure(console, files, kSetupProgram, StageOf(stage), raDirectory, failure);
+int HandleSetupFailure(Console& console, SetupWork& work, const std::string& raDirectory, const Failure& failure) {
+  ReportStageFailure(console, work.files(), kSetupProgram, SetupStageText(work.stage()), raDirectory, failure);
   return kSetupFailedStatus;
 }
 

@@ -1,7 +1,7 @@
 // The file work of setup: the activity record of TIMELOG.BBS copied into TIMELOG.OLD,
 // LIMITS.CTL copied line by line into LIMITS.OLD, and the first control file. Every file
-// operation runs under an ErrorStage that names it; the failure handler reports the stage
-// by its message. LIMITS.OLD and the control file are replaced whole or not at all.
+// operation runs under a stage that names it; the failure handler reports the stage by its
+// message. LIMITS.OLD and the control file are replaced whole or not at all.
 #pragma once
 
 #include <cstdint>
@@ -12,24 +12,9 @@
 #include "common/control_file.h"
 #include "common/failure.h"
 #include "common/files.h"
+#include "setup/setup_stages.h"
 
 namespace hg {
-
-using SetupFailure = Failure;
-
-// The ErrorStage of setup: 0 before the file work begins, then the operation under way.
-namespace setup_stage {
-inline constexpr int16_t kOpenTimelogBbs = 1;
-inline constexpr int16_t kOpenTimelogOld = 2;
-inline constexpr int16_t kReadTimelogBbs = 3;
-inline constexpr int16_t kWriteTimelogOld = 4;
-inline constexpr int16_t kOpenLimitsOld = 5;
-inline constexpr int16_t kOpenLimitsCtl = 6;
-inline constexpr int16_t kReadLimitsCtl = 7;
-inline constexpr int16_t kWriteLimitsOld = 8;
-inline constexpr int16_t kOpenControl = 9;
-inline constexpr int16_t kWriteControl = 10;
-}  // namespace setup_stage
 
 // Setup spells the files it creates in lower case, the lock file too.
 inline constexpr std::string_view kSetupLockName = "hourgate.lck";
@@ -53,19 +38,14 @@ struct SetupPaths {
 SetupPaths BuildSetupPaths(const std::string& raDirectory);
 
 // Copies the record, then the limits, then writes the control file with the settings,
-// lastHour 0 and periodIndex 0. Throws SetupFailure at the first failing operation, with
-// `stage` naming it; what was done before stays done.
-void InitialiseFiles(FileTable& files, const std::string& raDirectory,
-                     const ControlSettings& settings, int16_t& stage);
-
-// The message of a stage; a stage outside 1..10 has the message of stage 1.
-std::string_view SetupFailureMessage(int16_t stage);
+// lastHour 0 and periodIndex 0. Fails at the first failing operation, with the work's stage
+// naming it; what was done before stays done.
+void InitialiseFiles(SetupWork& work, const std::string& raDirectory, const ControlSettings& settings);
 
 // Drops every open file (a file being written leaves its target as it was), shows the
 // stage's message on a line of its own and the reason on standard error, and gives the exit
 // status of a failed setup.
-int HandleSetupFailure(Console& console, FileTable& files, int16_t stage, const std::string& raDirectory,
-                       const Failure& failure);
+int HandleSetupFailure(Console& console, SetupWork& work, const std::string& raDirectory, const Failure& failure);
 
 void ShowSetupComplete(Console& console);
 

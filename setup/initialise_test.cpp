@@ -28,10 +28,9 @@ std::string Bytes(size_t count, char first) {
 class InitialiseFilesTest : public ::testing::Test {
  protected:
   void Initialise(const ControlSettings& settings = kAnswers) {
-    FileTable files(*fs_);
-    int16_t stage = 0;
-    InitialiseFiles(files, dir_.path(), settings, stage);
-    EXPECT_TRUE(files.entries().empty()) << "every file is closed";
+    SetupWork work(*fs_);
+    InitialiseFiles(work, dir_.path(), settings);
+    EXPECT_FALSE(work.files().HasOpenFiles()) << "every file is closed";
   }
 
   testing::TempDir dir_;
@@ -57,9 +56,8 @@ TEST_F(InitialiseFilesTest, RecordOfTimelogBbsReplacesTheFirst71BytesOfTimelogOl
     dir.Write("limits.ctl", "");
     if (c.timelogBbs) dir.Write("timelog.bbs", *c.timelogBbs);
     if (c.timelogOld) dir.Write("timelog.old", *c.timelogOld);
-    FileTable files(*fs_);
-    int16_t stage = 0;
-    InitialiseFiles(files, dir.path(), kAnswers, stage);
+    SetupWork work(*fs_);
+    InitialiseFiles(work, dir.path(), kAnswers);
 
     EXPECT_EQ(dir.Read("timelog.old"), c.copiedRecord) << c.name;
     EXPECT_EQ(dir.Read("timelog.bbs"), c.timelogBbs.value_or("")) << c.name << ": the log is only read";
@@ -84,9 +82,8 @@ TEST_F(InitialiseFilesTest, LimitsCtlIsCopiedLineByLineEachEndedByCrLf) {
   for (const Case& c : cases) {
     testing::TempDir dir;
     dir.Write("limits.ctl", c.limitsCtl);
-    FileTable files(*fs_);
-    int16_t stage = 0;
-    InitialiseFiles(files, dir.path(), kAnswers, stage);
+    SetupWork work(*fs_);
+    InitialiseFiles(work, dir.path(), kAnswers);
 
     EXPECT_EQ(dir.Read("limits.old"), c.limitsOld) << c.limitsCtl;
   }
@@ -120,18 +117,18 @@ TEST_F(InitialiseFilesTest, FilesSetupCreatesAreNamedInLowerCase) {
 TEST_F(InitialiseFilesTest, StageNamesTheOperationUnderWay) {
   dir_.Write("limits.ctl", "10 30\r\n20 60\r\n");
   FaultyFileSystem faulty(*fs_, [](const std::string& op, const std::string&) { return op == "rename"; });
-  FileTable files(faulty);
-  int16_t stage = 0;
-  EXPECT_THROW(InitialiseFiles(files, dir_.path(), kAnswers, stage), SetupFailure);
-  EXPECT_EQ(stage, setup_stage::kWriteLimitsOld) << "putting LIMITS.OLD in place writes it";
+  SetupWork work(faulty);
+  EXPECT_THROW(InitialiseFiles(work, dir_.path(), kAnswers), Failure);
+  EXPECT_EQ(work.stage(), SetupStage::kWriteLimitsOld) << "putting LIMITS.OLD in place writes it";
 }
 
 TEST(HandleSetupFailureTest, StageOutsideTheTableShowsTheFirstMessage) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (const int16_t stage : {int16_t{0}, int16_t{11}, int16_t{-1}, int16_t{32767}}) {
-    FileTable files(*fs);
+    SetupWork work(*fs);
+    work.At(static_cast<SetupStage>(stage));
     RecordingConsole console;
-    EXPECT_EQ(HandleSetupFailure(console, files, stage, "/bbs/ra/", Failure("disk gone")), 1);
+    EXPECT_EQ(HandleSetupFailure(console, work, "/bbs/ra/", Failure("disk gone")), 1);
     EXPECT_EQ(console.transcript(), "ERROR OPENING TIMELOG.BBS\n") << stage;
     EXPECT_EQ(console.errors(), "hgsetup: /bbs/ra/timelog.bbs: disk gone\n") << stage;
   }
@@ -141,15 +138,15 @@ TEST(HandleSetupFailureTest, DropsAFileBeingWritten) {
   testing::TempDir dir;
   dir.Write("hourgate.ctl", "previous");
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
-  FileTable files(*fs);
-  WriteControlValues(OpenWrite(files, dir / "hourgate.ctl"), kAnswers);
+  SetupWork work(*fs);
+  WriteControlValues(work.At(SetupStage::kWriteControl).OpenWrite(dir / "hourgate.ctl"), kAnswers);
   RecordingConsole console;
-  HandleSetupFailure(console, files, setup_stage::kWriteControl, dir.path(), Failure("disk full"));
+  HandleSetupFailure(console, work, dir.path(), Failure("disk full"));
 
   EXPECT_EQ(console.transcript(), "ERROR WRITING HOURGATES.CTL\n");
   EXPECT_EQ(console.errors(), "hgsetup: " + ResolveFileName(*fs, dir / "hourgate.ctl") + ": disk full\n")
       << "the file as found, never its temporary";
-  EXPECT_TRUE(files.entries().empty());
+  EXPECT_FALSE(work.files().HasOpenFiles());
   EXPECT_EQ(dir.Names(), Names{"hourgate.ctl"});
   EXPECT_EQ(dir.Read("hourgate.ctl"), "previous");
 }

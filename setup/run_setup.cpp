@@ -26,20 +26,20 @@ int RunSetup(Host& host) {
   SetupAnswers answers;
   try {
     answers = SetupDialogue(host.console);
-  } catch (const SetupFailure&) {
+  } catch (const Failure&) {
     return ReportInputEnded(host.console);
   }
   BoardLock lock;  // released after the files are closed
-  FileTable files(host.fs);
-  // A lock file that cannot be opened fails as a wrong RA directory does.
-  int16_t stage = setup_stage::kOpenTimelogBbs;
+  SetupWork work(host.fs);
   try {
-    if (!lock.Take(host.fs, answers.raDirectory + std::string(kSetupLockName), kLockPatience)) {
+    // A lock file that cannot be opened fails as a wrong RA directory does.
+    if (!lock.Take(work.At(SetupStage::kOpenTimelogBbs), answers.raDirectory + std::string(kSetupLockName),
+                   kLockPatience)) {
       return ReportLockHeld(host.console, lock);
     }
-    InitialiseFiles(files, answers.raDirectory, answers.settings, stage);
-  } catch (const SetupFailure& failure) {
-    return HandleSetupFailure(host.console, files, stage, answers.raDirectory, failure);
+    InitialiseFiles(work, answers.raDirectory, answers.settings);
+  } catch (const Failure& failure) {
+    return HandleSetupFailure(host.console, work, answers.raDirectory, failure);
   }
   ShowSetupComplete(host.console);
   return kSetupCompleteStatus;

@@ -53,16 +53,16 @@ int16_t StageOf(const std::string& operation) {
       {"close HOURGATE.LCK", kCompletes},
       {"open-update TIMELOG.BBS", 3},   {"open-update TIMELOG.OLD", kCompletes},
       {"read TIMELOG.BBS", 3},          {"write TIMELOG.OLD", 4},
-      {"flush TIMELOG.OLD", 4},
+      {"sync TIMELOG.OLD", 4},
       {"close TIMELOG.BBS", 4},         {"close TIMELOG.OLD", 4},
       {"resolve LIMITS.OLD", 5},
       {"open-temporary LIMITS.OLD", 5}, {"open-read LIMITS.CTL", 6},
       {"read LIMITS.CTL", 7},           {"write LIMITS.OLD", 8},
-      {"flush LIMITS.OLD", 8},          {"close LIMITS.OLD", 8},
+      {"sync LIMITS.OLD", 8},          {"close LIMITS.OLD", 8},
       {"rename LIMITS.OLD", 8},         {"close LIMITS.CTL", 8},
       {"resolve HOURGATE.CTL", 9},
       {"open-temporary HOURGATE.CTL", 9}, {"write HOURGATE.CTL", 10},
-      {"flush HOURGATE.CTL", 10},       {"close HOURGATE.CTL", 10},
+      {"sync HOURGATE.CTL", 10},       {"close HOURGATE.CTL", 10},
       {"rename HOURGATE.CTL", 10}};
   const auto found = kStages.find(operation);
   return found == kStages.end() ? 0 : found->second;

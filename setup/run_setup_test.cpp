@@ -149,7 +149,7 @@ TEST(RunSetupFailureTest, EachFailingOperationEndsWithItsMessageAndLeavesLaterFi
       {"open", "limits.ctl", "ERROR OPENING LIMITS.CTL", true, false},
       {"read", "limits.ctl", "ERROR READING LIMITS.CTL", true, false},
       {"write", "limits.old", "ERROR WRITING LIMITS.OLD", true, false},
-      {"flush", "limits.old", "ERROR WRITING LIMITS.OLD", true, false},
+      {"sync", "limits.old", "ERROR WRITING LIMITS.OLD", true, false},
       {"rename", "limits.old", "ERROR WRITING LIMITS.OLD", true, false},
       {"open", "hourgate.ctl", "ERROR OPENING HOURGATE.CTL", true, true},
       {"write", "hourgate.ctl", "ERROR WRITING HOURGATES.CTL", true, true},

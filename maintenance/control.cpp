@@ -1,0 +1,45 @@
+#include "maintenance/control.h"
+
+namespace hg::maintenance {
+
+ControlSettings LoadControl(RunWork& work, const std::string& path) {
+  TextReader& file = work.At(RunStage::kOpenControl).OpenRead(path);
+  work.At(RunStage::kReadControl);
+  const ControlSettings settings = ReadControlValues(file);
+  work.files().CloseAll();
+  return settings;
+}
+
+ControlSettings ReadControl(FileTable& files, const std::string& path) {
+  const ControlSettings settings = ReadControlValues(files.OpenRead(path));
+  files.CloseAll();
+  return settings;
+}
+
+bool IsSameHour(const ControlSettings& settings, const RunClock& clock) {
+  return settings.lastHour == clock.hour;
+}
+
+ControlSettings EndOfRunState(const ControlSettings& loaded, const RunClock& clock, int16_t next_period_index) {
+  ControlSettings saved = RolledOverState(loaded, clock, next_period_index);
+  saved.lastHour = clock.hour;
+  return saved;
+}
+
+ControlSettings RolledOverState(const ControlSettings& loaded, const RunClock& clock,
+                                int16_t next_period_index) {
+  ControlSettings saved = loaded;
+  saved.lastMonth = clock.month;
+  saved.lastDay = clock.day;
+  saved.periodIndex = next_period_index;
+  return saved;
+}
+
+void SaveControl(RunWork& work, const std::string& path, const ControlSettings& saved) {
+  TextWriter& file = work.At(RunStage::kOpenControl).OpenWrite(path);
+  work.At(RunStage::kWriteControl);
+  WriteControlValues(file, saved);
+  work.files().CloseAll();
+}
+
+}  // namespace hg::maintenance

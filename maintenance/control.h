@@ -1,0 +1,37 @@
+// HOURGATE.CTL in the maintenance run: loading it, the hour gate it decides, and the two
+// saves, the roll-over's and the end of the run's, which the next run's decisions read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/control_file.h"
+#include "common/files.h"
+#include "maintenance/run_clock.h"
+#include "maintenance/run_stages.h"
+
+namespace hg::maintenance {
+
+// Opens under stage 1, reads the eight values and closes under stage 2.
+ControlSettings LoadControl(RunWork& work, const std::string& path);
+
+// The same reading where no stage is in force, as a preview of the board does it.
+ControlSettings ReadControl(FileTable& files, const std::string& path);
+
+// Only the stored hour is compared, not the day, the month or the minutes.
+bool IsSameHour(const ControlSettings& settings, const RunClock& clock);
+
+// What the end of an acting run stores: the first four values as loaded, then this run's
+// month, day and hour and the advanced period index.
+ControlSettings EndOfRunState(const ControlSettings& loaded, const RunClock& clock, int16_t next_period_index);
+
+// What a new period's roll-over stores before TIMELOG.BBS may be deleted: the end of the
+// run's state with the last hour as loaded, so that a run failing after it is repeated by
+// the next run without a second roll-over.
+ControlSettings RolledOverState(const ControlSettings& loaded, const RunClock& clock,
+                                int16_t next_period_index);
+
+// Replaces the control file: opened under stage 1, written and closed under stage 12.
+void SaveControl(RunWork& work, const std::string& path, const ControlSettings& saved);
+
+}  // namespace hg::maintenance

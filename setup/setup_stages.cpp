@@ -1,0 +1,26 @@
+#include "setup/setup_stages.h"
+
+#include <iterator>
+
+namespace hg {
+
+namespace {
+
+// The control file's write has always been reported with its name misspelt.
+constexpr StageText kStages[] = {
+    {"ERROR OPENING TIMELOG.BBS", "timelog.bbs"},   {"ERROR OPENING TIMELOG.OLD", "timelog.old"},
+    {"ERROR READING TIMELOG.BBS", "timelog.bbs"},   {"ERROR WRITING TIMELOG.OLD", "timelog.old"},
+    {"ERROR OPENING LIMITS.OLD", "limits.old"},     {"ERROR OPENING LIMITS.CTL", "limits.ctl"},
+    {"ERROR READING LIMITS.CTL", "limits.ctl"},     {"ERROR WRITING LIMITS.OLD", "limits.old"},
+    {"ERROR OPENING HOURGATE.CTL", "hourgate.ctl"}, {"ERROR WRITING HOURGATES.CTL", "hourgate.ctl"},
+};
+
+}  // namespace
+
+const StageText& SetupStageText(SetupStage stage) {
+  const auto number = static_cast<int16_t>(stage);
+  const bool known = number >= 1 && number <= static_cast<int16_t>(std::size(kStages));
+  return kStages[known ? number - 1 : 0];
+}
+
+}  // namespace hg
