@@ -70,7 +70,7 @@ namespace {
 class UnsyncedFileSystem : public FileSystemWrapper {
  public:
   using FileSystemWrapper::FileSystemWrapper;
-  IoStatus Flush(FileHandle) override { return {}; }
+  IoStatus Sync(FileHandle) override { return {}; }
 };
 
 }  // namespace

@@ -111,10 +111,9 @@ bool ReadsBackAsWritten(const std::string& line) {
 
 void CheckWritten(const hg::maintenance::LimitsRewrite& rewrite) {
   const std::string path = hg::fuzz::ScratchDirectory() + "LIMITS.CTL";
-  hg::FileTable files(hg::fuzz::RealFileSystem());
-  int16_t stage = 0;
-  hg::maintenance::WriteLimits(files, path, rewrite, stage);
-  Check(stage == 11, "writing LIMITS.CTL ends under the write stage");
+  hg::maintenance::RunWork work(hg::fuzz::RealFileSystem());
+  hg::maintenance::WriteLimits(work, path, rewrite);
+  Check(work.stage() == hg::maintenance::RunStage::kWriteLimitsCtl, "writing LIMITS.CTL ends under the write stage");
   std::string expected;
   bool plain = true;
   for (const std::string& line : rewrite.lines) {
@@ -138,20 +137,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool fits = true;
     for (const std::string& line : lines) fits = fits && TimeOf(line).has_value();
 
-    hg::FileTable files(hg::fuzz::RealFileSystem());
-    int16_t stage = 0;
+    hg::maintenance::RunWork work(hg::fuzz::RealFileSystem());
+    constexpr auto kReadStage = hg::maintenance::RunStage::kReadLimitsOld;
     hg::maintenance::LimitsRewrite rewrite;
     try {
-      const int16_t count = hg::maintenance::CountLimitsLines(files, path, stage);
+      const int16_t count = hg::maintenance::CountLimitsLines(work, path);
       Check(static_cast<size_t>(count) == lines.size(), "the count is the number of lines");
-      rewrite = hg::maintenance::AdjustLimits(files, path, count, change, kbyte_switch, stage);
+      rewrite = hg::maintenance::AdjustLimits(work, path, count, change, kbyte_switch);
     } catch (const hg::Failure&) {
       Check(!fits, "the rewrite fails only for a time word beyond 16 bits");
-      Check(stage == 4, "a time word beyond 16 bits fails under the read stage");
+      Check(work.stage() == kReadStage, "a time word beyond 16 bits fails under the read stage");
       return 0;
     }
     Check(fits, "a time word beyond 16 bits fails the rewrite");
-    Check(stage == 4, "the rewrite ends under the read stage");
+    Check(work.stage() == kReadStage, "the rewrite ends under the read stage");
     CheckRewrite(lines, rewrite, change, kbyte_switch);
     CheckWritten(rewrite);
   } catch (const hg::Failure& failure) {
