@@ -75,15 +75,22 @@ TextWriter::TextWriter(FileSystem& fs, FileHandle handle, std::string temporary,
       path_(std::move(path)) {}
 
 void TextWriter::Append(std::string_view bytes) {
+  if (buffer_.empty() && bytes.size() >= kChunk) {
+    // Large text goes out as it is, without a copy into the buffer.
+    WriteBytes(bytes);
+    return;
+  }
   buffer_.append(bytes);
-  if (buffer_.size() >= kChunk) WriteBuffer();
+  if (buffer_.size() >= kChunk) {
+    WriteBytes(buffer_);
+    buffer_.clear();
+  }
 }
 
-void TextWriter::WriteBuffer() {
-  const IoStatus status = fs_.Write(handle_, offset_, buffer_.data(), buffer_.size());
+void TextWriter::WriteBytes(std::string_view bytes) {
+  const IoStatus status = fs_.Write(handle_, offset_, bytes.data(), bytes.size());
   if (!status.ok()) FailAndDiscard(status.error);
-  offset_ += buffer_.size();
-  buffer_.clear();
+  offset_ += bytes.size();
 }
 
 void TextWriter::FailAndDiscard(const std::string& what) {
@@ -92,7 +99,8 @@ void TextWriter::FailAndDiscard(const std::string& what) {
 }
 
 void TextWriter::Commit() {
-  if (!buffer_.empty()) WriteBuffer();
+  if (!buffer_.empty()) WriteBytes(buffer_);
+  buffer_.clear();
   IoStatus status = fs_.Sync(handle_);
   if (!status.ok()) FailAndDiscard(status.error);
   open_ = false;

@@ -63,7 +63,7 @@ class TextWriter {
   const std::string& target() const { return target_; }
 
  private:
-  void WriteBuffer();
+  void WriteBytes(std::string_view bytes);
   [[noreturn]] void FailAndDiscard(const std::string& what);
 
   FileSystem& fs_;

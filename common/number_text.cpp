@@ -104,19 +104,22 @@ constexpr long kExponentLimit = 1000000;
 namespace {
 
 // The sign position and the decimal digits of a whole magnitude.
-std::string SignedDigits(bool negative, unsigned long long magnitude) {
-  char text[24];
-  text[0] = negative ? '-' : ' ';
-  const char* end = std::to_chars(text + 1, text + sizeof text, magnitude).ptr;
-  return std::string(text, static_cast<size_t>(end - text));
+NumberText SignedDigits(bool negative, unsigned long long magnitude) {
+  NumberText text;
+  text.bytes[0] = negative ? '-' : ' ';
+  const char* end = std::to_chars(text.bytes + 1, text.bytes + sizeof text.bytes, magnitude).ptr;
+  text.size = static_cast<uint8_t>(end - text.bytes);
+  return text;
 }
 
 }  // namespace
 
-std::string FormatNumber(int16_t value) {
+NumberText NumberTextOf(int16_t value) {
   const int32_t wide = value;
   return SignedDigits(wide < 0, static_cast<unsigned long long>(wide < 0 ? -wide : wide));
 }
+
+std::string FormatNumber(int16_t value) { return std::string(NumberTextOf(value).view()); }
 
 std::string FormatPrinted(int16_t value) { return FormatNumber(value) += ' '; }
 
@@ -147,11 +150,23 @@ std::string SingleDigits(double magnitude) {
 
 }  // namespace
 
+NumberText SingleTextOf(float value) {
+  const double magnitude = std::fabs(static_cast<double>(value));
+  if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
+    return SignedDigits(value < 0, static_cast<unsigned long long>(magnitude));
+  }
+  // The rare value with a fraction or an exponent goes the long way; it fits the buffer.
+  const std::string long_way = FormatSingle(value);
+  NumberText text;
+  text.size = static_cast<uint8_t>(long_way.copy(text.bytes, sizeof text.bytes));
+  return text;
+}
+
 std::string FormatSingle(float value) {
   const double v = value;
   const double magnitude = std::fabs(v);
   if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
-    return SignedDigits(v < 0, static_cast<unsigned long long>(magnitude));
+    return std::string(SignedDigits(v < 0, static_cast<unsigned long long>(magnitude)).view());
   }
   std::string text = SignPosition(v < 0);
   if (!std::isfinite(magnitude)) return text.append(std::isnan(magnitude) ? "NAN" : "INF");

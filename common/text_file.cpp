@@ -83,6 +83,15 @@ std::string ReadLine(TextReader& file) {
 
 bool AtEnd(TextReader& file) { return file.Peek() == TextReader::kEnd; }
 
+std::string ReadRest(TextReader& file) {
+  std::string data;
+  for (std::string_view chunk = file.Buffered(); !chunk.empty(); chunk = file.Buffered()) {
+    data.append(chunk);
+    file.Consume(chunk.size());
+  }
+  return data;
+}
+
 void WriteLine(TextWriter& file, Pieces pieces) {
   for (const Piece& piece : pieces) file.Append(PieceText(piece));
   file.Append("\r\n");

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/files.h"
 #include "common/piece.h"
@@ -23,7 +24,36 @@ std::string ReadLine(TextReader& file);
 // True when no further byte can be read: the end of the file or a byte 26 is next.
 bool AtEnd(TextReader& file);
 
+// The data from the read position to its end (a byte 26 ends it), in one buffer.
+std::string ReadRest(TextReader& file);
+
+// Calls `line` with each line of `data` as ReadLine would read them one after another, as a
+// view into `data`, whose NUL bytes are dropped in place as it goes; a large file takes no
+// allocation per line.
+template <typename OnLine>
+void ForEachLine(std::string& data, OnLine&& line);
+
 // The pieces in order with nothing between them, then CR LF. A file line is never broken.
 void WriteLine(TextWriter& file, Pieces pieces);
+
+template <typename OnLine>
+void ForEachLine(std::string& data, OnLine&& line) {
+  const size_t end = data.size();
+  size_t read = 0;
+  size_t kept = 0;  // NULs dropped, the kept bytes never overtake the ones still to read
+  while (read < end) {
+    const size_t start = kept;
+    while (read < end && data[read] != '\r' && data[read] != '\n') {
+      if (data[read] != '\0') data[kept++] = data[read];
+      ++read;
+    }
+    line(std::string_view(data).substr(start, kept - start));
+    if (read == end) break;
+    if (data[read++] == '\r') {
+      while (read < end && data[read] == '\0') ++read;
+      if (read < end && data[read] == '\n') ++read;
+    }
+  }
+}
 
 }  // namespace hg

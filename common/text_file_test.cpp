@@ -105,9 +105,18 @@ TEST_F(TextFileTest, LineLoopReadsAsStored) {
       {"a\n\x1a" "b\n", {"a"}},
       {"a\r\x00\x00\nb"s, {"a", "b"}},
       {"a\n\x00\nb"s, {"a", "", "b"}},
+      // A NUL after the last line end still starts a line, though it holds nothing.
+      {"a\r\n\x00"s, {"a", ""}},
+      {"a\r\x00"s, {"a"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AllLines(c.bytes), c.lines) << c.bytes;
+    files_.CloseAll();
+    // The whole data split at once, as a large LIMITS.OLD is read, gives the same lines.
+    std::string data = ReadRest(Reader(c.bytes));
+    std::vector<std::string> split;
+    ForEachLine(data, [&](std::string_view line) { split.emplace_back(line); });
+    EXPECT_EQ(split, c.lines) << c.bytes;
     files_.CloseAll();
   }
 }

@@ -6,6 +6,7 @@
 // K-byte words are the new time less 5, times 1, 4, 8, 16 and 32, or kept as they were;
 // the FROM and TO texts are the number texts of the old and new times; LIMITS.CTL holds
 // exactly the rebuilt lines, each ended by CR LF.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,14 @@ namespace {
 
 using hg::fuzz::Check;
 using hg::maintenance::LimitsLine;
+// The words of a line as the checks rebuild it, each a text of its own.
+using Words = std::array<std::string, 9>;
+
+Words Owned(const LimitsLine& views) {
+  Words words;
+  for (size_t k = 0; k < words.size(); ++k) words[k] = std::string(views[k]);
+  return words;
+}
 
 // The runs of characters other than the blank, all of them.
 std::vector<std::string> Runs(std::string_view line) {
@@ -66,7 +75,7 @@ void CheckWords(const std::string& line, const LimitsLine& words) {
 
 // The line as rebuilt from its words: words 1 to 7 each followed by a blank, then words 8
 // and 9 each after a blank when not empty.
-std::string Rebuilt(const LimitsLine& words) {
+std::string Rebuilt(const Words& words) {
   std::string line;
   for (size_t k = 0; k < 7; ++k) line += words[k] + " ";
   for (size_t k = 7; k < 9; ++k) {
@@ -77,13 +86,14 @@ std::string Rebuilt(const LimitsLine& words) {
 
 void CheckRewrite(const std::vector<std::string>& lines, const hg::maintenance::LimitsRewrite& rewrite,
                   int16_t change, int16_t kbyte_switch) {
-  Check(rewrite.lines.size() == lines.size(), "one rebuilt line for every line");
+  const std::vector<std::string_view> rebuilt = hg::maintenance::RewrittenLines(rewrite);
+  Check(rebuilt.size() == lines.size(), "one rebuilt line for every line");
   std::string from;
   std::string to;
   int16_t previous_old = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
-    LimitsLine words = hg::maintenance::SplitWords(lines[i]);
-    CheckWords(lines[i], words);
+    CheckWords(lines[i], hg::maintenance::SplitWords(lines[i]));
+    Words words = Owned(hg::maintenance::SplitWords(lines[i]));
     const int16_t old_time = *TimeOf(lines[i]);
     const int16_t floor = i == 0 ? old_time : previous_old;
     const auto changed = static_cast<int16_t>(old_time + change);
@@ -99,7 +109,7 @@ void CheckRewrite(const std::vector<std::string>& lines, const hg::maintenance::
       const int64_t multipliers[] = {1, 4, 8, 16, 32};
       for (size_t k = 0; k < 5; ++k) words[2 + k] = NumberText(base * multipliers[k]);
     }
-    Check(rewrite.lines[i] == Rebuilt(words), "the line rebuilt with its new time and K-byte words");
+    Check(rebuilt[i] == Rebuilt(words), "the line rebuilt with its new time and K-byte words");
   }
   Check(rewrite.fromText == from, "the FROM text holds the old times");
   Check(rewrite.toText == to, "the TO text holds the new times");
@@ -116,12 +126,14 @@ void CheckWritten(const hg::maintenance::LimitsRewrite& rewrite) {
   Check(work.stage() == hg::maintenance::RunStage::kWriteLimitsCtl, "writing LIMITS.CTL ends under the write stage");
   std::string expected;
   bool plain = true;
-  for (const std::string& line : rewrite.lines) {
-    expected += line + "\r\n";
-    plain = plain && ReadsBackAsWritten(line);
+  std::vector<std::string> lines;
+  for (const std::string_view line : hg::maintenance::RewrittenLines(rewrite)) {
+    expected.append(line).append("\r\n");
+    plain = plain && ReadsBackAsWritten(std::string(line));
+    lines.emplace_back(line);
   }
   Check(hg::fuzz::ReadWhole(path) == expected, "LIMITS.CTL holds the rebuilt lines, each ended by CR LF");
-  if (plain) Check(hg::fuzz::ReadLines(path) == rewrite.lines, "LIMITS.CTL reads back as the rebuilt lines");
+  if (plain) Check(hg::fuzz::ReadLines(path) == lines, "LIMITS.CTL reads back as the rebuilt lines");
 }
 
 }  // namespace

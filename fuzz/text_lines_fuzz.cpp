@@ -1,9 +1,10 @@
 // ReadLine and AtEnd over arbitrary bytes: the loop ends, no line holds a NUL or a byte 26,
-// nothing beyond the first byte 26 is read, the same bytes with CR LF or with LF alone as
+// nothing beyond the first byte 26 is read, ForEachLine over the data gives the same lines, the same bytes with CR LF or with LF alone as
 // line ends read as the same lines, and lines written with WriteLine read back the same when
 // they hold no CR, no LF, no byte 26 and no NUL.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/failure.h"
@@ -27,6 +28,11 @@ void CheckArbitraryBytes(const std::string& bytes) {
   }
   Check(total <= data.size(), "lines hold no more than the data before byte 26");
   Check(lines.empty() == data.empty(), "data gives at least one line, no data none");
+
+  std::string whole = data;
+  std::vector<std::string> split;
+  hg::ForEachLine(whole, [&](std::string_view line) { split.emplace_back(line); });
+  Check(split == lines, "the data split at once gives the lines that ReadLine reads one by one");
 }
 
 void CheckBothLineEndsReadAlike(const std::string& bytes) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/failure.h"
 #include "common/integer.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
-#include "common/failure.h"
 
 namespace hg::maintenance {
 
@@ -19,33 +19,98 @@ constexpr int16_t kKbyteAllowance = 5;
 // Words 4 to 7 are the K-byte base times 2 to the power 2, 3, 4 and 5, in single precision.
 constexpr std::array<float, 4> kKbyteMultipliers = {4.0f, 8.0f, 16.0f, 32.0f};
 
-void RecomputeKbyteWords(LimitsLine& words, int16_t new_time) {
+// The number texts that replace words of a line; the words then view them.
+struct NewWords {
+  NumberText time;
+  std::array<NumberText, 1 + kKbyteMultipliers.size()> kbytes;
+};
+
+// A word of plain digits, as nearly every time word is, has the value the general reader
+// would give it; anything else goes to that reader.
+double TimeWordValue(std::string_view word) {
+  const bool negative = !word.empty() && word.front() == '-';
+  const std::string_view digits = word.substr(negative ? 1 : 0);
+  const bool plain = !digits.empty() && digits.size() <= 9 &&
+                     std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!plain) return ParseNumber(word);
+  double value = 0;
+  for (const char c : digits) value = value * 10 + (c - '0');
+  return negative ? -value : value;
+}
+
+void RecomputeKbyteWords(LimitsLine& words, NewWords& texts, int16_t new_time) {
   const int16_t base = Sub16(new_time, kKbyteAllowance);
-  words[kFirstKbyteWord] = FormatNumber(base);
+  texts.kbytes[0] = NumberTextOf(base);
   for (size_t k = 0; k < kKbyteMultipliers.size(); ++k) {
-    words[kFirstKbyteWord + 1 + k] = FormatSingle(static_cast<float>(base) * kKbyteMultipliers[k]);
+    texts.kbytes[1 + k] = SingleTextOf(static_cast<float>(base) * kKbyteMultipliers[k]);
   }
+  for (size_t k = 0; k < texts.kbytes.size(); ++k) words[kFirstKbyteWord + k] = texts.kbytes[k].view();
+}
+
+void AppendRebuiltLine(std::string& out, const LimitsLine& words) {
+  for (size_t k = 0; k < kWordsKeptInPlace; ++k) {
+    out.append(words[k]);
+    out += ' ';
+  }
+  for (size_t k = kWordsKeptInPlace; k < words.size(); ++k) {
+    if (words[k].empty()) continue;
+    out += ' ';
+    out.append(words[k]);
+  }
+}
+
+// Rewrites the line at `index` into `rewrite`; `floor` carries the old time of the line
+// before from one line to the next.
+void RewriteLine(LimitsRewrite& rewrite, std::string_view line, size_t index, int16_t change,
+                 int16_t kbyte_switch, int16_t& floor) {
+  LimitsLine words = SplitWords(line);
+  const double time_word = TimeWordValue(words[kTimeWord]);
+  if (!FitsInt16(time_word)) Fail("line " + std::to_string(index + 1) + ": " + BeyondInt16(time_word));
+  const int16_t old_time = ToInt16(time_word);
+  if (index == 0) floor = old_time;
+  const int16_t new_time = NewTime(old_time, change, floor);
+  rewrite.times.push_back({old_time, new_time, floor});
+  floor = old_time;
+  NewWords texts;
+  texts.time = NumberTextOf(new_time);
+  rewrite.fromText.append(NumberTextOf(old_time).view());
+  rewrite.toText.append(texts.time.view());
+  words[kTimeWord] = texts.time.view();
+  if (kbyte_switch != 0) RecomputeKbyteWords(words, texts, new_time);
+  AppendRebuiltLine(rewrite.text, words);
+  rewrite.text.append("\r\n");
 }
 
 }  // namespace
 
-int16_t CountLines(TextReader& file) {
-  int16_t count = 0;
-  while (!AtEnd(file)) {
-    if (count == std::numeric_limits<int16_t>::max()) FailOn(file.path(), "more lines than a 16-bit count holds");
-    ReadLine(file);
-    ++count;
+std::vector<std::string_view> RewrittenLines(const LimitsRewrite& rewrite) {
+  std::vector<std::string_view> lines;
+  lines.reserve(rewrite.times.size());
+  const std::string_view text = rewrite.text;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find("\r\n", start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
   }
-  return count;
+  return lines;
+}
+
+int16_t CountLines(TextReader& file) {
+  std::string data = ReadRest(file);
+  size_t count = 0;
+  ForEachLine(data, [&](std::string_view) { ++count; });
+  if (count > static_cast<size_t>(std::numeric_limits<int16_t>::max())) {
+    FailOn(file.path(), "more lines than a 16-bit count holds");
+  }
+  return static_cast<int16_t>(count);
 }
 
 std::vector<std::string> ReadLines(TextReader& file, int16_t line_count) {
+  std::string data = ReadRest(file);
   std::vector<std::string> lines;
   lines.reserve(static_cast<size_t>(line_count));
-  while (!AtEnd(file)) {
-    if (lines.size() == static_cast<size_t>(line_count)) FailOn(file.path(), "more lines than were counted");
-    lines.push_back(ReadLine(file));
-  }
+  ForEachLine(data, [&](std::string_view line) { lines.emplace_back(line); });
+  if (lines.size() > static_cast<size_t>(line_count)) FailOn(file.path(), "more lines than were counted");
   return lines;
 }
 
@@ -57,71 +122,50 @@ int16_t CountLimitsLines(RunWork& work, const std::string& path) {
   return count;
 }
 
-std::vector<std::string> ReadLimitsLines(RunWork& work, const std::string& path, int16_t line_count) {
-  TextReader& file = work.At(RunStage::kOpenLimitsOld).OpenRead(path);
-  work.At(RunStage::kReadLimitsOld);
-  std::vector<std::string> lines = ReadLines(file, line_count);
-  work.files().CloseAll();
-  return lines;
-}
-
 LimitsRewrite AdjustLimits(RunWork& work, const std::string& path, int16_t line_count, int16_t change,
                            int16_t kbyte_switch) {
-  return RewriteLimitsLines(ReadLimitsLines(work, path, line_count), change, kbyte_switch);
+  TextReader& file = work.At(RunStage::kOpenLimitsOld).OpenRead(path);
+  work.At(RunStage::kReadLimitsOld);
+  std::string data = ReadRest(file);
+  const std::string read_path = file.path();
+  work.files().CloseAll();
+  LimitsRewrite rewrite;
+  rewrite.times.reserve(static_cast<size_t>(line_count));
+  // Rebuilt lines are a little longer than read ones: the blanks of the fixed spacing.
+  rewrite.text.reserve(data.size() + static_cast<size_t>(line_count) * 8);
+  size_t index = 0;
+  int16_t floor = 0;
+  ForEachLine(data, [&](std::string_view line) {
+    if (index == static_cast<size_t>(line_count)) FailOn(read_path, "more lines than were counted");
+    RewriteLine(rewrite, line, index++, change, kbyte_switch, floor);
+  });
+  return rewrite;
 }
 
-LimitsRewrite RewriteLimitsLines(std::vector<std::string> lines, int16_t change,
-                                 int16_t kbyte_switch) {
+LimitsRewrite RewriteLimitsLines(const std::vector<std::string>& lines, int16_t change, int16_t kbyte_switch) {
   LimitsRewrite rewrite;
-  rewrite.lines = std::move(lines);
-  rewrite.times.reserve(rewrite.lines.size());
+  rewrite.times.reserve(lines.size());
   int16_t floor = 0;
-  for (size_t i = 0; i < rewrite.lines.size(); ++i) {
-    LimitsLine words = SplitWords(rewrite.lines[i]);
-    const double time_word = ParseNumber(words[kTimeWord]);
-    if (!FitsInt16(time_word)) Fail("line " + std::to_string(i + 1) + ": " + BeyondInt16(time_word));
-    const int16_t old_time = ToInt16(time_word);
-    if (i == 0) floor = old_time;
-    const int16_t new_time = NewTime(old_time, change, floor);
-    rewrite.times.push_back({old_time, new_time, floor});
-    floor = old_time;
-    rewrite.fromText += FormatNumber(old_time);
-    words[kTimeWord] = FormatNumber(new_time);
-    rewrite.toText += words[kTimeWord];
-    if (kbyte_switch != 0) RecomputeKbyteWords(words, new_time);
-    rewrite.lines[i] = RebuildLine(words);
-  }
+  for (size_t i = 0; i < lines.size(); ++i) RewriteLine(rewrite, lines[i], i, change, kbyte_switch, floor);
   return rewrite;
 }
 
 LimitsLine SplitWords(std::string_view line) {
   LimitsLine words;
-  const char* next = line.data();
-  const char* const end = next + line.size();
-  for (std::string& word : words) {
-    while (next != end && *next == ' ') ++next;
-    if (next == end) break;
-    const char* const start = next;
-    while (next != end && *next != ' ') ++next;
-    word.assign(start, static_cast<size_t>(next - start));
+  size_t next = 0;
+  for (std::string_view& word : words) {
+    next = line.find_first_not_of(' ', next);
+    if (next == std::string_view::npos) break;
+    const size_t end = std::min(line.find(' ', next), line.size());
+    word = line.substr(next, end - next);
+    next = end;
   }
   return words;
 }
 
 std::string RebuildLine(const LimitsLine& words) {
-  size_t size = 0;
-  for (const std::string& word : words) size += word.size() + 1;
   std::string line;
-  line.reserve(size);
-  for (size_t k = 0; k < kWordsKeptInPlace; ++k) {
-    line += words[k];
-    line += ' ';
-  }
-  for (size_t k = kWordsKeptInPlace; k < words.size(); ++k) {
-    if (words[k].empty()) continue;
-    line += ' ';
-    line += words[k];
-  }
+  AppendRebuiltLine(line, words);
   return line;
 }
 
@@ -133,7 +177,7 @@ int16_t NewTime(int16_t old_time, int16_t change, int16_t floor) {
 void WriteLimits(RunWork& work, const std::string& path, const LimitsRewrite& rewrite) {
   TextWriter& file = work.At(RunStage::kOpenLimitsCtl).OpenWrite(path);
   work.At(RunStage::kWriteLimitsCtl);
-  for (const std::string& line : rewrite.lines) WriteLine(file, {line});
+  file.Append(rewrite.text);
   work.files().CloseAll();
 }
 

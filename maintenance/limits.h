@@ -2,6 +2,10 @@
 // second word of each line, the time limit in minutes, takes the run's change unless the
 // floor rule forbids it; words 3 to 7, the K-byte limits, are recomputed from the new time
 // when the K-byte switch is on. Every line is rebuilt with one fixed spacing.
+//
+// A LIMITS.OLD of 32 767 lines is read whole into one buffer and rebuilt line by line into
+// one text, the LIMITS.CTL to write: words are views, numbers are formatted on the stack, so
+// no line or word takes an allocation of its own.
 #pragma once
 
 #include <array>
@@ -17,7 +21,7 @@ namespace hg::maintenance {
 
 // Words 1 to 9 of a line, each a run of characters other than the blank; later ones are
 // dropped. Word 1 is the security level, word 2 the time, words 3 to 7 the K-byte limits.
-using LimitsLine = std::array<std::string, 9>;
+using LimitsLine = std::array<std::string_view, 9>;
 
 // The time word of one line before and after the rewrite, and the floor it was held to.
 struct LineTimes {
@@ -29,30 +33,31 @@ struct LineTimes {
 };
 
 struct LimitsRewrite {
-  std::vector<std::string> lines;  // the rebuilt lines, in file order
-  std::vector<LineTimes> times;    // the times of each line, in file order
-  std::string fromText;            // the old time of every line, as number texts one after another
-  std::string toText;              // the new times, likewise
+  std::string text;              // the rebuilt lines in file order, each ended by CR LF
+  std::vector<LineTimes> times;  // the times of each line, in file order
+  std::string fromText;          // the old time of every line, as number texts one after another
+  std::string toText;            // the new times, likewise
 };
+
+// The rebuilt lines of a rewrite, without their CR LF, as views into its text.
+std::vector<std::string_view> RewrittenLines(const LimitsRewrite& rewrite);
 
 // Counts the lines of an open file. More lines than a signed 16-bit count holds is a failure.
 int16_t CountLines(TextReader& file);
 
-// Reads the lines of an open file. A file that has gained lines since they were counted
-// fails the read: its lines would not fit the table made for them.
+// Reads the lines of an open file, as a preview shows them. A file that has gained lines
+// since they were counted fails the read: its lines would not fit the table made for them.
 std::vector<std::string> ReadLines(TextReader& file, int16_t line_count);
 
-// LIMITS.OLD counted, then read: each opened under stage 3, read and closed under stage 4.
+// LIMITS.OLD counted: opened under stage 3, read and closed under stage 4.
 int16_t CountLimitsLines(RunWork& work, const std::string& path);
-std::vector<std::string> ReadLimitsLines(RunWork& work, const std::string& path, int16_t line_count);
 
-// Reads LIMITS.OLD again and rewrites every line, under stage 4.
+// Reads LIMITS.OLD again, opened under stage 3, and rewrites every line under stage 4.
 LimitsRewrite AdjustLimits(RunWork& work, const std::string& path, int16_t line_count, int16_t change,
                            int16_t kbyte_switch);
 
 // Rewrites lines as read from LIMITS.OLD. A time word outside the signed 16-bit range fails.
-LimitsRewrite RewriteLimitsLines(std::vector<std::string> lines, int16_t change,
-                                 int16_t kbyte_switch);
+LimitsRewrite RewriteLimitsLines(const std::vector<std::string>& lines, int16_t change, int16_t kbyte_switch);
 
 LimitsLine SplitWords(std::string_view line);
 

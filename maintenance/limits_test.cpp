@@ -106,8 +106,8 @@ TEST(RewriteLimitsLines, TreatsEveryLineAlike) {
   };
   for (const Case& c : cases) {
     const LimitsRewrite rewrite = RewriteLimitsLines({c.line}, c.change, c.kbyteSwitch);
-    ASSERT_EQ(rewrite.lines.size(), 1u);
-    EXPECT_EQ(rewrite.lines[0], c.rebuilt) << c.line;
+    EXPECT_EQ(rewrite.text, c.rebuilt + "\r\n") << c.line;
+    EXPECT_EQ(RewrittenLines(rewrite), std::vector<std::string_view>{c.rebuilt}) << c.line;
   }
 }
 

@@ -134,8 +134,7 @@ const Step kWriteReport = {Shown::kReport,
 const std::string kLimitsOld = CrLf({"10 60 100 200 400 800 1600", "20 90 200 400 800 1600 3200"});
 
 // 3000 lines of 28 bytes: 84000 bytes read in two reads, a third finding the
-// end, and rewritten as 93000 bytes in two writes, the first while the lines
-// are still being written.
+// end, and rewritten as 93000 bytes that go out in one write.
 std::string LargeLimitsOld() {
   std::string lines;
   for (int i = 0; i < 3000; ++i) lines += "10 60 100 200 400 800 1600\r\n";
@@ -195,7 +194,7 @@ const Variant kVariants[] = {
      Control(1, 0),
      "Standard Hourly Maintenence",
      {kTakeLock, kLoadControl, ReadLimitsOld(Shown::kNothing, 3), kSnapshotCounts,
-      ReadLimitsOld(Shown::kStatusLine, 3), WriteLimitsCtl(2), kSaveControl, kWriteReport, kReleaseLock},
+      ReadLimitsOld(Shown::kStatusLine, 3), WriteLimitsCtl(1), kSaveControl, kWriteReport, kReleaseLock},
      LargeLimitsOld()},
     {"NothingToDo",
      Control(0, 1, 14),

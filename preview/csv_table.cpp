@@ -42,7 +42,7 @@ void WriteLevelsCsv(Console& console, const PreviewView& view, const NextRun& ne
                     const LevelTimes& times) {
   std::vector<std::string> header = {"Hour", "Mark"};
   for (const std::string& line : view.board.limitsLines) {
-    header.push_back(maintenance::SplitWords(line)[0]);
+    header.emplace_back(maintenance::SplitWords(line)[0]);
   }
   WriteRow(console, header);
   for (const HourForecast& hour : view.day.hours) {

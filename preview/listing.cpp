@@ -233,7 +233,8 @@ void ShowHourListing(Console& console, const PreviewView& view, int16_t hour,
                       Cat({Decimal(usage.calls), " calls, average ", Decimal(usage.average),
                            ", change ", Signed(usage.change), " minutes"}))});
   WriteLine(console, {});
-  if (rewrite.lines.empty()) {
+  const std::vector<std::string_view> rewritten = maintenance::RewrittenLines(rewrite);
+  if (rewritten.empty()) {
     WriteLine(
         console,
         {Cat({"LIMITS.OLD has no lines: a run in hour ", hour_text, " writes LIMITS.CTL empty."})});
@@ -241,11 +242,11 @@ void ShowHourListing(Console& console, const PreviewView& view, int16_t hour,
   }
   WriteLine(console, {Cat({"The LIMITS.CTL that a run in hour ", hour_text,
                            " writes, line by line below LIMITS.OLD:"})});
-  for (size_t i = 0; i < rewrite.lines.size(); ++i) {
+  for (size_t i = 0; i < rewritten.size(); ++i) {
     WriteLine(console, {});
     WriteLine(console, {TimeNote(i, rewrite.times[i], usage.change)});
     WriteLine(console, {Cat({"  LIMITS.OLD  ", Visible(view.board.limitsLines[i])})});
-    WriteLine(console, {Cat({"  LIMITS.CTL  ", Visible(rewrite.lines[i])})});
+    WriteLine(console, {Cat({"  LIMITS.CTL  ", Visible(rewritten[i])})});
   }
 }
 
