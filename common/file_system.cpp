@@ -86,6 +86,12 @@ IoStatus FileSystemWrapper::Rename(const std::string& from, const std::string& t
   return target_.Rename(from, to);
 }
 
+IoStatus FileSystemWrapper::SyncDirectory(const std::string& directory) {
+  std::string fault = Intercept("sync-directory", directory);
+  if (!fault.empty()) return {fault};
+  return target_.SyncDirectory(directory);
+}
+
 IoStatus FileSystemWrapper::Remove(const std::string& path) {
   std::string fault = Intercept("remove", path);
   if (!fault.empty()) return {fault};

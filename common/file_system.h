@@ -56,9 +56,11 @@ class FileSystem {
   virtual IoStatus Sync(FileHandle handle) = 0;
   // Releases the handle even when it reports a failure.
   virtual IoStatus Close(FileHandle handle) = 0;
-  // Replaces `to` with `from` in one step and makes the change durable.
+  // Replaces `to` with `from` in one step.
   virtual IoStatus Rename(const std::string& from, const std::string& to) = 0;
   virtual IoStatus Remove(const std::string& path) = 0;
+  // Forces the renames and removals in a directory to the disk, where the system can.
+  virtual IoStatus SyncDirectory(const std::string& directory) = 0;
 };
 
 // Forwards every call to another file system; the base of the test doubles.
@@ -79,6 +81,7 @@ class FileSystemWrapper : public FileSystem {
   IoStatus Close(FileHandle handle) override;
   IoStatus Rename(const std::string& from, const std::string& to) override;
   IoStatus Remove(const std::string& path) override;
+  IoStatus SyncDirectory(const std::string& directory) override;
 
  protected:
   // Called before each counted operation with its kind and path; a non-empty result fails

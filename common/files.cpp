@@ -159,6 +159,18 @@ void FileTable::NoteExists(const std::string& path, bool exists) {
   if (!exists && found != names.end()) names.erase(found);
 }
 
+void FileTable::NoteChanged(const std::string& path) {
+  const std::string directory = path.substr(0, NameStart(path));
+  if (std::find(unsynced_.begin(), unsynced_.end(), directory) == unsynced_.end()) unsynced_.push_back(directory);
+}
+
+void FileTable::MakeDurable() {
+  // The replacement or deletion is made either way; forcing it is as much as the system
+  // allows, and a run goes on when it does not.
+  for (const std::string& directory : unsynced_) fs_.SyncDirectory(directory);
+  unsynced_.clear();
+}
+
 void FileTable::NoteFound(const std::string& path) {
   if (std::find(found_.begin(), found_.end(), path) == found_.end()) found_.push_back(path);
 }
@@ -240,6 +252,7 @@ void FileTable::Delete(const std::string& path) {
   const IoStatus status = fs_.Remove(actual);
   if (!status.ok()) FailWith(actual, status);
   NoteExists(actual, false);
+  NoteChanged(actual);
 }
 
 size_t ByteFile::Read(uint64_t offset, char* buffer, size_t size) {
@@ -263,6 +276,7 @@ void FileTable::Close(Entry& entry) {
   if (TextWriter* writer = std::get_if<TextWriter>(&entry.file)) {
     writer->Commit();
     NoteExists(writer->target(), true);
+    NoteChanged(writer->target());
     return;
   }
   const IoStatus status = fs_.Close(ReadHandleOf(entry.file));
@@ -286,6 +300,8 @@ void FileTable::AbandonAll() noexcept {
     }
   }
   entries_.clear();
+  // What a failed run did replace stays replaced.
+  MakeDurable();
 }
 
 }  // namespace hg

@@ -128,6 +128,10 @@ class FileTable {
   void AbandonAll() noexcept;
   bool HasOpenFiles() const { return !entries_.empty(); }
 
+  // Forces to the disk the replacements and deletions the table has made since it last did,
+  // directory by directory: what comes after may then rely on them.
+  void MakeDurable();
+
   // A file that was made outside the table, kept true in a listing the table already has.
   void NoteCreated(const std::string& path) { NoteExists(path, true); }
 
@@ -148,6 +152,7 @@ class FileTable {
   std::vector<std::string>& ListingOf(const std::string& directory, const std::string& path);
   void NoteFound(const std::string& path);
   void NoteExists(const std::string& path, bool exists);
+  void NoteChanged(const std::string& path);
   void Close(Entry& entry);
   static FileHandle ReadHandleOf(const OpenFile& file);
 
@@ -155,6 +160,7 @@ class FileTable {
   std::deque<Entry> entries_;  // a deque, so that a file handed out stays where it is
   std::vector<std::string> found_;
   std::map<std::string, std::vector<std::string>> listings_;
+  std::vector<std::string> unsynced_;  // directories changed since MakeDurable
 };
 
 // The lookup of FileTable::Resolve on its own, for a single question.

@@ -167,7 +167,9 @@ TEST_F(FilesTest, RecordingListsTheOperationsOfAReplacement) {
   // Neither spelling exists yet, so the directory is listed once before the file is made.
   EXPECT_EQ(recording.operations(),
             (Names{"list " + dir_.path(), "resolve " + path, "open-temporary " + path, "write " + temporary,
-                   "sync " + temporary, "close " + temporary, "rename " + path}));
+                   "sync " + temporary, "close " + temporary, "rename " + path,
+                   "sync-directory " + dir_.path()}))
+      << "a table that ends forces its replacements to the disk";
 }
 
 }  // namespace

@@ -187,10 +187,15 @@ class PosixFileSystem : public FileSystem {
     const std::string candidate = directory + "." + target.substr(directory.size()) + ".hgtmp";
     // Runs of a board take turns under its lock, so a file of this name is a leftover.
     if (unlink(candidate.c_str()) != 0 && errno != ENOENT) return LastError();
+    // Remembered before it exists, so that a signal right after its creation removes it.
+    RememberTemporary(candidate);
     const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         target_exists ? 0600 : 0666);
-    if (fd < 0) return LastError();
-    RememberTemporary(candidate);
+    if (fd < 0) {
+      const IoStatus status = LastError();
+      ForgetTemporary(candidate);
+      return status;
+    }
     const IoStatus status = target_exists ? TakeOwnerAndMode(fd, info) : IoStatus{};
     if (!target_exists) GiveToDirectoryOwner(fd, candidate);
     if (!status.ok()) {
@@ -256,8 +261,12 @@ class PosixFileSystem : public FileSystem {
   IoStatus Rename(const std::string& from, const std::string& to) override {
     if (rename(from.c_str(), to.c_str()) != 0) return LastError();
     ForgetTemporary(from);
-    // The rename is done; making the directory entry durable is best effort.
-    const int fd = open(DirectoryName(DirectoryOf(to)), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return {};
+  }
+
+  // Best effort: some file systems cannot force a directory, and the change is made anyway.
+  IoStatus SyncDirectory(const std::string& directory) override {
+    const int fd = open(DirectoryName(directory), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
       fsync(fd);
       close(fd);

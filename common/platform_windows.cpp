@@ -206,11 +206,16 @@ class WindowsFileSystem : public FileSystem {
     const std::string candidate = directory + "." + target.substr(directory.size()) + ".hgtmp";
     // Runs of a board take turns under its lock, so a file of this name is a leftover.
     if (!DeleteFileA(candidate.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return LastError();
+    // Remembered before it exists, so that a Ctrl-C right after its creation removes it.
+    RememberTemporary(candidate);
     // CREATE_NEW fails on any existing name, a link included, so nothing is written through one.
     const HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                     kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return LastError();
-    RememberTemporary(candidate);
+    if (file == INVALID_HANDLE_VALUE) {
+      const IoStatus status = LastError();
+      ForgetTemporary(candidate);
+      return status;
+    }
     temporary = candidate;
     handle = Keep(file);
     return {};
@@ -285,6 +290,9 @@ class WindowsFileSystem : public FileSystem {
     ForgetTemporary(from);
     return {};
   }
+
+  // MOVEFILE_WRITE_THROUGH has already forced each rename; a removal needs nothing more.
+  IoStatus SyncDirectory(const std::string&) override { return {}; }
 
   IoStatus Remove(const std::string& path) override {
     if (!DeleteFileA(path.c_str())) return LastError();

@@ -47,6 +47,7 @@ std::string RollOverLog(RunWork& work, const RunPaths& paths, const ControlSetti
   snapshot.Sync();
   work.files().CloseAll();
   SaveControl(work, paths.control, rolled_over);
+  work.files().MakeDurable();
   work.At(RunStage::kWriteTimelogOld);
   if (DeletesLog(rolled_over.deleteSwitch)) work.files().Delete(paths.timelogBbs);
   return std::string(RollOverStatus(rolled_over.deleteSwitch));

@@ -80,6 +80,18 @@ TEST(DurableSteps, EachStepIsOnTheDiskBeforeTheStepThatReliesOnIt) {
   EXPECT_LT(write_record, sync_record);
   EXPECT_LT(sync_record, store_period);
   EXPECT_LT(store_period, delete_log);
+  // The directory is forced between the stored period and the deletion, between the new
+  // limits and the hour stored as done, and once more at the end.
+  const auto synced_between = [&](long from, long to) {
+    return std::find(ops.begin() + from, ops.begin() + to, "sync-directory " + board.dir().path()) !=
+           ops.begin() + to;
+  };
+  const long new_limits = first("rename " + board.Path("LIMITS.CTL"));
+  const long hour_done = static_cast<long>(
+      ops.rend() - std::find(ops.rbegin(), ops.rend(), "rename " + board.Path("HOURGATE.CTL")) - 1);
+  EXPECT_TRUE(synced_between(store_period, delete_log));
+  EXPECT_TRUE(synced_between(new_limits, hour_done));
+  EXPECT_TRUE(synced_between(hour_done, count));
   // Every replacement: the temporary's contents on the disk before it takes the name.
   long renames = 0;
   for (long i = 0; i < count; ++i) {

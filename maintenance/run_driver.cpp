@@ -57,6 +57,7 @@ void ShowNothingToDo(Console& console, std::string_view banner) {
 
 int EndRun(RunState& run) {
   run.work.files().CloseAll();
+  run.work.files().MakeDurable();
   return kExitSuccess;
 }
 
@@ -94,6 +95,8 @@ int GuardedRun(Host& host, RunState& run) {
   const ReportContent content{run.report, run.usage.rangeMaximum, run.limits.fromText, run.limits.toText};
   ShowReport(host.console, run.banner, content);
   WriteLimits(run.work, run.paths.limitsCtl, run.limits);
+  // The new limits reach the disk before the hour is stored as done.
+  run.work.files().MakeDurable();
   SaveControl(run.work, run.paths.control, EndOfRunState(run.settings, run.clock, run.nextPeriodIndex));
   WriteReportFile(run.work, run.paths.report, run.banner, content);
   return EndRun(run);

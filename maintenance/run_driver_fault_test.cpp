@@ -77,6 +77,10 @@ struct Step {
 const Step kTakeLock = {Shown::kNothing,
                         {{"open-update HOURGATE.LCK", kCompletes}, {"lock HOURGATE.LCK", 1}}};
 const Step kReleaseLock = {Shown::kReport, {{"close HOURGATE.LCK", kCompletes}}};
+// Forcing the directory is as much as the system allows: a run goes on when it fails.
+const Operation kSyncDirectory = {"sync-directory ", kCompletes};
+// The control file and the report reach the disk at the end of an acting run.
+const Step kEndRun = {Shown::kReport, {kSyncDirectory, {"close HOURGATE.LCK", kCompletes}}};
 const Step kLoadControl = {
     Shown::kNothing, {{"open-read HOURGATE.CTL", 1}, {"read HOURGATE.CTL", 2}, {"close HOURGATE.CTL", 2}}};
 
@@ -92,6 +96,8 @@ Step WriteLimitsCtl(int writes) {
   step.operations.insert(step.operations.end(), writes, {"write LIMITS.CTL", 11});
   step.operations.insert(step.operations.end(),
                          {{"sync LIMITS.CTL", 11}, {"close LIMITS.CTL", 11}, {"rename LIMITS.CTL", 11}});
+  // The new limits are forced to the disk before the hour is stored as done.
+  step.operations.push_back(kSyncDirectory);
   return step;
 }
 
@@ -117,8 +123,13 @@ Step SaveControlStep(Shown shown) {
            {"close HOURGATE.CTL", 12},
            {"rename HOURGATE.CTL", 12}}};
 }
-// The new period is stored before TIMELOG.BBS may be deleted.
-const Step kStorePeriod = SaveControlStep(Shown::kNothing);
+// The new period is stored, and forced to the disk, before TIMELOG.BBS may be deleted.
+Step StorePeriod() {
+  Step step = SaveControlStep(Shown::kNothing);
+  step.operations.push_back(kSyncDirectory);
+  return step;
+}
+const Step kStorePeriod = StorePeriod();
 const Step kDeleteLog = {Shown::kNothing, {{"remove TIMELOG.BBS", 9}}};
 const Step kAdjustLimits = ReadLimitsOld(Shown::kStatusLine, 2);
 const Step kWriteLimits = WriteLimitsCtl(1);
@@ -168,33 +179,33 @@ const Variant kVariants[] = {
      Control(0, 1),
      "New Period .. Update TIMELOG.BBS",
      {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kRollOver, kStorePeriod,
-      kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport, kReleaseLock}},
+      kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport, kEndRun}},
     {"NewPeriodDeletingTheLog",
      Control(1, 1),
      "New Period .. Copy and Delete TIMELOG.BBS",
      {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kRollOver, kStorePeriod, kDeleteLog,
-      kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport, kReleaseLock}},
+      kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport, kEndRun}},
     // Below 0 the log is read for its growth and still deleted at a new period.
     {"NewPeriodWithDeleteSwitchBelowZero",
      Control(-1, 1),
      "New Period .. Copy and Delete TIMELOG.BBS",
      {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kRollOver, kStorePeriod, kDeleteLog,
-      kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport, kReleaseLock}},
+      kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport, kEndRun}},
     {"NoNewPeriodReadingTheLog",
      Control(0, 0),
      "Standard Hourly Maintenence",
      {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kAdjustLimits, kWriteLimits,
-      kSaveControl, kWriteReport, kReleaseLock}},
+      kSaveControl, kWriteReport, kEndRun}},
     {"NoNewPeriodWithoutTheLog",
      Control(1, 0),
      "Standard Hourly Maintenence",
      {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kAdjustLimits, kWriteLimits, kSaveControl,
-      kWriteReport, kReleaseLock}},
+      kWriteReport, kEndRun}},
     {"NoNewPeriodWithALargeLimitsOld",
      Control(1, 0),
      "Standard Hourly Maintenence",
      {kTakeLock, kLoadControl, ReadLimitsOld(Shown::kNothing, 3), kSnapshotCounts,
-      ReadLimitsOld(Shown::kStatusLine, 3), WriteLimitsCtl(1), kSaveControl, kWriteReport, kReleaseLock},
+      ReadLimitsOld(Shown::kStatusLine, 3), WriteLimitsCtl(1), kSaveControl, kWriteReport, kEndRun},
      LargeLimitsOld()},
     {"NothingToDo",
      Control(0, 1, 14),

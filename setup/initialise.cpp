@@ -57,6 +57,7 @@ void InitialiseFiles(SetupWork& work, const std::string& raDirectory, const Cont
   CopyRecord(work, paths);
   CopyLimits(work, paths);
   WriteFirstControlFile(work, paths.control, settings);
+  work.files().MakeDurable();
 }
 
 int HandleSetupFailure(Console& console, SetupWork& work, const std::string& raDirectory, const Failure& failure) {

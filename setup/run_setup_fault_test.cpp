@@ -50,7 +50,7 @@ constexpr int16_t kCompletes = -1;
 int16_t StageOf(const std::string& operation) {
   static const std::map<std::string, int16_t> kStages = {
       {"open-update HOURGATE.LCK", kCompletes}, {"lock HOURGATE.LCK", 1},
-      {"close HOURGATE.LCK", kCompletes},
+      {"close HOURGATE.LCK", kCompletes},       {"sync-directory ", kCompletes},
       {"open-update TIMELOG.BBS", 3},   {"open-update TIMELOG.OLD", kCompletes},
       {"read TIMELOG.BBS", 3},          {"write TIMELOG.OLD", 4},
       {"sync TIMELOG.OLD", 4},
