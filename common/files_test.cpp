@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -170,6 +171,32 @@ TEST_F(FilesTest, RecordingListsTheOperationsOfAReplacement) {
                    "sync " + temporary, "close " + temporary, "rename " + path,
                    "sync-directory " + dir_.path()}))
       << "a table that ends forces its replacements to the disk";
+}
+
+// A directory is listed only for a name in neither capitals nor lower case, once per table;
+// the files the table itself creates and deletes keep that listing true.
+TEST_F(FilesTest, ADirectoryIsListedOnceAndKeptTrueByTheTablesOwnWork) {
+  dir_.Write("Limits.Old", "x");
+  if (std::filesystem::exists(dir_ / "LIMITS.OLD"))
+    GTEST_SKIP() << "this file system keeps no case apart in names";
+  dir_.Write("Timelog.Bbs", "y");
+  dir_.Write("HOURGATE.CTL", "z");
+  RecordingFileSystem recording(*fs_);
+  FileTable files(recording);
+  EXPECT_EQ(files.Resolve(dir_ / "LIMITS.OLD"), dir_ / "Limits.Old");
+  EXPECT_EQ(files.Resolve(dir_ / "TIMELOG.BBS"), dir_ / "Timelog.Bbs");
+  EXPECT_EQ(files.Resolve(dir_ / "HOURGATE.CTL"), dir_ / "HOURGATE.CTL");
+  files.OpenUpdate(dir_ / "Timelog.Old");
+  files.CloseAll();
+  EXPECT_EQ(files.Resolve(dir_ / "TIMELOG.OLD"), dir_ / "Timelog.Old") << "created by the table";
+  WriteLine(files.OpenWrite(dir_ / "Hourgate.Txt"), {"report"});
+  files.CloseAll();
+  EXPECT_EQ(files.Resolve(dir_ / "HOURGATE.TXT"), dir_ / "Hourgate.Txt")
+      << "replaced into place by the table";
+  files.Delete(dir_ / "TIMELOG.BBS");
+  EXPECT_EQ(files.Resolve(dir_ / "TIMELOG.BBS"), dir_ / "TIMELOG.BBS") << "deleted by the table";
+  const Names& ops = recording.operations();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "list " + dir_.path()), 1);
 }
 
 }  // namespace

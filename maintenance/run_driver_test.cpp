@@ -97,6 +97,50 @@ TEST_F(WorkedExample, FilesAreFoundWhateverTheCaseOfTheirNames) {
   EXPECT_EQ(testing::LineOf(board_.Read("hourgate.ctl"), 6), " 14 ");
 }
 
+// Names in capitals or in lower case are found without a listing; names in another case
+// take one listing for the whole run.
+TEST(DirectoryListings, ARunListsTheDirectoryAtMostOnce) {
+  struct Case {
+    const char* name;
+    std::string (*respell)(std::string);
+    long listings;
+  };
+  const Case cases[] = {
+      {"capitals", [](std::string name) { return name; }, 0},
+      {"lower case",
+       [](std::string name) {
+         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+         return name;
+       },
+       0},
+      {"mixed case",
+       [](std::string name) {
+         for (size_t i = 1; i < name.size(); ++i)
+           name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+         return name;
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.WriteControl({.period = 1, .range = 1, .lastMonth = 5, .lastDay = 13, .lastHour = 13});
+    board.WriteLimits({"10 60 100 200 400 800 1600"});
+    board.Write("TIMELOG.OLD", ActivityBytes({{14, 42}}));
+    board.Write("TIMELOG.BBS", ActivityBytes({{14, 42}}));
+    board.Write("HOURGATE.TXT", "the previous report\r\n");
+    for (const char* name : {"HOURGATE.CTL", "HOURGATE.LCK", "HOURGATE.TXT", "LIMITS.OLD", "LIMITS.CTL",
+                             "TIMELOG.OLD", "TIMELOG.BBS"}) {
+      std::filesystem::rename(board.Path(name), board.Path(c.respell(name)));
+    }
+    RecordingFileSystem recording(board.fs());
+    EXPECT_EQ(board.Run(recording, At(5, 14, 14, 5, 9)).status, 0);
+    const Names& ops = recording.operations();
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "list " + board.dir().path()), c.listings);
+    EXPECT_EQ(board.dir().Names().size(), 7u) << "every file found, none made beside it";
+  }
+}
+
 TEST_F(WorkedExample, MissingRaVariableAsksForTheDirectory) {
   const RunResult run =
       board_.Run(EnvironmentWith("RA", ""), {"  " + board_.dir().path() + "  "}, at_);
