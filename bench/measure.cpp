@@ -1,7 +1,8 @@
 // Times two commands run by turns, each in the RA directory it is given, and prints the
 // median wall time, the peak resident memory and the ratio of the first to the second.
 // Before every run the directory's HOURGATE.CTL is restored from HOURGATE.CTL.bench when
-// that file exists, so that every maintenance run acts.
+// that file exists, so that every maintenance run acts; a directory holding answers.bench
+// gives that file to the command as its standard input, as a setup's scripted answers.
 //
 // Usage: measure <runs> <label> <dir> <command...> -- <label> <dir> <command...>
 #include <sys/resource.h>
@@ -41,6 +42,8 @@ void RunOnce(Subject& subject) {
   if (child == 0) {
     setenv("RA", subject.directory.c_str(), 1);
     if (freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
+    const std::string answers = subject.directory + "answers.bench";
+    if (std::filesystem::exists(answers) && freopen(answers.c_str(), "r", stdin) == nullptr) _exit(126);
     execv(subject.command[0], subject.command.data());
     _exit(127);
   }

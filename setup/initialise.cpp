@@ -56,6 +56,8 @@ void InitialiseFiles(SetupWork& work, const std::string& raDirectory, const Cont
   const SetupPaths paths = BuildSetupPaths(raDirectory);
   CopyRecord(work, paths);
   CopyLimits(work, paths);
+  // The pristine copy reaches the disk before the control file that HOURGATE acts on.
+  work.files().MakeDurable();
   WriteFirstControlFile(work, paths.control, settings);
   work.files().MakeDurable();
 }
