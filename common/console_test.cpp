@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "tests/support/recording_console.h"
 
 namespace hg {
 namespace {

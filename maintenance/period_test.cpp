@@ -5,7 +5,8 @@
 #include <filesystem>
 
 #include "common/console.h"
-#include "maintenance/board_fixture.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/recording_console.h"
 
 namespace hg::maintenance {
 namespace {

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "maintenance/board_fixture.h"
 #include "maintenance/period.h"
+#include "tests/support/board_fixture.h"
 #include "tests/support/program_run.h"
 
 namespace hg::maintenance {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/board_fixture.h"
+#include "tests/support/board_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg::maintenance {

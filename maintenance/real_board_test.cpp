@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/board_fixture.h"
 #include "maintenance/period.h"
 #include "maintenance/run_driver.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/file_system_doubles.h"
 #include "tests/support/held_lock.h"
 
 namespace hg::maintenance {

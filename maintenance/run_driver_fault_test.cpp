@@ -14,9 +14,13 @@
 #include "common/environment.h"
 #include "common/host.h"
 #include "common/platform.h"
-#include "maintenance/board_fixture.h"
 #include "maintenance/run_driver.h"
+#include "tests/support/board_fixture.h"
 #include "tests/support/fault_sweep.h"
+#include "tests/support/file_system_doubles.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/recording_console.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg::maintenance {

@@ -10,9 +10,13 @@
 #include "common/console.h"
 #include "common/files.h"
 #include "common/platform.h"
-#include "maintenance/board_fixture.h"
 #include "maintenance/run_clock.h"
 #include "maintenance/run_stages.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/file_system_doubles.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/recording_console.h"
 
 namespace hg::maintenance {
 namespace {

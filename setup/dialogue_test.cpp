@@ -8,6 +8,7 @@
 
 #include "common/failure.h"
 #include "common/platform.h"
+#include "tests/support/recording_console.h"
 
 namespace hg {
 namespace {

@@ -14,6 +14,9 @@
 #include "common/host.h"
 #include "setup/run_setup.h"
 #include "tests/support/fault_sweep.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/recording_console.h"
 
 namespace hg {
 namespace {

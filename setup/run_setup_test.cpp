@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "common/platform.h"
+#include "tests/support/file_system_doubles.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/recording_console.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg {

@@ -1,6 +1,7 @@
 #include "tests/support/fault_sweep.h"
 
 #include "common/platform.h"
+#include "tests/support/file_system_doubles.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg::testing {

@@ -1,4 +1,4 @@
-// Test support: an RA directory in a fresh temporary directory, prepared as the setup
+// An RA directory in a fresh temporary directory, prepared as the setup
 // program leaves it, and whole maintenance runs over it in-process with a fixed clock, a
 // recording console and, where a test asks, a file system that fails chosen operations.
 #pragma once
@@ -13,6 +13,7 @@
 #include "common/control_file.h"
 #include "common/environment.h"
 #include "common/file_system.h"
+#include "tests/support/map_environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg::maintenance::testing {

@@ -1,4 +1,4 @@
-#include "maintenance/board_fixture.h"
+#include "tests/support/board_fixture.h"
 
 #include <filesystem>
 #include <memory>
@@ -8,6 +8,9 @@
 #include "common/number_text.h"
 #include "common/platform.h"
 #include "maintenance/run_driver.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/recording_console.h"
 
 namespace hg::maintenance::testing {
 
