@@ -10,8 +10,6 @@
 namespace hg {
 namespace {
 
-const std::string kClear(RecordingConsole::kClearText);
-
 TEST(ConsoleTest, PieceThatDoesNotFitStartsANewLine) {
   RecordingConsole console;
   const std::string text76(76, '1');

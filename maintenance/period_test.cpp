@@ -18,8 +18,6 @@ using testing::ControlBytes;
 using testing::LineOf;
 using testing::RunResult;
 
-const std::string kClear(RecordingConsole::kClearText);
-
 std::string StatusLineOf(const RunResult& run) {
   return run.console.substr(kClear.size(), run.console.find('\n') - kClear.size());
 }

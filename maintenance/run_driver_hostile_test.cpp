@@ -30,7 +30,6 @@ using testing::CrLf;
 using testing::RunResult;
 using Names = std::vector<std::string>;
 
-const std::string kClear(RecordingConsole::kClearText);
 const LocalTime kAt = At(5, 14, 14, 5, 9);
 const Names kBoardNames = {"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD"};
 

@@ -32,8 +32,6 @@ using testing::ReportTranscript;
 using testing::RunResult;
 using Names = std::vector<std::string>;
 
-const std::string kClear(RecordingConsole::kClearText);
-
 // The worked example of the report: 14:05:09 on May 14, weekly, range 1, and 42 calls at
 // hour 14 over 14 days, an average of 3 and so a change of +24.
 class WorkedExample : public ::testing::Test {

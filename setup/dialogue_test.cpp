@@ -13,7 +13,6 @@
 namespace hg {
 namespace {
 
-const std::string kClear(RecordingConsole::kClearText);
 const std::string kSeparator(1, platform::kDirectorySeparator);
 const std::string kPathPrompt = "ENTER THE PATH TO RA  (C:\\RA) : ";
 

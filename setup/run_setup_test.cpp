@@ -22,8 +22,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const std::string kClear(RecordingConsole::kClearText);
-
 // The screens of a dialogue answered 1, 2, 0, 1, 12, up to the day prompt.
 std::string ScreensUntilDay(const std::string& typedDirectory) {
   const std::string option15(15, ' ');
