@@ -26,6 +26,8 @@ using testing::At;
 using testing::Board;
 using testing::ChangedFiles;
 using testing::CrLf;
+using testing::DueNewPeriod;
+using testing::DueRun;
 using testing::EnvironmentWith;
 using testing::ReportFile;
 using testing::ReportTranscript;
@@ -260,16 +262,6 @@ struct FailureCase {
   std::vector<std::string> changed;  // files that differ after the run
   bool report_shown = false;         // the listing stands above the message
 };
-
-ControlSettings DueRun() {
-  return {.period = 1, .range = 1, .lastMonth = 5, .lastDay = 13, .lastHour = 13, .periodIndex = 0};
-}
-
-ControlSettings DueNewPeriod() {
-  ControlSettings settings = DueRun();
-  settings.periodIndex = 1;  // day 14 is in the second week
-  return settings;
-}
 
 FaultyFileSystem::Predicate FailOn(std::string operation, std::string name) {
   return [operation, name](const std::string& op, const std::string& path) {

@@ -34,6 +34,13 @@ std::string ControlBytes(const ControlSettings& settings);
 std::string ActivityBytes(const std::map<int, int16_t>& counts,
                           std::string_view date = "01-01-24 ");
 
+// Weekly, range 1, last acting run at 13:00 on May 13th: a run at 14:00 on May 14th, in the
+// second week, is due and begins no new period.
+ControlSettings DueRun();
+
+// The same with the second week due next, so that the run at 14:00 on May 14th rolls over.
+ControlSettings DueNewPeriod(int16_t delete_switch = 0);
+
 // The names and bytes of every file in a directory.
 using Snapshot = std::map<std::string, std::string>;
 
@@ -74,6 +81,16 @@ class Board {
   hg::testing::TempDir dir_;
   std::unique_ptr<FileSystem> fs_;
 };
+
+// The TIMELOG.BBS of WriteBoard: 20 calls at hour 14.
+std::string BoardLog();
+
+// A board as a run at 14:00 finds it: these settings, one line of limits, the log of
+// BoardLog, a snapshot without calls and a previous report.
+void WriteBoard(Board& board, const ControlSettings& settings);
+
+// Whether the output holds this line whole.
+bool HasLine(const std::string& output, const std::string& line);
 
 // Names of the files that differ between two snapshots, those added or removed included.
 std::vector<std::string> ChangedFiles(const Snapshot& before, const Snapshot& after);
