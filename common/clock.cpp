@@ -8,12 +8,6 @@ namespace hg {
 
 LocalTime SystemClock::Now() { return platform::ReadLocalTime(); }
 
-LocalTime FixedClock::Now() {
-  const LocalTime reading = readings_[next_];
-  if (next_ + 1 < readings_.size()) ++next_;
-  return reading;
-}
-
 std::string LocalDateText(Clock& clock) {
   const LocalTime now = clock.Now();
   char text[32];

@@ -1,8 +1,8 @@
-// The local clock, read through an interface so that a test can fix the time.
+// The local clock, read through an interface so that a test can fix the time
+// (tests/support/fixed_clock.h).
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace hg {
 
@@ -26,18 +26,6 @@ class Clock {
 class SystemClock : public Clock {
  public:
   LocalTime Now() override;
-};
-
-// Gives its readings one after another and then repeats the last.
-class FixedClock : public Clock {
- public:
-  explicit FixedClock(LocalTime reading) : readings_{reading} {}
-  explicit FixedClock(std::vector<LocalTime> readings) : readings_(std::move(readings)) {}
-  LocalTime Now() override;
-
- private:
-  std::vector<LocalTime> readings_;
-  size_t next_ = 0;
 };
 
 // mm-dd-yyyy, leading zeros kept.

@@ -65,14 +65,6 @@ std::optional<std::string> StandardConsole::TakeTypedLine() {
   return line;
 }
 
-std::optional<std::string> RecordingConsole::TakeTypedLine() {
-  if (typed_.empty()) return std::nullopt;
-  std::string line = std::move(typed_.front());
-  typed_.pop_front();
-  transcript_ += line + "\n";
-  return line;
-}
-
 void WriteLine(Console& console, Pieces pieces) {
   for (const Piece& piece : pieces) {
     const std::string text = PieceText(piece);

@@ -1,13 +1,11 @@
 // The text console: output at a cursor whose column is tracked on an 80-column line, and
 // lines typed by the user. The device under it is the process's standard streams or, in
-// tests, a recording console with typed input.
+// tests, a recording console with typed input (tests/support/recording_console.h).
 #pragma once
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/piece.h"
 
@@ -58,30 +56,6 @@ class StandardConsole : public Console {
  private:
   bool output_is_terminal_;
   bool input_is_terminal_;
-};
-
-// Keeps everything written as one transcript and answers reads from typed lines. A typed
-// line appears in the transcript followed by "\n", as on a screen; a cleared screen
-// appears as kClearText. Error lines are kept apart, each ended by "\n".
-class RecordingConsole : public Console {
- public:
-  static constexpr std::string_view kClearText = "\x1b[2J\x1b[H";
-  explicit RecordingConsole(std::vector<std::string> typed = {})
-      : typed_(typed.begin(), typed.end()) {}
-  const std::string& transcript() const { return transcript_; }
-  const std::string& errors() const { return errors_; }
-
- protected:
-  void Emit(std::string_view bytes) override { transcript_.append(bytes); }
-  void EmitLineEnd() override { transcript_ += '\n'; }
-  void EmitClear() override { transcript_.append(kClearText); }
-  std::optional<std::string> TakeTypedLine() override;
-  void EmitErrorLine(std::string_view line) override { errors_.append(line).append("\n"); }
-
- private:
-  std::deque<std::string> typed_;
-  std::string transcript_;
-  std::string errors_;
 };
 
 // Writes the pieces in order and ends the line. A piece that does not fit in what is left of

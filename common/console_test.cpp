@@ -5,11 +5,10 @@
 #include <string>
 
 #include "common/failure.h"
+#include "tests/support/recording_console.h"
 
 namespace hg {
 namespace {
-
-const std::string kClear(RecordingConsole::kClearText);
 
 TEST(ConsoleTest, PieceThatDoesNotFitStartsANewLine) {
   RecordingConsole console;

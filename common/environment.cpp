@@ -8,10 +8,4 @@ std::optional<std::string> ProcessEnvironment::Lookup(const std::string& name) c
   return platform::GetEnvironmentVariable(name);
 }
 
-std::optional<std::string> MapEnvironment::Lookup(const std::string& name) const {
-  const auto found = values_.find(name);
-  if (found == values_.end()) return std::nullopt;
-  return found->second;
-}
-
 }  // namespace hg

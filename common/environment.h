@@ -1,7 +1,7 @@
-// Environment lookup by exact, case-sensitive name.
+// Environment lookup by exact, case-sensitive name; a test gives its own values
+// (tests/support/map_environment.h).
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 
@@ -16,16 +16,6 @@ class Environment {
 class ProcessEnvironment : public Environment {
  public:
   std::optional<std::string> Lookup(const std::string& name) const override;
-};
-
-class MapEnvironment : public Environment {
- public:
-  MapEnvironment() = default;
-  explicit MapEnvironment(std::map<std::string, std::string> values) : values_(std::move(values)) {}
-  std::optional<std::string> Lookup(const std::string& name) const override;
-
- private:
-  std::map<std::string, std::string> values_;
 };
 
 }  // namespace hg

@@ -1,13 +1,13 @@
-// The narrow file-system interface through which every file operation of both programs
-// passes: a real implementation per platform, a recording wrapper that lists the calls and a
-// fault-injecting wrapper that fails the Nth call. Every call but Kind counts as an
-// operation; Kind is a query.
+// The narrow file-system interface through which every file operation of the programs
+// passes: a real implementation per platform, and a wrapper that forwards every call and
+// can look at or refuse each one on the way (the tests' recording and fault-injecting file
+// systems in tests/support/file_system_doubles.h are built on it). Every call but Kind
+// counts as an operation; Kind is a query.
 #pragma once
 
 #include <cstddef>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,7 +63,7 @@ class FileSystem {
   virtual IoStatus SyncDirectory(const std::string& directory) = 0;
 };
 
-// Forwards every call to another file system; the base of the test doubles.
+// Forwards every call to another file system; a derived class hooks Intercept.
 class FileSystemWrapper : public FileSystem {
  public:
   explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
@@ -93,36 +93,6 @@ class FileSystemWrapper : public FileSystem {
 
   FileSystem& target_;
   std::vector<std::pair<FileHandle, std::string>> paths_;
-};
-
-// Lists every counted operation as "<operation> <path>", in order.
-class RecordingFileSystem : public FileSystemWrapper {
- public:
-  using FileSystemWrapper::FileSystemWrapper;
-  const std::vector<std::string>& operations() const { return operations_; }
-
- protected:
-  std::string Intercept(const std::string& operation, const std::string& path) override;
-
- private:
-  std::vector<std::string> operations_;
-};
-
-// Fails the Nth counted operation (1-based), or every operation that a predicate picks.
-class FaultyFileSystem : public FileSystemWrapper {
- public:
-  using Predicate = std::function<bool(const std::string& operation, const std::string& path)>;
-  FaultyFileSystem(FileSystem& target, int fail_at) : FileSystemWrapper(target), fail_at_(fail_at) {}
-  FaultyFileSystem(FileSystem& target, Predicate predicate)
-      : FileSystemWrapper(target), predicate_(std::move(predicate)) {}
-
- protected:
-  std::string Intercept(const std::string& operation, const std::string& path) override;
-
- private:
-  int fail_at_ = 0;
-  Predicate predicate_;
-  int count_ = 0;
 };
 
 }  // namespace hg

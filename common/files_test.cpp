@@ -11,6 +11,7 @@
 #include "common/failure.h"
 #include "common/platform.h"
 #include "common/text_file.h"
+#include "tests/support/file_system_doubles.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg {

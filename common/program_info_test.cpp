@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/platform.h"
+#include "tests/support/recording_console.h"
 
 namespace hg {
 namespace {

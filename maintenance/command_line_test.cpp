@@ -8,8 +8,12 @@
 #include "common/console.h"
 #include "common/file_system.h"
 #include "common/program_info.h"
-#include "maintenance/board_fixture.h"
 #include "maintenance/run_driver.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/file_system_doubles.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/recording_console.h"
 
 namespace hg::maintenance {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "common/failure.h"
-#include "maintenance/board_fixture.h"
+#include "tests/support/board_fixture.h"
 
 namespace hg::maintenance {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/program_info.h"
-#include "maintenance/board_fixture.h"
 #include "maintenance/command_line.h"
+#include "tests/support/board_fixture.h"
 #include "tests/support/program_run.h"
 
 namespace hg::maintenance {

@@ -5,7 +5,8 @@
 #include <filesystem>
 
 #include "common/console.h"
-#include "maintenance/board_fixture.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/recording_console.h"
 
 namespace hg::maintenance {
 namespace {
@@ -16,8 +17,6 @@ using testing::Board;
 using testing::ControlBytes;
 using testing::LineOf;
 using testing::RunResult;
-
-const std::string kClear(RecordingConsole::kClearText);
 
 std::string StatusLineOf(const RunResult& run) {
   return run.console.substr(kClear.size(), run.console.find('\n') - kClear.size());

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "maintenance/board_fixture.h"
 #include "maintenance/period.h"
+#include "tests/support/board_fixture.h"
 #include "tests/support/program_run.h"
 
 namespace hg::maintenance {
@@ -32,6 +32,7 @@ using hg::testing::StartedProgram;
 using testing::ActivityBytes;
 using testing::Board;
 using testing::CrLf;
+using testing::HasLine;
 using Names = std::vector<std::string>;
 namespace fs = std::filesystem;
 
@@ -52,10 +53,6 @@ void WriteBoard(Board& board, int16_t delete_switch) {
 }
 
 ProgramStart Hourgate(const Board& board) { return {HG_HOURGATE_BINARY, {"RA=" + board.dir().path()}, "", {}, {}, {}}; }
-
-bool HasLine(const std::string& output, const std::string& line) {
-  return output.find(line + "\n") != std::string::npos;
-}
 
 // What an acting run shows after its status line: the listing that HOURGATE.TXT holds.
 std::string ListingShown(const std::string& output) {

@@ -9,44 +9,24 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/board_fixture.h"
+#include "tests/support/board_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg::maintenance {
 namespace {
 
-using testing::ActivityBytes;
 using testing::At;
 using testing::Board;
+using testing::DueNewPeriod;
+using testing::DueRun;
+using testing::HasLine;
 using testing::RunResult;
+using testing::WriteBoard;
 using Names = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-const std::string kLog = ActivityBytes({{14, 20}}, "bbs      ");
 // LIMITS.CTL as a run at 14:00 on the boards below rewrites it.
 const std::string kRewritten = testing::CrLf({"10  100 100 200 400 800 1600 "});
-
-// Due at 14:00 on May 14th, which begins the second week: a roll-over.
-ControlSettings DueNewPeriod() {
-  return {.period = 1, .range = 1, .lastMonth = 5, .lastDay = 13, .lastHour = 13, .periodIndex = 1};
-}
-
-// Due at 14:00 on May 14th within the second week: no roll-over.
-ControlSettings DueRun() {
-  return {.period = 1, .range = 1, .lastMonth = 5, .lastDay = 13, .lastHour = 13, .periodIndex = 2};
-}
-
-void WriteBoard(Board& board, const ControlSettings& settings) {
-  board.WriteControl(settings);
-  board.WriteLimits({"10 60 100 200 400 800 1600"});
-  board.Write("TIMELOG.BBS", kLog);
-  board.Write("TIMELOG.OLD", ActivityBytes({}, "old      "));
-  board.Write("HOURGATE.TXT", "the previous report\r\n");
-}
-
-bool HasLine(const std::string& console, const std::string& line) {
-  return console.find(line + "\n") != std::string::npos;
-}
 
 // A file replaced through a link is its link's final target; the link stays a link.
 TEST(Links, ReplacingALinkedFileReplacesItsFinalTarget) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "common/console.h"
-#include "maintenance/board_fixture.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/recording_console.h"
 
 namespace hg::maintenance {
 namespace {

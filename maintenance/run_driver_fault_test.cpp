@@ -1,8 +1,7 @@
 // Every file operation of a maintenance run fails in turn, in each kind of run
-// that reaches different operations: each failure shows the message of the
-// stage in force at that operation, ends with status 1, keeps what the earlier
-// steps did and leaves every replaced file whole, old or new, with no temporary
-// file behind.
+// that reaches different operations: each failure shows the message that names
+// the work under way, ends with status 1, keeps what the earlier steps did and
+// leaves every replaced file whole, old or new, with no temporary file behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,9 +13,13 @@
 #include "common/environment.h"
 #include "common/host.h"
 #include "common/platform.h"
-#include "maintenance/board_fixture.h"
 #include "maintenance/run_driver.h"
+#include "tests/support/board_fixture.h"
 #include "tests/support/fault_sweep.h"
+#include "tests/support/file_system_doubles.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/recording_console.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg::maintenance {
@@ -24,39 +27,21 @@ namespace {
 
 using hg::testing::FaultRun;
 using hg::testing::FileMap;
+using hg::testing::kCompletes;
+using hg::testing::LastPositionOf;
+using hg::testing::PositionOf;
 using testing::ActivityBytes;
 using testing::At;
 using testing::ControlBytes;
 using testing::CrLf;
 using testing::LineOf;
 
-const std::string kClear(RecordingConsole::kClearText);
-
-// A failure that the run recovers from: it completes as if nothing had failed.
-constexpr int16_t kCompletes = -1;
-
-const char *const kMessages[] = {"",
-                                 "ERROR OPENING HOURGATE.CTL",
-                                 "ERROR READING HOURGATE.CTL",
-                                 "ERROR OPENING LIMITS.OLD",
-                                 "ERROR READING LIMITS.OLD",
-                                 "ERROR OPENING TIMELOG.OLD",
-                                 "ERROR READING TIMELOG.OLD",
-                                 "ERROR OPENING TIMELOG.BBS",
-                                 "ERROR READING TIMELOG.BBS",
-                                 "ERROR WRITING TIMELOG.OLD",
-                                 "ERROR OPENING LIMITS.CTL",
-                                 "ERROR WRITING LIMITS.CTL",
-                                 "ERROR WRITING HOURGATE.CTL",
-                                 "ERROR OPENING HOURGATE.TXT",
-                                 "ERROR WRITING HOURGATE.TXT"};
-
 // What stands on the console above the message of a failure in a step.
 enum class Shown { kNothing, kStatusLine, kReport };
 
 struct Operation {
-  std::string name;  // "<operation> <file>"
-  int16_t stage;     // whose message a failure of the operation shows, or kCompletes
+  std::string name;     // "<operation> <file>"
+  std::string message;  // what a failure of the operation shows, or kCompletes
 };
 
 struct Step {
@@ -64,64 +49,74 @@ struct Step {
   std::vector<Operation> operations;
 };
 
-// The file operations of each step of a run, in order, each with the stage in
-// force. A text file is read 64 KiB at a time, and a last read finds its end;
-// the eight values of the control file lie in its first read. A file being
-// written goes out 64 KiB at a time, and what is left at its close. The hour
-// counts are read after a read-write open; when that open is refused the file
-// is opened write-only, and the read then fails under the read stage. The
-// roll-over's destination only takes a write, so a refused read-write open of
-// TIMELOG.OLD there costs nothing. The lock file opens read-only when it cannot
-// be opened for writing; its close at the end of the run releases the lock, and
-// a failing close changes nothing.
+// The file operations of each step of a run, in order, each with the message that
+// its failure shows. A text file is read 64 KiB at a time, and a last read finds its
+// end; the eight values of the control file lie in its first read. A file being
+// written goes out 64 KiB at a time, and what is left at its close. The hour counts
+// are read after a read-write open; when that open is refused the file is opened
+// write-only, and the read then fails with the read message. The roll-over's
+// destination only takes a write, so a refused read-write open of TIMELOG.OLD there
+// costs nothing. The lock file opens read-only when it cannot be opened for writing;
+// its close at the end of the run releases the lock, and a failing close changes
+// nothing.
 const Step kTakeLock = {Shown::kNothing,
-                        {{"open-update HOURGATE.LCK", kCompletes}, {"lock HOURGATE.LCK", 1}}};
+                        {{"open-update HOURGATE.LCK", kCompletes},
+                         {"lock HOURGATE.LCK", "ERROR OPENING HOURGATE.CTL"}}};
 const Step kReleaseLock = {Shown::kReport, {{"close HOURGATE.LCK", kCompletes}}};
 // Forcing the directory is as much as the system allows: a run goes on when it fails.
 const Operation kSyncDirectory = {"sync-directory ", kCompletes};
 // The control file and the report reach the disk at the end of an acting run.
 const Step kEndRun = {Shown::kReport, {kSyncDirectory, {"close HOURGATE.LCK", kCompletes}}};
-const Step kLoadControl = {
-    Shown::kNothing, {{"open-read HOURGATE.CTL", 1}, {"read HOURGATE.CTL", 2}, {"close HOURGATE.CTL", 2}}};
+const Step kLoadControl = {Shown::kNothing,
+                           {{"open-read HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
+                            {"read HOURGATE.CTL", "ERROR READING HOURGATE.CTL"},
+                            {"close HOURGATE.CTL", "ERROR READING HOURGATE.CTL"}}};
 
 Step ReadLimitsOld(Shown shown, int reads) {
-  Step step{shown, {{"open-read LIMITS.OLD", 3}}};
-  step.operations.insert(step.operations.end(), reads, {"read LIMITS.OLD", 4});
-  step.operations.push_back({"close LIMITS.OLD", 4});
+  Step step{shown, {{"open-read LIMITS.OLD", "ERROR OPENING LIMITS.OLD"}}};
+  step.operations.insert(step.operations.end(), reads, {"read LIMITS.OLD", "ERROR READING LIMITS.OLD"});
+  step.operations.push_back({"close LIMITS.OLD", "ERROR READING LIMITS.OLD"});
   return step;
 }
 
 Step WriteLimitsCtl(int writes) {
-  Step step{Shown::kReport, {{"resolve LIMITS.CTL", 10}, {"open-temporary LIMITS.CTL", 10}}};
-  step.operations.insert(step.operations.end(), writes, {"write LIMITS.CTL", 11});
-  step.operations.insert(step.operations.end(),
-                         {{"sync LIMITS.CTL", 11}, {"close LIMITS.CTL", 11}, {"rename LIMITS.CTL", 11}});
+  Step step{Shown::kReport,
+            {{"resolve LIMITS.CTL", "ERROR OPENING LIMITS.CTL"},
+             {"open-temporary LIMITS.CTL", "ERROR OPENING LIMITS.CTL"}}};
+  step.operations.insert(step.operations.end(), writes, {"write LIMITS.CTL", "ERROR WRITING LIMITS.CTL"});
+  step.operations.insert(step.operations.end(), {{"sync LIMITS.CTL", "ERROR WRITING LIMITS.CTL"},
+                                                 {"close LIMITS.CTL", "ERROR WRITING LIMITS.CTL"},
+                                                 {"rename LIMITS.CTL", "ERROR WRITING LIMITS.CTL"}});
   // The new limits are forced to the disk before the hour is stored as done.
   step.operations.push_back(kSyncDirectory);
   return step;
 }
 
 const Step kCountLimits = ReadLimitsOld(Shown::kNothing, 2);
-const Step kSnapshotCounts = {
-    Shown::kNothing, {{"open-update TIMELOG.OLD", 6}, {"read TIMELOG.OLD", 6}, {"close TIMELOG.OLD", 6}}};
+const Step kSnapshotCounts = {Shown::kNothing,
+                              {{"open-update TIMELOG.OLD", "ERROR READING TIMELOG.OLD"},
+                               {"read TIMELOG.OLD", "ERROR READING TIMELOG.OLD"},
+                               {"close TIMELOG.OLD", "ERROR READING TIMELOG.OLD"}}};
 const Step kLogCounts = {Shown::kNothing,
-                         {{"open-update TIMELOG.BBS", 8}, {"read TIMELOG.BBS", 8}, {"close TIMELOG.BBS", 8}}};
+                         {{"open-update TIMELOG.BBS", "ERROR READING TIMELOG.BBS"},
+                          {"read TIMELOG.BBS", "ERROR READING TIMELOG.BBS"},
+                          {"close TIMELOG.BBS", "ERROR READING TIMELOG.BBS"}}};
 const Step kRollOver = {Shown::kNothing,
-                        {{"open-update TIMELOG.BBS", 8},
+                        {{"open-update TIMELOG.BBS", "ERROR READING TIMELOG.BBS"},
                          {"open-update TIMELOG.OLD", kCompletes},
-                         {"read TIMELOG.BBS", 8},
-                         {"write TIMELOG.OLD", 9},
-                         {"sync TIMELOG.OLD", 9},
-                         {"close TIMELOG.BBS", 9},
-                         {"close TIMELOG.OLD", 9}}};
+                         {"read TIMELOG.BBS", "ERROR READING TIMELOG.BBS"},
+                         {"write TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"},
+                         {"sync TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"},
+                         {"close TIMELOG.BBS", "ERROR WRITING TIMELOG.OLD"},
+                         {"close TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"}}};
 Step SaveControlStep(Shown shown) {
   return {shown,
-          {{"resolve HOURGATE.CTL", 1},
-           {"open-temporary HOURGATE.CTL", 1},
-           {"write HOURGATE.CTL", 12},
-           {"sync HOURGATE.CTL", 12},
-           {"close HOURGATE.CTL", 12},
-           {"rename HOURGATE.CTL", 12}}};
+          {{"resolve HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
+           {"open-temporary HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
+           {"write HOURGATE.CTL", "ERROR WRITING HOURGATE.CTL"},
+           {"sync HOURGATE.CTL", "ERROR WRITING HOURGATE.CTL"},
+           {"close HOURGATE.CTL", "ERROR WRITING HOURGATE.CTL"},
+           {"rename HOURGATE.CTL", "ERROR WRITING HOURGATE.CTL"}}};
 }
 // The new period is stored, and forced to the disk, before TIMELOG.BBS may be deleted.
 Step StorePeriod() {
@@ -130,27 +125,19 @@ Step StorePeriod() {
   return step;
 }
 const Step kStorePeriod = StorePeriod();
-const Step kDeleteLog = {Shown::kNothing, {{"remove TIMELOG.BBS", 9}}};
+const Step kDeleteLog = {Shown::kNothing, {{"remove TIMELOG.BBS", "ERROR WRITING TIMELOG.OLD"}}};
 const Step kAdjustLimits = ReadLimitsOld(Shown::kStatusLine, 2);
 const Step kWriteLimits = WriteLimitsCtl(1);
 const Step kSaveControl = SaveControlStep(Shown::kReport);
 const Step kWriteReport = {Shown::kReport,
-                           {{"resolve HOURGATE.TXT", 13},
-                            {"open-temporary HOURGATE.TXT", 13},
-                            {"write HOURGATE.TXT", 14},
-                            {"sync HOURGATE.TXT", 14},
-                            {"close HOURGATE.TXT", 14},
-                            {"rename HOURGATE.TXT", 14}}};
+                           {{"resolve HOURGATE.TXT", "ERROR OPENING HOURGATE.TXT"},
+                            {"open-temporary HOURGATE.TXT", "ERROR OPENING HOURGATE.TXT"},
+                            {"write HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT"},
+                            {"sync HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT"},
+                            {"close HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT"},
+                            {"rename HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT"}}};
 
 const std::string kLimitsOld = CrLf({"10 60 100 200 400 800 1600", "20 90 200 400 800 1600 3200"});
-
-// 3000 lines of 28 bytes: 84000 bytes read in two reads, a third finding the
-// end, and rewritten as 93000 bytes that go out in one write.
-std::string LargeLimitsOld() {
-  std::string lines;
-  for (int i = 0; i < 3000; ++i) lines += "10 60 100 200 400 800 1600\r\n";
-  return lines;
-}
 
 // One kind of run: its control file, the status line it prints, its steps in
 // order and the LIMITS.OLD it reads.
@@ -206,7 +193,9 @@ const Variant kVariants[] = {
      "Standard Hourly Maintenence",
      {kTakeLock, kLoadControl, ReadLimitsOld(Shown::kNothing, 3), kSnapshotCounts,
       ReadLimitsOld(Shown::kStatusLine, 3), WriteLimitsCtl(1), kSaveControl, kWriteReport, kEndRun},
-     LargeLimitsOld()},
+     // Read in two reads and a third that finds the end, and rewritten as 93000 bytes that go
+     // out in one write.
+     hg::testing::LargeLimitsFile()},
     {"NothingToDo",
      Control(0, 1, 14),
      "",
@@ -235,24 +224,12 @@ int RunMaintenanceOver(FileSystem &fs, const std::string &directory, std::string
   return status;
 }
 
-// 1-based position of an operation in a run, or 0.
-int PositionOf(const FaultRun &run, const std::string &operation) {
-  const auto found = std::find(run.operations.begin(), run.operations.end(), operation);
-  return found == run.operations.end() ? 0 : static_cast<int>(found - run.operations.begin()) + 1;
-}
-
 // The files a run replaces or changes, each with the operation that completes
 // its change.
 const std::pair<const char *, const char *> kChanges[] = {{"TIMELOG.OLD", "write TIMELOG.OLD"},
                                                           {"LIMITS.CTL", "rename LIMITS.CTL"},
                                                           {"HOURGATE.CTL", "rename HOURGATE.CTL"},
                                                           {"HOURGATE.TXT", "rename HOURGATE.TXT"}};
-
-// 1-based position of the last of an operation in a run, or 0.
-int LastPositionOf(const FaultRun &run, const std::string &operation) {
-  const auto found = std::find(run.operations.rbegin(), run.operations.rend(), operation);
-  return found == run.operations.rend() ? 0 : static_cast<int>(run.operations.rend() - found);
-}
 
 // What a roll-over stores before the end of the run: the end of the run's eight
 // values with the last hour (the seventh) still as loaded.
@@ -320,7 +297,7 @@ TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
     ASSERT_GE(run.operations.size(), static_cast<size_t>(n));
     EXPECT_TRUE(std::equal(run.operations.begin(), run.operations.begin() + n, clean.operations.begin()))
         << "the run up to the failure is the clean run";
-    if (operation.stage == kCompletes) {
+    if (operation.message == kCompletes) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.transcript, clean.transcript);
       EXPECT_EQ(run.files, clean.files);
@@ -331,7 +308,7 @@ TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
                                : above == Shown::kStatusLine ? status_shown
                                                              : clean.transcript;
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.transcript, screen + kMessages[operation.stage] + "\n");
+    EXPECT_EQ(run.transcript, screen + operation.message + "\n");
     EXPECT_EQ(run.files, FilesAfterFailure(start, clean, n));
   }
 }

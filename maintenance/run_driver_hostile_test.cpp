@@ -14,8 +14,10 @@
 
 #include "common/console.h"
 #include "common/file_system.h"
-#include "maintenance/board_fixture.h"
 #include "maintenance/run_driver.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/file_system_doubles.h"
+#include "tests/support/recording_console.h"
 
 namespace hg::maintenance {
 namespace {
@@ -25,17 +27,12 @@ using testing::At;
 using testing::Board;
 using testing::ControlBytes;
 using testing::CrLf;
+using testing::DueRun;
 using testing::RunResult;
 using Names = std::vector<std::string>;
 
-const std::string kClear(RecordingConsole::kClearText);
 const LocalTime kAt = At(5, 14, 14, 5, 9);
 const Names kBoardNames = {"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD"};
-
-// Due on May 14 at 14:05, in no new period: weekly, and the second week is not the one due.
-ControlSettings DueRun() {
-  return {.period = 1, .range = 1, .lastMonth = 5, .lastDay = 13, .lastHour = 13, .periodIndex = 0};
-}
 
 // A board due for an acting run: 10 calls at hour 14 in the snapshot, 20 in the log, so 10
 // since the snapshot over 14 days, an average of 0 and a change of +48.

@@ -10,9 +10,13 @@
 #include "common/console.h"
 #include "common/files.h"
 #include "common/platform.h"
-#include "maintenance/board_fixture.h"
 #include "maintenance/run_clock.h"
 #include "maintenance/run_stages.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/file_system_doubles.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/recording_console.h"
 
 namespace hg::maintenance {
 namespace {
@@ -22,13 +26,13 @@ using testing::At;
 using testing::Board;
 using testing::ChangedFiles;
 using testing::CrLf;
+using testing::DueNewPeriod;
+using testing::DueRun;
 using testing::EnvironmentWith;
 using testing::ReportFile;
 using testing::ReportTranscript;
 using testing::RunResult;
 using Names = std::vector<std::string>;
-
-const std::string kClear(RecordingConsole::kClearText);
 
 // The worked example of the report: 14:05:09 on May 14, weekly, range 1, and 42 calls at
 // hour 14 over 14 days, an average of 3 and so a change of +24.
@@ -302,16 +306,6 @@ struct FailureCase {
   std::vector<std::string> changed;  // files that differ after the run
   bool report_shown = false;         // the listing stands above the message
 };
-
-ControlSettings DueRun() {
-  return {.period = 1, .range = 1, .lastMonth = 5, .lastDay = 13, .lastHour = 13, .periodIndex = 0};
-}
-
-ControlSettings DueNewPeriod() {
-  ControlSettings settings = DueRun();
-  settings.periodIndex = 1;  // day 14 is in the second week
-  return settings;
-}
 
 FaultyFileSystem::Predicate FailOn(std::string operation, std::string name) {
   return [operation, name](const std::string& op, const std::string& path) {

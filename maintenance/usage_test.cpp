@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "common/failure.h"
-#include "maintenance/board_fixture.h"
+#include "tests/support/board_fixture.h"
 
 namespace hg::maintenance {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "common/platform.h"
-#include "maintenance/board_fixture.h"
+#include "tests/support/board_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg::preview {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/board_fixture.h"
 #include "maintenance/limits.h"
-#include "preview/preview_fixture.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 namespace hg::preview {
 namespace {

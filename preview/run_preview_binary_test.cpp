@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/board_fixture.h"
+#include "tests/support/board_fixture.h"
 
 namespace hg::preview {
 namespace {

@@ -8,9 +8,12 @@
 
 #include "common/console.h"
 #include "common/host.h"
-#include "maintenance/board_fixture.h"
-#include "preview/preview_fixture.h"
 #include "preview/run_preview.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/preview_fixture.h"
+#include "tests/support/recording_console.h"
 
 namespace hg::preview {
 namespace {

@@ -8,8 +8,10 @@
 #include <set>
 
 #include "common/platform.h"
-#include "maintenance/board_fixture.h"
-#include "preview/preview_fixture.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/file_system_doubles.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/preview_fixture.h"
 
 namespace hg::preview {
 namespace {

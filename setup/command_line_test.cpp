@@ -11,6 +11,10 @@
 #include "common/platform.h"
 #include "common/program_info.h"
 #include "setup/run_setup.h"
+#include "tests/support/file_system_doubles.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/recording_console.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg {

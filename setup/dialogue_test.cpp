@@ -8,11 +8,11 @@
 
 #include "common/failure.h"
 #include "common/platform.h"
+#include "tests/support/recording_console.h"
 
 namespace hg {
 namespace {
 
-const std::string kClear(RecordingConsole::kClearText);
 const std::string kSeparator(1, platform::kDirectorySeparator);
 const std::string kPathPrompt = "ENTER THE PATH TO RA  (C:\\RA) : ";
 

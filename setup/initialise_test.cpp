@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/platform.h"
+#include "tests/support/file_system_doubles.h"
+#include "tests/support/recording_console.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg {

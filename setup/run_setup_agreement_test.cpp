@@ -9,8 +9,11 @@
 #include "common/console.h"
 #include "common/environment.h"
 #include "common/host.h"
-#include "maintenance/board_fixture.h"
 #include "setup/run_setup.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/recording_console.h"
 
 namespace hg {
 namespace {

@@ -1,9 +1,8 @@
-// Every file operation of a setup fails in turn: each failure shows the message of the
-// operation's stage, ends with status 1, keeps what was done before it and leaves every
+// Every file operation of a setup fails in turn: each failure shows the message that names
+// the work under way, ends with status 1, keeps what was done before it and leaves every
 // replaced file whole, old or new, with no temporary file behind.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,12 +13,17 @@
 #include "common/host.h"
 #include "setup/run_setup.h"
 #include "tests/support/fault_sweep.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/recording_console.h"
 
 namespace hg {
 namespace {
 
 using testing::FaultRun;
 using testing::FileMap;
+using testing::kCompletes;
+using testing::PositionOf;
 
 const FileMap kStart = {
     {"HOURGATE.LCK", ""},
@@ -40,51 +44,39 @@ int RunSetupOver(FileSystem& fs, const std::string& directory, std::string& tran
   return status;
 }
 
-// A run that recovers from the failed operation and completes.
-constexpr int16_t kCompletes = -1;
-
-// The stage under which each operation of setup runs, and the stage's message. A refused
-// read-write open falls back to write-only: the source then fails its read, while the
-// destination takes its record as usual. The lock file falls back to read-only, and its
-// close at the end changes nothing.
-int16_t StageOf(const std::string& operation) {
-  static const std::map<std::string, int16_t> kStages = {
-      {"open-update HOURGATE.LCK", kCompletes}, {"lock HOURGATE.LCK", 1},
-      {"close HOURGATE.LCK", kCompletes},       {"sync-directory ", kCompletes},
-      {"open-update TIMELOG.BBS", 3},   {"open-update TIMELOG.OLD", kCompletes},
-      {"read TIMELOG.BBS", 3},          {"write TIMELOG.OLD", 4},
-      {"sync TIMELOG.OLD", 4},
-      {"close TIMELOG.BBS", 4},         {"close TIMELOG.OLD", 4},
-      {"resolve LIMITS.OLD", 5},
-      {"open-temporary LIMITS.OLD", 5}, {"open-read LIMITS.CTL", 6},
-      {"read LIMITS.CTL", 7},           {"write LIMITS.OLD", 8},
-      {"sync LIMITS.OLD", 8},          {"close LIMITS.OLD", 8},
-      {"rename LIMITS.OLD", 8},         {"close LIMITS.CTL", 8},
-      {"resolve HOURGATE.CTL", 9},
-      {"open-temporary HOURGATE.CTL", 9}, {"write HOURGATE.CTL", 10},
-      {"sync HOURGATE.CTL", 10},       {"close HOURGATE.CTL", 10},
-      {"rename HOURGATE.CTL", 10}};
-  const auto found = kStages.find(operation);
-  return found == kStages.end() ? 0 : found->second;
-}
-
-const char* const kMessages[] = {"",
-                                 "ERROR OPENING TIMELOG.BBS",
-                                 "ERROR OPENING TIMELOG.OLD",
-                                 "ERROR READING TIMELOG.BBS",
-                                 "ERROR WRITING TIMELOG.OLD",
-                                 "ERROR OPENING LIMITS.OLD",
-                                 "ERROR OPENING LIMITS.CTL",
-                                 "ERROR READING LIMITS.CTL",
-                                 "ERROR WRITING LIMITS.OLD",
-                                 "ERROR OPENING HOURGATE.CTL",
-                                 "ERROR WRITING HOURGATES.CTL"};
-
-// 1-based position of an operation in a run, or 0.
-int PositionOf(const FaultRun& run, const std::string& operation) {
-  const auto found = std::find(run.operations.begin(), run.operations.end(), operation);
-  return found == run.operations.end() ? 0 : static_cast<int>(found - run.operations.begin()) + 1;
-}
+// The message that a failure of each operation of setup shows. A refused read-write open
+// falls back to write-only: the source then fails its read, while the destination takes
+// its record as usual. The lock file falls back to read-only, and its close at the end
+// changes nothing.
+const std::map<std::string, std::string> kMessages = {
+    {"open-update HOURGATE.LCK", kCompletes},
+    {"lock HOURGATE.LCK", "ERROR OPENING TIMELOG.BBS"},
+    {"close HOURGATE.LCK", kCompletes},
+    // Forcing the directory is as much as the system allows: setup goes on when it fails.
+    {"sync-directory ", kCompletes},
+    {"open-update TIMELOG.BBS", "ERROR READING TIMELOG.BBS"},
+    {"open-update TIMELOG.OLD", kCompletes},
+    {"read TIMELOG.BBS", "ERROR READING TIMELOG.BBS"},
+    {"write TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"},
+    {"sync TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"},
+    {"close TIMELOG.BBS", "ERROR WRITING TIMELOG.OLD"},
+    {"close TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"},
+    {"resolve LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
+    {"open-temporary LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
+    {"open-read LIMITS.CTL", "ERROR OPENING LIMITS.CTL"},
+    {"read LIMITS.CTL", "ERROR READING LIMITS.CTL"},
+    {"write LIMITS.OLD", "ERROR WRITING LIMITS.OLD"},
+    {"sync LIMITS.OLD", "ERROR WRITING LIMITS.OLD"},
+    {"close LIMITS.OLD", "ERROR WRITING LIMITS.OLD"},
+    {"rename LIMITS.OLD", "ERROR WRITING LIMITS.OLD"},
+    {"close LIMITS.CTL", "ERROR WRITING LIMITS.OLD"},
+    {"resolve HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
+    {"open-temporary HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
+    {"write HOURGATE.CTL", "ERROR WRITING HOURGATES.CTL"},
+    {"sync HOURGATE.CTL", "ERROR WRITING HOURGATES.CTL"},
+    {"close HOURGATE.CTL", "ERROR WRITING HOURGATES.CTL"},
+    {"rename HOURGATE.CTL", "ERROR WRITING HOURGATES.CTL"},
+};
 
 // A file is new once the operation that puts its new content in place has been done.
 std::string Expected(const FileMap& start, const FaultRun& clean, const std::string& name,
@@ -93,12 +85,11 @@ std::string Expected(const FileMap& start, const FaultRun& clean, const std::str
   return done != 0 && done < fail_at ? clean.files.at(name) : start.at(name);
 }
 
-// The board with a LIMITS.CTL of 3000 lines, 84000 bytes: read in two reads and a third
-// that finds the end, and copied in two writes, the first while lines are still being copied.
+// The board with a large LIMITS.CTL: read in two reads and a third that finds the end, and
+// copied in two writes, the first while lines are still being copied.
 FileMap LargeStart() {
   FileMap start = kStart;
-  start["LIMITS.CTL"].clear();
-  for (int i = 0; i < 3000; ++i) start["LIMITS.CTL"] += "10 60 100 200 400 800 1600\r\n";
+  start["LIMITS.CTL"] = testing::LargeLimitsFile();
   return start;
 }
 
@@ -115,17 +106,17 @@ TEST_P(RunSetupFaultTest, EveryOperationFailsUnderItsStage) {
   for (int n = 1; n <= static_cast<int>(clean.operations.size()); ++n) {
     const std::string& operation = clean.operations[n - 1];
     SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + operation);
-    const int16_t stage = StageOf(operation);
-    ASSERT_NE(stage, 0) << "an operation the step table does not name";
+    const auto message = kMessages.find(operation);
+    ASSERT_NE(message, kMessages.end()) << "an operation the step table does not name";
     const FaultRun run = testing::RunWithFault(start, n, RunSetupOver);
-    if (stage == kCompletes) {
+    if (message->second == kCompletes) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.transcript, clean.transcript);
       EXPECT_EQ(run.files, clean.files);
       continue;
     }
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.transcript, screens + kMessages[stage] + "\n");
+    EXPECT_EQ(run.transcript, screens + message->second + "\n");
     FileMap expected = {
         {"HOURGATE.LCK", ""},
         {"TIMELOG.BBS", start.at("TIMELOG.BBS")},

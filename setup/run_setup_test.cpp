@@ -10,15 +10,17 @@
 #include <vector>
 
 #include "common/platform.h"
+#include "tests/support/file_system_doubles.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/recording_console.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg {
 namespace {
 
 using Names = std::vector<std::string>;
-
-const std::string kClear(RecordingConsole::kClearText);
 
 // The screens of a dialogue answered 1, 2, 0, 1, 12, up to the day prompt.
 std::string ScreensUntilDay(const std::string& typedDirectory) {

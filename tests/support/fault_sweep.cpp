@@ -1,6 +1,9 @@
 #include "tests/support/fault_sweep.h"
 
+#include <algorithm>
+
 #include "common/platform.h"
+#include "tests/support/file_system_doubles.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg::testing {
@@ -17,6 +20,9 @@ std::string NameOf(const std::string& path) {
                          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
   return temporary ? name.substr(1, name.size() - suffix.size() - 1) : name;
 }
+
+// The operation kind ("write", "open-read", ...).
+std::string KindOfOperation(const std::string& operation) { return operation.substr(0, operation.find(' ')); }
 
 }  // namespace
 
@@ -39,8 +45,20 @@ FaultRun RunWithFault(const FileMap& start, int fail_at, const Program& program)
   return run;
 }
 
-std::string FileOfOperation(const std::string& operation) { return operation.substr(operation.find(' ') + 1); }
+int PositionOf(const FaultRun& run, const std::string& operation) {
+  const auto found = std::find(run.operations.begin(), run.operations.end(), operation);
+  return found == run.operations.end() ? 0 : static_cast<int>(found - run.operations.begin()) + 1;
+}
 
-std::string KindOfOperation(const std::string& operation) { return operation.substr(0, operation.find(' ')); }
+int LastPositionOf(const FaultRun& run, const std::string& operation) {
+  const auto found = std::find(run.operations.rbegin(), run.operations.rend(), operation);
+  return found == run.operations.rend() ? 0 : static_cast<int>(run.operations.rend() - found);
+}
+
+std::string LargeLimitsFile() {
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += "10 60 100 200 400 800 1600\r\n";
+  return lines;
+}
 
 }  // namespace hg::testing

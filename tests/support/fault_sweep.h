@@ -36,10 +36,17 @@ using Program = std::function<int(FileSystem& fs, const std::string& directory, 
 // 0 fails nothing).
 FaultRun RunWithFault(const FileMap& start, int fail_at, const Program& program);
 
-// The file an operation names, with a temporary's name mapped to its target's.
-std::string FileOfOperation(const std::string& operation);
+// 1-based position of the first of an operation in a run, or 0.
+int PositionOf(const FaultRun& run, const std::string& operation);
 
-// The operation kind ("write", "open-read", ...).
-std::string KindOfOperation(const std::string& operation);
+// 1-based position of the last of an operation in a run, or 0.
+int LastPositionOf(const FaultRun& run, const std::string& operation);
+
+// In a table of the messages that failing operations show: a failure that the program
+// recovers from, completing as if nothing had failed.
+inline constexpr const char* kCompletes = "";
+
+// A limits file of 3000 lines of 28 bytes, 84000 bytes: more than one 64 KiB read or write.
+std::string LargeLimitsFile();
 
 }  // namespace hg::testing

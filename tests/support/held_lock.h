@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "common/file_system.h"
+#include "tests/support/file_system_doubles.h"
 
 namespace hg::testing {
 

@@ -1,4 +1,4 @@
-#include "preview/preview_fixture.h"
+#include "tests/support/preview_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,9 @@
 #include "common/console.h"
 #include "common/host.h"
 #include "preview/run_preview.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/recording_console.h"
 
 namespace hg::preview::testing {
 

@@ -1,4 +1,4 @@
-// Test support: an RA directory in a fresh temporary directory, prepared as the setup
+// An RA directory in a fresh temporary directory, prepared as the setup
 // program leaves it, and whole maintenance runs over it in-process with a fixed clock, a
 // recording console and, where a test asks, a file system that fails chosen operations.
 #pragma once
@@ -13,6 +13,7 @@
 #include "common/control_file.h"
 #include "common/environment.h"
 #include "common/file_system.h"
+#include "tests/support/map_environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg::maintenance::testing {
@@ -32,6 +33,13 @@ std::string ControlBytes(const ControlSettings& settings);
 // A 71-byte activity record: `date` in its date field, the given counts by hour, 0 elsewhere.
 std::string ActivityBytes(const std::map<int, int16_t>& counts,
                           std::string_view date = "01-01-24 ");
+
+// Weekly, range 1, last acting run at 13:00 on May 13th: a run at 14:00 on May 14th, in the
+// second week, is due and begins no new period.
+ControlSettings DueRun();
+
+// The same with the second week due next, so that the run at 14:00 on May 14th rolls over.
+ControlSettings DueNewPeriod(int16_t delete_switch = 0);
 
 // The names and bytes of every file in a directory.
 using Snapshot = std::map<std::string, std::string>;
@@ -73,6 +81,16 @@ class Board {
   hg::testing::TempDir dir_;
   std::unique_ptr<FileSystem> fs_;
 };
+
+// The TIMELOG.BBS of WriteBoard: 20 calls at hour 14.
+std::string BoardLog();
+
+// A board as a run at 14:00 finds it: these settings, one line of limits, the log of
+// BoardLog, a snapshot without calls and a previous report.
+void WriteBoard(Board& board, const ControlSettings& settings);
+
+// Whether the output holds this line whole.
+bool HasLine(const std::string& output, const std::string& line);
 
 // Names of the files that differ between two snapshots, those added or removed included.
 std::vector<std::string> ChangedFiles(const Snapshot& before, const Snapshot& after);

@@ -1,4 +1,4 @@
-#include "maintenance/board_fixture.h"
+#include "tests/support/board_fixture.h"
 
 #include <filesystem>
 #include <memory>
@@ -8,6 +8,9 @@
 #include "common/number_text.h"
 #include "common/platform.h"
 #include "maintenance/run_driver.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/recording_console.h"
 
 namespace hg::maintenance::testing {
 
@@ -41,6 +44,18 @@ std::string ActivityBytes(const std::map<int, int16_t>& counts, std::string_view
     record[static_cast<size_t>(10 + 2 * hour)] = static_cast<char>(bits >> 8);
   }
   return record;
+}
+
+ControlSettings DueRun() {
+  return {.period = 1, .range = 1, .lastMonth = 5, .lastDay = 13, .lastHour = 13, .periodIndex = 0};
+}
+
+// Day 14 lies in the second week, index 1.
+ControlSettings DueNewPeriod(int16_t delete_switch) {
+  ControlSettings settings = DueRun();
+  settings.deleteSwitch = delete_switch;
+  settings.periodIndex = 1;
+  return settings;
 }
 
 // Every board that setup or a run has worked on holds its lock file.
@@ -89,6 +104,20 @@ RunResult Board::RunOver(FileSystem& fs, const Environment& environment,
   Host host{fs, console, clock, environment};
   const int status = RunMaintenance(host);
   return RunResult{status, console.transcript(), console.errors()};
+}
+
+std::string BoardLog() { return ActivityBytes({{14, 20}}, "bbs      "); }
+
+void WriteBoard(Board& board, const ControlSettings& settings) {
+  board.WriteControl(settings);
+  board.WriteLimits({"10 60 100 200 400 800 1600"});
+  board.Write("TIMELOG.BBS", BoardLog());
+  board.Write("TIMELOG.OLD", ActivityBytes({}, "old      "));
+  board.Write("HOURGATE.TXT", "the previous report\r\n");
+}
+
+bool HasLine(const std::string& output, const std::string& line) {
+  return output.find(line + "\n") != std::string::npos;
 }
 
 std::vector<std::string> ChangedFiles(const Snapshot& before, const Snapshot& after) {

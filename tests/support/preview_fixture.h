@@ -1,4 +1,4 @@
-// Test support: hgview run in-process over a board of the maintenance tests, with its
+// hgview run in-process over a board of the maintenance tests, with its
 // listing and its error lines kept apart. Every run checks that the board's directory holds
 // exactly the files, with exactly the bytes, that it held before.
 #pragma once
@@ -9,7 +9,7 @@
 #include "common/clock.h"
 #include "common/environment.h"
 #include "common/file_system.h"
-#include "maintenance/board_fixture.h"
+#include "tests/support/board_fixture.h"
 
 namespace hg::preview::testing {
 
