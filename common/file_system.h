@@ -2,7 +2,7 @@
 // passes: a real implementation per platform, and a wrapper that forwards every call and
 // can look at or refuse each one on the way (the tests' recording and fault-injecting file
 // systems in tests/support/file_system_doubles.h are built on it). Every call but Kind
-// counts as an operation; Kind is a query.
+// and SizeOf counts as an operation; those two are queries.
 #pragma once
 
 #include <cstddef>
@@ -49,6 +49,8 @@ class FileSystem {
   // Takes the exclusive lock of an open file, waiting up to `patience` for another process
   // to release it; `held` tells whether it was had. Closing the handle releases it.
   virtual IoStatus Lock(FileHandle handle, std::chrono::milliseconds patience, bool& held) = 0;
+  // The size of an open file, or 0 when the system cannot tell: a hint, never a limit.
+  virtual uint64_t SizeOf(FileHandle handle) = 0;
   virtual IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,
                         size_t& got) = 0;
   virtual IoStatus Write(FileHandle handle, uint64_t offset, const char* data, size_t size) = 0;
@@ -74,6 +76,7 @@ class FileSystemWrapper : public FileSystem {
   IoStatus CreateTemporary(const std::string& target, std::string& temporary,
                            FileHandle& handle) override;
   IoStatus Lock(FileHandle handle, std::chrono::milliseconds patience, bool& held) override;
+  uint64_t SizeOf(FileHandle handle) override { return target_.SizeOf(handle); }
   IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,
                 size_t& got) override;
   IoStatus Write(FileHandle handle, uint64_t offset, const char* data, size_t size) override;

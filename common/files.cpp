@@ -54,6 +54,11 @@ void TextReader::Refill() {
   if (got == 0) ended_ = true;
 }
 
+uint64_t TextReader::UnreadSize() {
+  const uint64_t size = fs_.SizeOf(handle_);
+  return size > offset_ ? size - offset_ : 0;
+}
+
 int TextReader::Peek() {
   if (!ended_ && position_ >= buffer_.size()) Refill();
   if (!ended_ && position_ == data_end_) ended_ = true;

@@ -34,6 +34,8 @@ class TextReader {
   // reading more in when none are; empty only at the end of the data.
   std::string_view Buffered();
   void Consume(size_t count) { position_ += count; }
+  // How many bytes the file holds beyond what was read in so far: room to make, no more.
+  uint64_t UnreadSize();
   const std::string& path() const { return path_; }
   FileHandle handle() const { return handle_; }
 

@@ -1,9 +1,9 @@
 #include "common/number_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/failure.h"
 
@@ -103,21 +103,44 @@ constexpr long kExponentLimit = 1000000;
 
 namespace {
 
-// The sign position and the decimal digits of a whole magnitude.
-NumberText SignedDigits(bool negative, unsigned long long magnitude) {
+// The sign position and the decimal digits of a whole magnitude, the digits made from the
+// last one back: the lines of a large LIMITS.OLD hold five numbers each.
+NumberText SignedDigits(bool negative, uint32_t magnitude) {
+  // Two digits a step, from a table of 00 to 99.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char digits[10];
+  char* first = digits + sizeof digits;
+  while (magnitude >= 100) {
+    const uint32_t pair = magnitude % 100;
+    magnitude /= 100;
+    *--first = kPairs[2 * pair + 1];
+    *--first = kPairs[2 * pair];
+  }
+  if (magnitude >= 10) {
+    *--first = kPairs[2 * magnitude + 1];
+    *--first = kPairs[2 * magnitude];
+  } else {
+    *--first = static_cast<char>('0' + magnitude);
+  }
   NumberText text;
   text.bytes[0] = negative ? '-' : ' ';
-  const char* end = std::to_chars(text.bytes + 1, text.bytes + sizeof text.bytes, magnitude).ptr;
-  text.size = static_cast<uint8_t>(end - text.bytes);
+  const auto count = static_cast<size_t>(digits + sizeof digits - first);
+  for (size_t i = 0; i < count; ++i) text.bytes[1 + i] = first[i];
+  text.size = static_cast<uint8_t>(count + 1);
   return text;
 }
 
 }  // namespace
 
-NumberText NumberTextOf(int16_t value) {
-  const int32_t wide = value;
-  return SignedDigits(wide < 0, static_cast<unsigned long long>(wide < 0 ? -wide : wide));
+NumberText NumberTextOf(int32_t value) {
+  const int64_t wide = value;
+  return SignedDigits(wide < 0, static_cast<uint32_t>(wide < 0 ? -wide : wide));
 }
+
+NumberText NumberTextOf(int16_t value) { return NumberTextOf(static_cast<int32_t>(value)); }
 
 std::string FormatNumber(int16_t value) { return std::string(NumberTextOf(value).view()); }
 
@@ -150,23 +173,11 @@ std::string SingleDigits(double magnitude) {
 
 }  // namespace
 
-NumberText SingleTextOf(float value) {
-  const double magnitude = std::fabs(static_cast<double>(value));
-  if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
-    return SignedDigits(value < 0, static_cast<unsigned long long>(magnitude));
-  }
-  // The rare value with a fraction or an exponent goes the long way; it fits the buffer.
-  const std::string long_way = FormatSingle(value);
-  NumberText text;
-  text.size = static_cast<uint8_t>(long_way.copy(text.bytes, sizeof text.bytes));
-  return text;
-}
-
 std::string FormatSingle(float value) {
   const double v = value;
   const double magnitude = std::fabs(v);
   if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
-    return std::string(SignedDigits(v < 0, static_cast<unsigned long long>(magnitude)).view());
+    return std::string(SignedDigits(v < 0, static_cast<uint32_t>(magnitude)).view());
   }
   std::string text = SignPosition(v < 0);
   if (!std::isfinite(magnitude)) return text.append(std::isnan(magnitude) ? "NAN" : "INF");

@@ -19,15 +19,15 @@ std::string FormatNumber(int16_t value);
 // exactly as FormatNumber of the same integer would.
 std::string FormatSingle(float value);
 
-// The texts of FormatNumber and FormatSingle in a buffer of the caller's, for the lines of
-// a large LIMITS.OLD: no allocation for a whole number.
+// The text of FormatNumber in a buffer of the caller's, for the lines of a large
+// LIMITS.OLD: no allocation. The wider integer is for products of 16-bit values.
 struct NumberText {
   char bytes[24];
   uint8_t size = 0;
   std::string_view view() const { return {bytes, size}; }
 };
 NumberText NumberTextOf(int16_t value);
-NumberText SingleTextOf(float value);
+NumberText NumberTextOf(int32_t value);
 
 // Reads a number from text. Blanks, tabs, CR and LF are ignored anywhere, except in the
 // &H (hexadecimal), &O and & (octal) forms. Text that holds no number gives 0; whatever

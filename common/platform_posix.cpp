@@ -224,6 +224,11 @@ class PosixFileSystem : public FileSystem {
     }
   }
 
+  uint64_t SizeOf(FileHandle handle) override {
+    struct stat info {};
+    return fstat(handle, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  }
+
   IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,
                 size_t& got) override {
     got = 0;

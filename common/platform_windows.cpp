@@ -239,6 +239,11 @@ class WindowsFileSystem : public FileSystem {
     }
   }
 
+  uint64_t SizeOf(FileHandle handle) override {
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(Find(handle), &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
+  }
+
   IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,
                 size_t& got) override {
     got = 0;

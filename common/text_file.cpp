@@ -83,8 +83,48 @@ std::string ReadLine(TextReader& file) {
 
 bool AtEnd(TextReader& file) { return file.Peek() == TextReader::kEnd; }
 
+// The rules of ReadLine, a byte at a time: any byte where a line may start starts one (a
+// NUL too); a CR or a LF ends it; after a CR, NULs are skipped and one LF goes with it.
+size_t CountRest(TextReader& file) {
+  size_t count = 0;
+  bool at_start = true;
+  bool after_cr = false;
+  for (std::string_view chunk = file.Buffered(); !chunk.empty(); chunk = file.Buffered()) {
+    const char* const bytes = chunk.data();
+    const size_t end = chunk.size();
+    size_t i = 0;
+    while (i < end) {
+      if (after_cr) {
+        if (bytes[i] == '\0') {
+          ++i;
+          continue;
+        }
+        after_cr = false;
+        if (bytes[i] == '\n') {
+          ++i;
+          continue;
+        }
+      }
+      count += at_start ? 1 : 0;
+      at_start = false;
+      // The ordinary bytes of the line go by in a run; a control byte needs a look.
+      while (i < end && static_cast<unsigned char>(bytes[i]) > '\r') ++i;
+      if (i == end) break;
+      const char c = bytes[i++];
+      if (c == '\r' || c == '\n') {
+        at_start = true;
+        after_cr = c == '\r';
+      }
+    }
+    file.Consume(end);
+  }
+  return count;
+}
+
 std::string ReadRest(TextReader& file) {
   std::string data;
+  // Room for the whole file at once: growing by halves would hold a large file three times.
+  data.reserve(file.Buffered().size() + file.UnreadSize());
   for (std::string_view chunk = file.Buffered(); !chunk.empty(); chunk = file.Buffered()) {
     data.append(chunk);
     file.Consume(chunk.size());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ bool AtEnd(TextReader& file);
 // The data from the read position to its end (a byte 26 ends it), in one buffer.
 std::string ReadRest(TextReader& file);
 
+// The number of lines ReadLine would read from the read position on, counted as the data
+// goes by: nothing of it is kept.
+size_t CountRest(TextReader& file);
+
 // Calls `line` with each line of `data` as ReadLine would read them one after another, as a
 // view into `data`, whose NUL bytes are dropped in place as it goes; a large file takes no
 // allocation per line.
@@ -38,16 +43,26 @@ void WriteLine(TextWriter& file, Pieces pieces);
 
 template <typename OnLine>
 void ForEachLine(std::string& data, OnLine&& line) {
+  char* const bytes = data.data();
   const size_t end = data.size();
   size_t read = 0;
   size_t kept = 0;  // NULs dropped, the kept bytes never overtake the ones still to read
   while (read < end) {
     const size_t start = kept;
-    while (read < end && data[read] != '\r' && data[read] != '\n') {
-      if (data[read] != '\0') data[kept++] = data[read];
+    for (;;) {
+      // Ordinary bytes in one run; only a CR, a LF or a NUL stops it.
+      const size_t run = read;
+      for (;;) {
+        while (read < end && static_cast<unsigned char>(bytes[read]) > '\r') ++read;
+        if (read == end || bytes[read] == '\r' || bytes[read] == '\n' || bytes[read] == '\0') break;
+        ++read;  // another control byte, a tab say, belongs to the line
+      }
+      if (kept != run) std::memmove(bytes + kept, bytes + run, read - run);
+      kept += read - run;
+      if (read == end || bytes[read] != '\0') break;
       ++read;
     }
-    line(std::string_view(data).substr(start, kept - start));
+    line(std::string_view(bytes + start, kept - start));
     if (read == end) break;
     if (data[read++] == '\r') {
       while (read < end && data[read] == '\0') ++read;

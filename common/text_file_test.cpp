@@ -118,6 +118,8 @@ TEST_F(TextFileTest, LineLoopReadsAsStored) {
     ForEachLine(data, [&](std::string_view line) { split.emplace_back(line); });
     EXPECT_EQ(split, c.lines) << c.bytes;
     files_.CloseAll();
+    EXPECT_EQ(CountRest(Reader(c.bytes)), c.lines.size()) << c.bytes;
+    files_.CloseAll();
   }
 }
 

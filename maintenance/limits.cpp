@@ -1,6 +1,7 @@
 #include "maintenance/limits.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "common/failure.h"
@@ -17,7 +18,7 @@ constexpr size_t kFirstKbyteWord = 2;
 constexpr size_t kWordsKeptInPlace = 7;
 constexpr int16_t kKbyteAllowance = 5;
 // Words 4 to 7 are the K-byte base times 2 to the power 2, 3, 4 and 5, in single precision.
-constexpr std::array<float, 4> kKbyteMultipliers = {4.0f, 8.0f, 16.0f, 32.0f};
+constexpr std::array<int32_t, 4> kKbyteMultipliers = {4, 8, 16, 32};
 
 // The number texts that replace words of a line; the words then view them.
 struct NewWords {
@@ -25,38 +26,63 @@ struct NewWords {
   std::array<NumberText, 1 + kKbyteMultipliers.size()> kbytes;
 };
 
-// A word of plain digits, as nearly every time word is, has the value the general reader
-// would give it; anything else goes to that reader.
-double TimeWordValue(std::string_view word) {
+[[noreturn]] void FailBeyond(size_t index, double value) {
+  Fail("line " + std::to_string(index + 1) + ": " + BeyondInt16(value));
+}
+
+// The time word of the line at `index`. A word of plain digits, as nearly every time word
+// is, has the value the general reader would give it; anything else goes to that reader.
+int16_t TimeOf(std::string_view word, size_t index) {
   const bool negative = !word.empty() && word.front() == '-';
   const std::string_view digits = word.substr(negative ? 1 : 0);
   const bool plain = !digits.empty() && digits.size() <= 9 &&
                      std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!plain) return ParseNumber(word);
-  double value = 0;
+  if (!plain) {
+    const double value = ParseNumber(word);
+    if (!FitsInt16(value)) FailBeyond(index, value);
+    return ToInt16(value);
+  }
+  int32_t value = 0;
   for (const char c : digits) value = value * 10 + (c - '0');
-  return negative ? -value : value;
+  if (negative) value = -value;
+  if (value < INT16_MIN || value > INT16_MAX) FailBeyond(index, value);
+  return static_cast<int16_t>(value);
 }
 
+// The single-precision products of a 16-bit base and 4 to 32 are whole numbers below 2 to
+// the 24th and ten million, held exactly and written in whole digits, so their texts are
+// those of the integer products.
 void RecomputeKbyteWords(LimitsLine& words, NewWords& texts, int16_t new_time) {
   const int16_t base = Sub16(new_time, kKbyteAllowance);
   texts.kbytes[0] = NumberTextOf(base);
   for (size_t k = 0; k < kKbyteMultipliers.size(); ++k) {
-    texts.kbytes[1 + k] = SingleTextOf(static_cast<float>(base) * kKbyteMultipliers[k]);
+    texts.kbytes[1 + k] = NumberTextOf(static_cast<int32_t>(base) * kKbyteMultipliers[k]);
   }
   for (size_t k = 0; k < texts.kbytes.size(); ++k) words[kFirstKbyteWord + k] = texts.kbytes[k].view();
 }
 
+// The line's bytes go into room made once, a word at a time.
 void AppendRebuiltLine(std::string& out, const LimitsLine& words) {
+  size_t size = kWordsKeptInPlace;
+  for (const std::string_view word : words) size += word.size() + (word.empty() ? 0 : 1);
+  const size_t at = out.size();
+  out.resize(at + size);
+  char* next = out.data() + at;
+  const auto put = [&](std::string_view word) {
+    if (word.empty()) return;  // an empty view may point nowhere
+    std::memcpy(next, word.data(), word.size());
+    next += word.size();
+  };
   for (size_t k = 0; k < kWordsKeptInPlace; ++k) {
-    out.append(words[k]);
-    out += ' ';
+    put(words[k]);
+    *next++ = ' ';
   }
   for (size_t k = kWordsKeptInPlace; k < words.size(); ++k) {
     if (words[k].empty()) continue;
-    out += ' ';
-    out.append(words[k]);
+    *next++ = ' ';
+    put(words[k]);
   }
+  out.resize(static_cast<size_t>(next - out.data()));
 }
 
 // Rewrites the line at `index` into `rewrite`; `floor` carries the old time of the line
@@ -64,9 +90,7 @@ void AppendRebuiltLine(std::string& out, const LimitsLine& words) {
 void RewriteLine(LimitsRewrite& rewrite, std::string_view line, size_t index, int16_t change,
                  int16_t kbyte_switch, int16_t& floor) {
   LimitsLine words = SplitWords(line);
-  const double time_word = TimeWordValue(words[kTimeWord]);
-  if (!FitsInt16(time_word)) Fail("line " + std::to_string(index + 1) + ": " + BeyondInt16(time_word));
-  const int16_t old_time = ToInt16(time_word);
+  const int16_t old_time = TimeOf(words[kTimeWord], index);
   if (index == 0) floor = old_time;
   const int16_t new_time = NewTime(old_time, change, floor);
   rewrite.times.push_back({old_time, new_time, floor});
@@ -96,9 +120,7 @@ std::vector<std::string_view> RewrittenLines(const LimitsRewrite& rewrite) {
 }
 
 int16_t CountLines(TextReader& file) {
-  std::string data = ReadRest(file);
-  size_t count = 0;
-  ForEachLine(data, [&](std::string_view) { ++count; });
+  const size_t count = CountRest(file);
   if (count > static_cast<size_t>(std::numeric_limits<int16_t>::max())) {
     FailOn(file.path(), "more lines than a 16-bit count holds");
   }
@@ -131,8 +153,11 @@ LimitsRewrite AdjustLimits(RunWork& work, const std::string& path, int16_t line_
   work.files().CloseAll();
   LimitsRewrite rewrite;
   rewrite.times.reserve(static_cast<size_t>(line_count));
-  // Rebuilt lines are a little longer than read ones: the blanks of the fixed spacing.
-  rewrite.text.reserve(data.size() + static_cast<size_t>(line_count) * 8);
+  // Rebuilt lines are a little longer than read ones: the fixed spacing and the sign
+  // position of every rewritten number.
+  rewrite.text.reserve(data.size() + static_cast<size_t>(line_count) * 16);
+  rewrite.fromText.reserve(static_cast<size_t>(line_count) * 4);
+  rewrite.toText.reserve(static_cast<size_t>(line_count) * 4);
   size_t index = 0;
   int16_t floor = 0;
   ForEachLine(data, [&](std::string_view line) {
@@ -152,13 +177,14 @@ LimitsRewrite RewriteLimitsLines(const std::vector<std::string>& lines, int16_t 
 
 LimitsLine SplitWords(std::string_view line) {
   LimitsLine words;
-  size_t next = 0;
+  const char* next = line.data();
+  const char* const end = next + line.size();
   for (std::string_view& word : words) {
-    next = line.find_first_not_of(' ', next);
-    if (next == std::string_view::npos) break;
-    const size_t end = std::min(line.find(' ', next), line.size());
-    word = line.substr(next, end - next);
-    next = end;
+    while (next != end && *next == ' ') ++next;
+    if (next == end) break;
+    const char* const start = next;
+    while (next != end && *next != ' ') ++next;
+    word = std::string_view(start, static_cast<size_t>(next - start));
   }
   return words;
 }
