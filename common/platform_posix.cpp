@@ -121,8 +121,11 @@ IoStatus OpenRegular(const std::string& path, int flags, int& fd) {
 // The temporary takes what the replaced file had; a user who may not give it the owner or
 // group keeps the file as the user's own.
 IoStatus TakeOwnerAndMode(int fd, const struct stat& target) {
-  if (fchown(fd, target.st_uid, target.st_gid) != 0 && errno != EPERM) return LastError();
-  if (fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0 && errno != EPERM) return LastError();
+  if (fchown(fd, target.st_uid, target.st_gid) != 0) {
+    if (errno != EPERM) return LastError();
+    // Not the owner's: the group alone may still be one of the user's own.
+    if (fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0 && errno != EPERM) return LastError();
+  }
   if (fchmod(fd, target.st_mode & 07777) != 0) return LastError();
   return {};
 }
@@ -155,11 +158,18 @@ class PosixFileSystem : public FileSystem {
     if (access == Access::kRead) flags = O_RDONLY;
     if (access == Access::kWrite) flags = O_WRONLY;
     int fd = -1;
-    if (create && OpenRegular(path, flags | O_CREAT | O_EXCL, fd).ok()) {
-      GiveToDirectoryOwner(fd, path);
-    } else if (IoStatus status = OpenRegular(path, flags | (create ? O_CREAT : 0), fd); !status.ok()) {
-      return status;
+    // The file is there, as it nearly always is; else it is made, and a file made here is
+    // told apart from one made at the same moment by someone else.
+    IoStatus status = OpenRegular(path, flags, fd);
+    if (!status.ok() && create) {
+      if (OpenRegular(path, flags | O_CREAT | O_EXCL, fd).ok()) {
+        GiveToDirectoryOwner(fd, path);
+        status = {};
+      } else {
+        status = OpenRegular(path, flags | O_CREAT, fd);
+      }
     }
+    if (!status.ok()) return status;
     handle = fd;
     return {};
   }

@@ -140,7 +140,9 @@ TEST(DirectoryListings, ARunListsTheDirectoryAtMostOnce) {
     RecordingFileSystem recording(board.fs());
     EXPECT_EQ(board.Run(recording, At(5, 14, 14, 5, 9)).status, 0);
     const Names& ops = recording.operations();
-    EXPECT_EQ(std::count(ops.begin(), ops.end(), "list " + board.dir().path()), c.listings);
+    // Where names in any case are the same file, the capitals find every one of them.
+    const bool case_blind = std::filesystem::exists(board.Path("HOURGATE.CTL"));
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "list " + board.dir().path()), case_blind ? 0 : c.listings);
     EXPECT_EQ(board.dir().Names().size(), 7u) << "every file found, none made beside it";
   }
 }
