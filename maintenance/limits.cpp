@@ -17,6 +17,10 @@ constexpr size_t kTimeWord = 1;
 constexpr size_t kFirstKbyteWord = 2;
 constexpr size_t kWordsKeptInPlace = 7;
 constexpr int16_t kKbyteAllowance = 5;
+// The most a rebuilt line exceeds the line read: the blanks of the fixed spacing, a sign
+// position for the time, and six numbers of up to eight characters in place of words that
+// may have been one character each; and CR LF.
+constexpr size_t kLongestGrowth = 7 + 2 + 6 * 8 + 2;
 // Words 4 to 7 are the K-byte base times 2 to the power 2, 3, 4 and 5, in single precision.
 constexpr std::array<int32_t, 4> kKbyteMultipliers = {4, 8, 16, 32};
 
@@ -52,45 +56,45 @@ int16_t TimeOf(std::string_view word, size_t index) {
 // The single-precision products of a 16-bit base and 4 to 32 are whole numbers below 2 to
 // the 24th and ten million, held exactly and written in whole digits, so their texts are
 // those of the integer products.
-void RecomputeKbyteWords(LimitsLine& words, NewWords& texts, int16_t new_time) {
+void RecomputeKbyteWords(NewWords& texts, int16_t new_time) {
   const int16_t base = Sub16(new_time, kKbyteAllowance);
   texts.kbytes[0] = NumberTextOf(base);
   for (size_t k = 0; k < kKbyteMultipliers.size(); ++k) {
     texts.kbytes[1 + k] = NumberTextOf(static_cast<int32_t>(base) * kKbyteMultipliers[k]);
   }
-  for (size_t k = 0; k < texts.kbytes.size(); ++k) words[kFirstKbyteWord + k] = texts.kbytes[k].view();
 }
 
-// The line's bytes go into room made once, a word at a time.
-void AppendRebuiltLine(std::string& out, const LimitsLine& words) {
-  size_t size = kWordsKeptInPlace;
-  for (const std::string_view word : words) size += word.size() + (word.empty() ? 0 : 1);
-  const size_t at = out.size();
-  out.resize(at + size);
-  char* next = out.data() + at;
-  const auto put = [&](std::string_view word) {
-    if (word.empty()) return;  // an empty view may point nowhere
-    std::memcpy(next, word.data(), word.size());
-    next += word.size();
-  };
-  for (size_t k = 0; k < kWordsKeptInPlace; ++k) {
-    put(words[k]);
-    *next++ = ' ';
+// The words of a line one after another, as SplitWords cuts them.
+class WordScanner {
+ public:
+  explicit WordScanner(std::string_view line) : next_(line.data()), end_(line.data() + line.size()) {}
+  std::string_view Next() {
+    while (next_ != end_ && *next_ == ' ') ++next_;
+    const char* const start = next_;
+    while (next_ != end_ && *next_ != ' ') ++next_;
+    return {start, static_cast<size_t>(next_ - start)};
   }
-  for (size_t k = kWordsKeptInPlace; k < words.size(); ++k) {
-    if (words[k].empty()) continue;
-    *next++ = ' ';
-    put(words[k]);
-  }
-  out.resize(static_cast<size_t>(next - out.data()));
+
+ private:
+  const char* next_;
+  const char* end_;
+};
+
+// Writes at `next`, which the caller has made room for.
+char* Put(char* next, std::string_view word) {
+  for (const char c : word) *next++ = c;
+  return next;
 }
 
 // Rewrites the line at `index` into `rewrite`; `floor` carries the old time of the line
 // before from one line to the next.
+// The line is rebuilt as its words are cut, straight into the text of LIMITS.CTL: words 1
+// to 7 each followed by a blank, words 8 and 9 each after a blank when not empty, CR LF.
 void RewriteLine(LimitsRewrite& rewrite, std::string_view line, size_t index, int16_t change,
                  int16_t kbyte_switch, int16_t& floor) {
-  LimitsLine words = SplitWords(line);
-  const int16_t old_time = TimeOf(words[kTimeWord], index);
+  WordScanner words(line);
+  const std::string_view level = words.Next();
+  const int16_t old_time = TimeOf(words.Next(), index);
   if (index == 0) floor = old_time;
   const int16_t new_time = NewTime(old_time, change, floor);
   rewrite.times.push_back({old_time, new_time, floor});
@@ -99,10 +103,31 @@ void RewriteLine(LimitsRewrite& rewrite, std::string_view line, size_t index, in
   texts.time = NumberTextOf(new_time);
   rewrite.fromText.append(NumberTextOf(old_time).view());
   rewrite.toText.append(texts.time.view());
-  words[kTimeWord] = texts.time.view();
-  if (kbyte_switch != 0) RecomputeKbyteWords(words, texts, new_time);
-  AppendRebuiltLine(rewrite.text, words);
-  rewrite.text.append("\r\n");
+  if (kbyte_switch != 0) RecomputeKbyteWords(texts, new_time);
+
+  // Room for the line's own bytes and every blank, sign and digit the rebuilding adds.
+  std::string& text = rewrite.text;
+  const size_t at = text.size();
+  text.resize(at + line.size() + kLongestGrowth);
+  char* next = text.data() + at;
+  next = Put(next, level);
+  *next++ = ' ';
+  next = Put(next, texts.time.view());
+  *next++ = ' ';
+  for (size_t k = kFirstKbyteWord; k < kWordsKeptInPlace; ++k) {
+    const std::string_view word = words.Next();
+    next = Put(next, kbyte_switch != 0 ? texts.kbytes[k - kFirstKbyteWord].view() : word);
+    *next++ = ' ';
+  }
+  for (size_t k = kWordsKeptInPlace; k < std::tuple_size_v<LimitsLine>; ++k) {
+    const std::string_view word = words.Next();
+    if (word.empty()) continue;
+    *next++ = ' ';
+    next = Put(next, word);
+  }
+  *next++ = '\r';
+  *next++ = '\n';
+  text.resize(static_cast<size_t>(next - text.data()));
 }
 
 }  // namespace
@@ -191,7 +216,10 @@ LimitsLine SplitWords(std::string_view line) {
 
 std::string RebuildLine(const LimitsLine& words) {
   std::string line;
-  AppendRebuiltLine(line, words);
+  for (size_t k = 0; k < kWordsKeptInPlace; ++k) line.append(words[k]).append(" ");
+  for (size_t k = kWordsKeptInPlace; k < words.size(); ++k) {
+    if (!words[k].empty()) line.append(" ").append(words[k]);
+  }
   return line;
 }
 
