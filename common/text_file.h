@@ -33,8 +33,8 @@ std::string ReadRest(TextReader& file);
 size_t CountRest(TextReader& file);
 
 // Calls `line` with each line of `data` as ReadLine would read them one after another, as a
-// view into `data`, whose NUL bytes are dropped in place as it goes; a large file takes no
-// allocation per line.
+// view into `data`; a line's NUL bytes are dropped in place, moving the rest of that line
+// alone. A large file takes no allocation and no copy per line.
 template <typename OnLine>
 void ForEachLine(std::string& data, OnLine&& line);
 
@@ -46,9 +46,9 @@ void ForEachLine(std::string& data, OnLine&& line) {
   char* const bytes = data.data();
   const size_t end = data.size();
   size_t read = 0;
-  size_t kept = 0;  // NULs dropped, the kept bytes never overtake the ones still to read
   while (read < end) {
-    const size_t start = kept;
+    const size_t start = read;
+    size_t kept = read;  // the line's bytes with its NULs dropped end here
     for (;;) {
       // Ordinary bytes in one run; only a CR, a LF or a NUL stops it.
       const size_t run = read;
