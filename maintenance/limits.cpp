@@ -13,7 +13,6 @@ namespace hg::maintenance {
 
 namespace {
 
-constexpr size_t kTimeWord = 1;
 constexpr size_t kFirstKbyteWord = 2;
 constexpr size_t kWordsKeptInPlace = 7;
 constexpr int16_t kKbyteAllowance = 5;
