@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 
+#include <string>
+
+#include "common/file_work.h"
 #include "common/files.h"
 
 namespace hg {
@@ -25,5 +28,29 @@ ActivityRecord ReadActivityRecord(ByteFile& file);
 // Writes the record over the first 71 bytes of an open file; a longer file keeps its later
 // bytes, a shorter one grows to 71 bytes.
 void WriteActivityRecord(ByteFile& file, const ActivityRecord& record);
+
+// The stages a program puts in force for the steps of a record's copy.
+template <typename Stage>
+struct RecordCopyStages {
+  Stage openSource;
+  Stage openDestination;
+  Stage read;
+  Stage write;  // also in force while the record is forced to the disk and both files close
+};
+
+// Copies the record of `source` over the start of `destination` (each opened for update, a
+// missing one created empty) and forces it to the disk, before any step that relies on it.
+template <typename Stage>
+void CopyActivityRecord(FileWork<Stage>& work, const std::string& source, const std::string& destination,
+                        const RecordCopyStages<Stage>& stages) {
+  ByteFile& from = work.At(stages.openSource).OpenUpdate(source);
+  ByteFile& to = work.At(stages.openDestination).OpenUpdate(destination);
+  work.At(stages.read);
+  const ActivityRecord record = ReadActivityRecord(from);
+  work.At(stages.write);
+  WriteActivityRecord(to, record);
+  to.Sync();
+  work.files().CloseAll();
+}
 
 }  // namespace hg

@@ -38,14 +38,9 @@ std::string_view RollOverStatus(int16_t delete_switch) {
 }
 
 std::string RollOverLog(RunWork& work, const RunPaths& paths, const ControlSettings& rolled_over) {
-  ByteFile& log = work.At(RunStage::kOpenTimelogBbs).OpenUpdate(paths.timelogBbs);
-  ByteFile& snapshot = work.At(RunStage::kOpenTimelogOld).OpenUpdate(paths.timelogOld);
-  work.At(RunStage::kReadTimelogBbs);
-  const ActivityRecord record = ReadActivityRecord(log);
-  work.At(RunStage::kWriteTimelogOld);
-  WriteActivityRecord(snapshot, record);
-  snapshot.Sync();
-  work.files().CloseAll();
+  CopyActivityRecord(work, paths.timelogBbs, paths.timelogOld,
+                     RecordCopyStages<RunStage>{RunStage::kOpenTimelogBbs, RunStage::kOpenTimelogOld,
+                                                RunStage::kReadTimelogBbs, RunStage::kWriteTimelogOld});
   SaveControl(work, paths.control, rolled_over);
   work.files().MakeDurable();
   work.At(RunStage::kWriteTimelogOld);

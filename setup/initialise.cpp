@@ -8,17 +8,8 @@ namespace hg {
 
 namespace {
 
-// The record at the start of TIMELOG.BBS over the start of TIMELOG.OLD, forced to the disk.
-void CopyRecord(SetupWork& work, const SetupPaths& paths) {
-  ByteFile& log = work.At(SetupStage::kOpenTimelogBbs).OpenUpdate(paths.timelogBbs);
-  ByteFile& snapshot = work.At(SetupStage::kOpenTimelogOld).OpenUpdate(paths.timelogOld);
-  work.At(SetupStage::kReadTimelogBbs);
-  const ActivityRecord record = ReadActivityRecord(log);
-  work.At(SetupStage::kWriteTimelogOld);
-  WriteActivityRecord(snapshot, record);
-  snapshot.Sync();
-  work.files().CloseAll();
-}
+constexpr RecordCopyStages<SetupStage> kRecordCopyStages = {SetupStage::kOpenTimelogBbs, SetupStage::kOpenTimelogOld,
+                                                             SetupStage::kReadTimelogBbs, SetupStage::kWriteTimelogOld};
 
 // Every line as read, each written with CR LF; no line is parsed.
 void CopyLimits(SetupWork& work, const SetupPaths& paths) {
@@ -54,7 +45,7 @@ SetupPaths BuildSetupPaths(const std::string& raDirectory) {
 
 void InitialiseFiles(SetupWork& work, const std::string& raDirectory, const ControlSettings& settings) {
   const SetupPaths paths = BuildSetupPaths(raDirectory);
-  CopyRecord(work, paths);
+  CopyActivityRecord(work, paths.timelogBbs, paths.timelogOld, kRecordCopyStages);
   CopyLimits(work, paths);
   // The pristine copy reaches the disk before the control file that HOURGATE acts on.
   work.files().MakeDurable();
