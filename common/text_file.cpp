@@ -108,7 +108,7 @@ size_t CountRest(TextReader& file) {
       count += at_start ? 1 : 0;
       at_start = false;
       // The ordinary bytes of the line go by in a run; a control byte needs a look.
-      while (i < end && static_cast<unsigned char>(bytes[i]) > '\r') ++i;
+      i = SkipOrdinaryBytes(bytes, i, end);
       if (i == end) break;
       const char c = bytes[i++];
       if (c == '\r' || c == '\n') {

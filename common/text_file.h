@@ -32,6 +32,23 @@ std::string ReadRest(TextReader& file);
 // goes by: nothing of it is kept.
 size_t CountRest(TextReader& file);
 
+// The first position from `at` on whose byte is a control byte (CR, LF, NUL, a tab...), or
+// `end`. Eight bytes are looked at a step: text is nearly all ordinary bytes.
+inline size_t SkipOrdinaryBytes(const char* bytes, size_t at, size_t end) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighs = 0x8080808080808080u;
+  while (at + 8 <= end) {
+    uint64_t word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    // A byte below 14 turns its high bit on in (word - 14 in each byte) while it is off in
+    // the word itself; a byte of 128 or more is never below 14.
+    if (((word - 14 * kOnes) & ~word & kHighs) != 0) break;
+    at += 8;
+  }
+  while (at < end && static_cast<unsigned char>(bytes[at]) > '\r') ++at;
+  return at;
+}
+
 // Calls `line` with each line of `data` as ReadLine would read them one after another, as a
 // view into `data`; a line's NUL bytes are dropped in place, moving the rest of that line
 // alone. A large file takes no allocation and no copy per line.
@@ -53,7 +70,7 @@ void ForEachLine(std::string& data, OnLine&& line) {
       // Ordinary bytes in one run; only a CR, a LF or a NUL stops it.
       const size_t run = read;
       for (;;) {
-        while (read < end && static_cast<unsigned char>(bytes[read]) > '\r') ++read;
+        read = SkipOrdinaryBytes(bytes, read, end);
         if (read == end || bytes[read] == '\r' || bytes[read] == '\n' || bytes[read] == '\0') break;
         ++read;  // another control byte, a tab say, belongs to the line
       }

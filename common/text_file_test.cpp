@@ -169,5 +169,22 @@ TEST_F(TextFileTest, WrittenLinesReadBack) {
   EXPECT_EQ(read, lines);
 }
 
+// The eight-at-a-time scan stops at the first control byte wherever it stands, and at no
+// ordinary byte: neither at 14, the first above CR, nor at bytes of 128 and above.
+TEST(SkipOrdinaryBytes, StopsAtTheFirstControlByteOnly) {
+  for (const char filler : {'a', '\x0e', '\x80', '\x8d', '\xff'}) {
+    const std::string ordinary(20, filler);
+    EXPECT_EQ(SkipOrdinaryBytes(ordinary.data(), 0, ordinary.size()), ordinary.size()) << int{filler};
+    for (const char control : {'\0', '\t', '\n', '\r', '\x01'}) {
+      for (size_t at = 0; at < ordinary.size(); ++at) {
+        std::string bytes = ordinary;
+        bytes[at] = control;
+        EXPECT_EQ(SkipOrdinaryBytes(bytes.data(), 0, bytes.size()), at) << int{filler} << " " << int{control};
+        EXPECT_EQ(SkipOrdinaryBytes(bytes.data(), at + 1, bytes.size()), bytes.size());
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hg
