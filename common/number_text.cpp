@@ -111,25 +111,24 @@ NumberText SignedDigits(bool negative, uint32_t magnitude) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  char digits[10];
-  char* first = digits + sizeof digits;
+  size_t count = 1;
+  for (uint32_t rest = magnitude; rest >= 10; rest /= 10) ++count;
+  NumberText text;
+  text.bytes[0] = negative ? '-' : ' ';
+  text.size = static_cast<uint8_t>(count + 1);
+  char* last = text.bytes + count;  // the digits are made from the last one back
   while (magnitude >= 100) {
     const uint32_t pair = magnitude % 100;
     magnitude /= 100;
-    *--first = kPairs[2 * pair + 1];
-    *--first = kPairs[2 * pair];
+    *last-- = kPairs[2 * pair + 1];
+    *last-- = kPairs[2 * pair];
   }
   if (magnitude >= 10) {
-    *--first = kPairs[2 * magnitude + 1];
-    *--first = kPairs[2 * magnitude];
+    *last-- = kPairs[2 * magnitude + 1];
+    *last = kPairs[2 * magnitude];
   } else {
-    *--first = static_cast<char>('0' + magnitude);
+    *last = static_cast<char>('0' + magnitude);
   }
-  NumberText text;
-  text.bytes[0] = negative ? '-' : ' ';
-  const auto count = static_cast<size_t>(digits + sizeof digits - first);
-  for (size_t i = 0; i < count; ++i) text.bytes[1 + i] = first[i];
-  text.size = static_cast<uint8_t>(count + 1);
   return text;
 }
 
