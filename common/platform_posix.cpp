@@ -99,7 +99,8 @@ void GiveToDirectoryOwner(int fd, const std::string& path) {
   [[maybe_unused]] const int changed = fchown(fd, directory.st_uid, directory.st_gid);
 }
 
-// Opens without blocking on a FIFO, then refuses whatever is not a regular file.
+// Opens without blocking on a FIFO, then refuses whatever is not a regular file. The flag
+// may stay: reading and writing a regular file never waits on it.
 IoStatus OpenRegular(const std::string& path, int flags, int& fd) {
   fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return LastError();
@@ -111,8 +112,6 @@ IoStatus OpenRegular(const std::string& path, int flags, int& fd) {
     status = ErrorOf(EISDIR);
   } else if (!S_ISREG(info.st_mode)) {
     status = {"not a regular file"};
-  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    status = LastError();
   }
   if (!status.ok()) close(fd);
   return status;
