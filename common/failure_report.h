@@ -4,6 +4,8 @@
 // the system's own reason or a text that names the value at fault.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,14 @@ struct StageText {
   std::string_view message;
   std::string_view file;
 };
+
+// The text of stage `number`, counted from 1, in a program's table; a number outside the
+// table, which no step sets, has the text of the first stage.
+template <typename Stage, size_t kCount>
+const StageText& StageTextOf(const StageText (&stages)[kCount], Stage stage) {
+  const auto number = static_cast<int64_t>(stage);
+  return stages[number >= 1 && number <= static_cast<int64_t>(kCount) ? number - 1 : 0];
+}
 
 // Drops every open file (a file being written leaves its target as it was) and shows the
 // stage's message and the failure's reason. The reason names the failure's own file, else

@@ -211,7 +211,6 @@ TextReader& FileTable::OpenRead(const std::string& path) {
 
 TextWriter& FileTable::OpenWrite(const std::string& path) {
   const std::string actual = Resolve(path);
-  NoteFound(actual);
   for (const Entry& entry : entries_) {
     if (SameIgnoringCase(entry.path, actual)) FailOn(actual, "already open");
   }

@@ -1,7 +1,6 @@
 #include "maintenance/limits.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "common/failure.h"
@@ -13,6 +12,7 @@ namespace hg::maintenance {
 
 namespace {
 
+constexpr size_t kTimeWord = 1;
 constexpr size_t kFirstKbyteWord = 2;
 constexpr size_t kWordsKeptInPlace = 7;
 constexpr int16_t kKbyteAllowance = 5;
@@ -23,7 +23,7 @@ constexpr size_t kLongestGrowth = 7 + 2 + 6 * 8 + 2;
 // Words 4 to 7 are the K-byte base times 2 to the power 2, 3, 4 and 5, in single precision.
 constexpr std::array<int32_t, 4> kKbyteMultipliers = {4, 8, 16, 32};
 
-// The number texts that replace words of a line; the words then view them.
+// The number texts that replace words of a line, which then view them.
 struct NewWords {
   NumberText time;
   std::array<NumberText, 1 + kKbyteMultipliers.size()> kbytes;
@@ -63,37 +63,31 @@ void RecomputeKbyteWords(NewWords& texts, int16_t new_time) {
   }
 }
 
-// The words of a line one after another, as SplitWords cuts them.
-class WordScanner {
- public:
-  explicit WordScanner(std::string_view line) : next_(line.data()), end_(line.data() + line.size()) {}
-  std::string_view Next() {
-    while (next_ != end_ && *next_ == ' ') ++next_;
-    const char* const start = next_;
-    while (next_ != end_ && *next_ != ' ') ++next_;
-    return {start, static_cast<size_t>(next_ - start)};
+// Words 1 to 7 each followed by a blank, then a blank and word 8 and a blank and word 9,
+// each of those two only when it is not empty; written at `next`, where the caller has made
+// room for them.
+char* PutRebuiltLine(char* next, const LimitsLine& words) {
+  const auto put = [&next](std::string_view word) {
+    for (const char c : word) *next++ = c;
+  };
+  for (size_t k = 0; k < kWordsKeptInPlace; ++k) {
+    put(words[k]);
+    *next++ = ' ';
   }
-
- private:
-  const char* next_;
-  const char* end_;
-};
-
-// Writes at `next`, which the caller has made room for.
-char* Put(char* next, std::string_view word) {
-  for (const char c : word) *next++ = c;
+  for (size_t k = kWordsKeptInPlace; k < words.size(); ++k) {
+    if (words[k].empty()) continue;
+    *next++ = ' ';
+    put(words[k]);
+  }
   return next;
 }
 
-// Rewrites the line at `index` into `rewrite`; `floor` carries the old time of the line
-// before from one line to the next.
-// The line is rebuilt as its words are cut, straight into the text of LIMITS.CTL: words 1
-// to 7 each followed by a blank, words 8 and 9 each after a blank when not empty, CR LF.
+// Rewrites the line at `index` straight into the text of LIMITS.CTL; `floor` carries the old
+// time of the line before from one line to the next.
 void RewriteLine(LimitsRewrite& rewrite, std::string_view line, size_t index, int16_t change,
                  int16_t kbyte_switch, int16_t& floor) {
-  WordScanner words(line);
-  const std::string_view level = words.Next();
-  const int16_t old_time = TimeOf(words.Next(), index);
+  LimitsLine words = SplitWords(line);
+  const int16_t old_time = TimeOf(words[kTimeWord], index);
   if (index == 0) floor = old_time;
   const int16_t new_time = NewTime(old_time, change, floor);
   rewrite.times.push_back({old_time, new_time, floor});
@@ -102,28 +96,16 @@ void RewriteLine(LimitsRewrite& rewrite, std::string_view line, size_t index, in
   texts.time = NumberTextOf(new_time);
   rewrite.fromText.append(NumberTextOf(old_time).view());
   rewrite.toText.append(texts.time.view());
-  if (kbyte_switch != 0) RecomputeKbyteWords(texts, new_time);
-
+  words[kTimeWord] = texts.time.view();
+  if (kbyte_switch != 0) {
+    RecomputeKbyteWords(texts, new_time);
+    for (size_t k = 0; k < texts.kbytes.size(); ++k) words[kFirstKbyteWord + k] = texts.kbytes[k].view();
+  }
   // Room for the line's own bytes and every blank, sign and digit the rebuilding adds.
   std::string& text = rewrite.text;
   const size_t at = text.size();
   text.resize(at + line.size() + kLongestGrowth);
-  char* next = text.data() + at;
-  next = Put(next, level);
-  *next++ = ' ';
-  next = Put(next, texts.time.view());
-  *next++ = ' ';
-  for (size_t k = kFirstKbyteWord; k < kWordsKeptInPlace; ++k) {
-    const std::string_view word = words.Next();
-    next = Put(next, kbyte_switch != 0 ? texts.kbytes[k - kFirstKbyteWord].view() : word);
-    *next++ = ' ';
-  }
-  for (size_t k = kWordsKeptInPlace; k < std::tuple_size_v<LimitsLine>; ++k) {
-    const std::string_view word = words.Next();
-    if (word.empty()) continue;
-    *next++ = ' ';
-    next = Put(next, word);
-  }
+  char* next = PutRebuiltLine(text.data() + at, words);
   *next++ = '\r';
   *next++ = '\n';
   text.resize(static_cast<size_t>(next - text.data()));
@@ -214,11 +196,10 @@ LimitsLine SplitWords(std::string_view line) {
 }
 
 std::string RebuildLine(const LimitsLine& words) {
-  std::string line;
-  for (size_t k = 0; k < kWordsKeptInPlace; ++k) line.append(words[k]).append(" ");
-  for (size_t k = kWordsKeptInPlace; k < words.size(); ++k) {
-    if (!words[k].empty()) line.append(" ").append(words[k]);
-  }
+  size_t room = words.size();
+  for (const std::string_view word : words) room += word.size();
+  std::string line(room, ' ');
+  line.resize(static_cast<size_t>(PutRebuiltLine(line.data(), words) - line.data()));
   return line;
 }
 

@@ -1,7 +1,5 @@
 #include "setup/setup_stages.h"
 
-#include <iterator>
-
 namespace hg {
 
 namespace {
@@ -17,10 +15,6 @@ constexpr StageText kStages[] = {
 
 }  // namespace
 
-const StageText& SetupStageText(SetupStage stage) {
-  const auto number = static_cast<int16_t>(stage);
-  const bool known = number >= 1 && number <= static_cast<int16_t>(std::size(kStages));
-  return kStages[known ? number - 1 : 0];
-}
+const StageText& SetupStageText(SetupStage stage) { return StageTextOf(kStages, stage); }
 
 }  // namespace hg
