@@ -105,7 +105,7 @@ namespace {
 
 // The sign position and the decimal digits of a whole magnitude, the digits made from the
 // last one back: the lines of a large LIMITS.OLD hold five numbers each.
-NumberText SignedDigits(bool negative, uint32_t magnitude) {
+void PutSignedDigits(NumberText& text, bool negative, uint32_t magnitude) {
   // Two digits a step, from a table of 00 to 99.
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -113,7 +113,6 @@ NumberText SignedDigits(bool negative, uint32_t magnitude) {
       "8081828384858687888990919293949596979899";
   size_t count = 1;
   for (uint32_t rest = magnitude; rest >= 10; rest /= 10) ++count;
-  NumberText text;
   text.bytes[0] = negative ? '-' : ' ';
   text.size = static_cast<uint8_t>(count + 1);
   char* last = text.bytes + count;  // the digits are made from the last one back
@@ -129,14 +128,19 @@ NumberText SignedDigits(bool negative, uint32_t magnitude) {
   } else {
     *last = static_cast<char>('0' + magnitude);
   }
-  return text;
 }
 
 }  // namespace
 
-NumberText NumberTextOf(int32_t value) {
+void PutNumberText(NumberText& text, int32_t value) {
   const int64_t wide = value;
-  return SignedDigits(wide < 0, static_cast<uint32_t>(wide < 0 ? -wide : wide));
+  PutSignedDigits(text, wide < 0, static_cast<uint32_t>(wide < 0 ? -wide : wide));
+}
+
+NumberText NumberTextOf(int32_t value) {
+  NumberText text;
+  PutNumberText(text, value);
+  return text;
 }
 
 NumberText NumberTextOf(int16_t value) { return NumberTextOf(static_cast<int32_t>(value)); }
@@ -176,7 +180,9 @@ std::string FormatSingle(float value) {
   const double v = value;
   const double magnitude = std::fabs(v);
   if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
-    return std::string(SignedDigits(v < 0, static_cast<uint32_t>(magnitude)).view());
+    NumberText text;
+    PutSignedDigits(text, v < 0, static_cast<uint32_t>(magnitude));
+    return std::string(text.view());
   }
   std::string text = SignPosition(v < 0);
   if (!std::isfinite(magnitude)) return text.append(std::isnan(magnitude) ? "NAN" : "INF");

@@ -28,6 +28,9 @@ struct NumberText {
 };
 NumberText NumberTextOf(int16_t value);
 NumberText NumberTextOf(int32_t value);
+// The same text made in a buffer that is already in place: a text copied out of the buffer
+// it was just made in waits on every byte of it.
+void PutNumberText(NumberText& text, int32_t value);
 
 // Reads a number from text. Blanks, tabs, CR and LF are ignored anywhere, except in the
 // &H (hexadecimal), &O and & (octal) forms. Text that holds no number gives 0; whatever

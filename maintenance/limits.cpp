@@ -1,7 +1,10 @@
 #include "maintenance/limits.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 #include "common/failure.h"
 #include "common/integer.h"
@@ -57,58 +60,203 @@ int16_t TimeOf(std::string_view word, size_t index) {
 // those of the integer products.
 void RecomputeKbyteWords(NewWords& texts, int16_t new_time) {
   const int16_t base = Sub16(new_time, kKbyteAllowance);
-  texts.kbytes[0] = NumberTextOf(base);
+  PutNumberText(texts.kbytes[0], base);
   for (size_t k = 0; k < kKbyteMultipliers.size(); ++k) {
-    texts.kbytes[1 + k] = NumberTextOf(static_cast<int32_t>(base) * kKbyteMultipliers[k]);
+    PutNumberText(texts.kbytes[1 + k], static_cast<int32_t>(base) * kKbyteMultipliers[k]);
   }
 }
 
 // Words 1 to 7 each followed by a blank, then a blank and word 8 and a blank and word 9,
 // each of those two only when it is not empty; written at `next`, where the caller has made
-// room for them.
-char* PutRebuiltLine(char* next, const LimitsLine& words) {
-  const auto put = [&next](std::string_view word) {
-    for (const char c : word) *next++ = c;
-  };
+// room for them, each word through `put`.
+template <typename PutWord>
+char* PutRebuiltLine(char* next, const LimitsLine& words, PutWord put) {
   for (size_t k = 0; k < kWordsKeptInPlace; ++k) {
-    put(words[k]);
+    next = put(next, words[k]);
     *next++ = ' ';
   }
   for (size_t k = kWordsKeptInPlace; k < words.size(); ++k) {
     if (words[k].empty()) continue;
     *next++ = ' ';
-    put(words[k]);
+    next = put(next, words[k]);
   }
   return next;
 }
 
-// Rewrites the line at `index` straight into the text of LIMITS.CTL; `floor` carries the old
-// time of the line before from one line to the next.
-void RewriteLine(LimitsRewrite& rewrite, std::string_view line, size_t index, int16_t change,
-                 int16_t kbyte_switch, int16_t& floor) {
-  LimitsLine words = SplitWords(line);
+char* PutByBytes(char* next, std::string_view word) {
+  for (const char c : word) *next++ = c;
+  return next;
+}
+
+// Lines of up to 64 bytes, as nearly every line is, are split from one mask of their blanks
+// and rebuilt a step of eight bytes at a time, read past each word and written past it;
+// longer lines go byte by byte.
+constexpr size_t kShortLine = 64;
+constexpr size_t kStep = 8;
+constexpr size_t kReadPast = kShortLine + kStep;  // what a short line needs readable from its start
+
+// A short line copied where it can be read past: for a line near the end of its buffer.
+struct PaddedLine {
+  char bytes[kReadPast];
+};
+
+PaddedLine PaddedCopy(std::string_view line) {
+  PaddedLine padded{};
+  std::memcpy(padded.bytes, line.data(), line.size());
+  return padded;
+}
+
+// Copies a word whose source can be read, and whose place written, up to a step past its end:
+// a word of a short line, or a number text.
+char* PutBySteps(char* next, std::string_view word) {
+  for (size_t at = 0; at < word.size(); at += kStep) std::memcpy(next + at, word.data() + at, kStep);
+  return next + word.size();
+}
+
+// Bit i is set for every byte i of a short line that is a blank or lies past its `size`;
+// `bytes` can be read for 64 bytes.
+uint64_t BlankBits(const char* bytes, size_t size) {
+  constexpr uint64_t kBlanks = 0x2020202020202020u;
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
+  // Gathers the lowest bit of every byte into the top byte, byte i to bit 56 + i.
+  constexpr uint64_t kGather = 0x0102040810204080u;
+  uint64_t blanks = size < kShortLine ? ~uint64_t{0} << size : 0;
+  for (size_t at = 0; at < kShortLine; at += 8) {
+    uint64_t chunk;
+    std::memcpy(&chunk, bytes + at, sizeof chunk);
+    if constexpr (std::endian::native == std::endian::big) chunk = __builtin_bswap64(chunk);
+    // A blank is a zero byte of x, and exactly the zero bytes keep their high bit off in
+    // (the low seven bits plus 127) or x.
+    const uint64_t x = chunk ^ kBlanks;
+    const uint64_t zero_bytes = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+    blanks |= (((zero_bytes >> 7) * kGather) >> 56) << at;
+  }
+  return blanks;
+}
+
+// The runs of bytes that are not blanks in a mask of blanks, one after another, as views
+// from `base`; past the last run, empty ones.
+class RunsOf {
+ public:
+  RunsOf(const char* base, uint64_t blanks)
+      : base_(base), firsts_(~blanks & ~(~blanks << 1)), lasts_(~blanks & ~(~blanks >> 1)) {}
+
+  std::string_view Next() {
+    if (firsts_ == 0) return {};
+    const int first = std::countr_zero(firsts_);
+    const int last = std::countr_zero(lasts_);
+    firsts_ &= firsts_ - 1;
+    lasts_ &= lasts_ - 1;
+    return {base_ + first, static_cast<size_t>(last - first + 1)};
+  }
+
+ private:
+  const char* base_;
+  uint64_t firsts_;  // bit i set where a run begins
+  uint64_t lasts_;   // bit i set where a run ends
+};
+
+// The first nine runs, each made in its place.
+LimitsLine WordsOf(const char* base, uint64_t blanks) {
+  RunsOf runs(base, blanks);
+  return {runs.Next(), runs.Next(), runs.Next(), runs.Next(), runs.Next(),
+          runs.Next(), runs.Next(), runs.Next(), runs.Next()};
+}
+
+LimitsLine SplitByBytes(std::string_view line) {
+  LimitsLine words;
+  const char* next = line.data();
+  const char* const end = next + line.size();
+  for (std::string_view& word : words) {
+    while (next != end && *next == ' ') ++next;
+    if (next == end) break;
+    const char* const start = next;
+    while (next != end && *next != ' ') ++next;
+    word = std::string_view(start, static_cast<size_t>(next - start));
+  }
+  return words;
+}
+
+// A rewrite as it is made. The text of LIMITS.CTL is sized ahead in large pieces, so that
+// every line is written straight into place, and cut to what was written at the end.
+struct Rewriting {
+  LimitsRewrite rewrite;
+  size_t written = 0;  // bytes of the text made so far
+  int16_t change = 0;
+  int16_t kbyteSwitch = 0;
+  int16_t floor = 0;  // the old time of the line before
+};
+
+// The text is sized ahead by up to this much at a time, within the room reserved for it.
+constexpr size_t kTextPiece = 64 * 1024;
+
+// A rewrite with room for the lines of a LIMITS.OLD of `byte_count` bytes.
+Rewriting StartRewrite(size_t line_count, size_t byte_count, int16_t change, int16_t kbyte_switch) {
+  Rewriting rewriting;
+  rewriting.change = change;
+  rewriting.kbyteSwitch = kbyte_switch;
+  LimitsRewrite& rewrite = rewriting.rewrite;
+  rewrite.times.reserve(line_count);
+  // Rebuilt lines are a little longer than read ones: the fixed spacing and the sign
+  // position of every rewritten number.
+  rewrite.text.reserve(byte_count + line_count * 16);
+  rewrite.fromText.reserve(line_count * 4);
+  rewrite.toText.reserve(line_count * 4);
+  return rewriting;
+}
+
+// Where the next line goes, with room for `size` bytes after it.
+char* RoomFor(Rewriting& rewriting, size_t size) {
+  std::string& text = rewriting.rewrite.text;
+  const size_t wanted = rewriting.written + size;
+  if (text.size() < wanted) text.resize(std::max(wanted, std::min(text.capacity(), wanted + kTextPiece)));
+  return text.data() + rewriting.written;
+}
+
+LimitsRewrite FinishRewrite(Rewriting& rewriting) {
+  rewriting.rewrite.text.resize(rewriting.written);
+  return std::move(rewriting.rewrite);
+}
+
+// The line's new time and K-byte words in `texts`, viewed from its words.
+void AdjustWords(Rewriting& rewriting, LimitsLine& words, NewWords& texts) {
+  LimitsRewrite& rewrite = rewriting.rewrite;
+  const size_t index = rewrite.times.size();
   const int16_t old_time = TimeOf(words[kTimeWord], index);
-  if (index == 0) floor = old_time;
-  const int16_t new_time = NewTime(old_time, change, floor);
+  const int16_t floor = index == 0 ? old_time : rewriting.floor;
+  const int16_t new_time = NewTime(old_time, rewriting.change, floor);
   rewrite.times.push_back({old_time, new_time, floor});
-  floor = old_time;
-  NewWords texts;
-  texts.time = NumberTextOf(new_time);
+  rewriting.floor = old_time;
+  PutNumberText(texts.time, new_time);
   rewrite.fromText.append(NumberTextOf(old_time).view());
   rewrite.toText.append(texts.time.view());
   words[kTimeWord] = texts.time.view();
-  if (kbyte_switch != 0) {
+  if (rewriting.kbyteSwitch != 0) {
     RecomputeKbyteWords(texts, new_time);
     for (size_t k = 0; k < texts.kbytes.size(); ++k) words[kFirstKbyteWord + k] = texts.kbytes[k].view();
   }
-  // Room for the line's own bytes and every blank, sign and digit the rebuilding adds.
-  std::string& text = rewrite.text;
-  const size_t at = text.size();
-  text.resize(at + line.size() + kLongestGrowth);
-  char* next = PutRebuiltLine(text.data() + at, words);
+}
+
+// Rewrites the next line straight into the text of LIMITS.CTL; its bytes can be read up to
+// `readable_end`.
+void RewriteLine(Rewriting& rewriting, std::string_view line, const char* readable_end) {
+  const bool short_line = line.size() <= kShortLine;
+  PaddedLine padded;
+  const char* base = line.data();
+  if (short_line && static_cast<size_t>(readable_end - base) < kReadPast) {
+    padded = PaddedCopy(line);
+    base = padded.bytes;
+  }
+  LimitsLine words = short_line ? WordsOf(base, BlankBits(base, line.size())) : SplitByBytes(line);
+  NewWords texts;
+  AdjustWords(rewriting, words, texts);
+  // Room for the line's own bytes, every blank, sign and digit the rebuilding adds, and a step.
+  char* const start = RoomFor(rewriting, line.size() + kLongestGrowth + kStep);
+  char* next =
+      short_line ? PutRebuiltLine(start, words, PutBySteps) : PutRebuiltLine(start, words, PutByBytes);
   *next++ = '\r';
   *next++ = '\n';
-  text.resize(static_cast<size_t>(next - text.data()));
+  rewriting.written += static_cast<size_t>(next - start);
 }
 
 }  // namespace
@@ -157,49 +305,36 @@ LimitsRewrite AdjustLimits(RunWork& work, const std::string& path, int16_t line_
   std::string data = ReadRest(file);
   const std::string read_path = file.path();
   work.files().CloseAll();
-  LimitsRewrite rewrite;
-  rewrite.times.reserve(static_cast<size_t>(line_count));
-  // Rebuilt lines are a little longer than read ones: the fixed spacing and the sign
-  // position of every rewritten number.
-  rewrite.text.reserve(data.size() + static_cast<size_t>(line_count) * 16);
-  rewrite.fromText.reserve(static_cast<size_t>(line_count) * 4);
-  rewrite.toText.reserve(static_cast<size_t>(line_count) * 4);
-  size_t index = 0;
-  int16_t floor = 0;
+  Rewriting rewriting = StartRewrite(static_cast<size_t>(line_count), data.size(), change, kbyte_switch);
+  const char* const readable_end = data.data() + data.size();
   ForEachLine(data, [&](std::string_view line) {
-    if (index == static_cast<size_t>(line_count)) FailOn(read_path, "more lines than were counted");
-    RewriteLine(rewrite, line, index++, change, kbyte_switch, floor);
+    if (rewriting.rewrite.times.size() == static_cast<size_t>(line_count)) {
+      FailOn(read_path, "more lines than were counted");
+    }
+    RewriteLine(rewriting, line, readable_end);
   });
-  return rewrite;
+  return FinishRewrite(rewriting);
 }
 
-LimitsRewrite RewriteLimitsLines(const std::vector<std::string>& lines, int16_t change, int16_t kbyte_switch) {
-  LimitsRewrite rewrite;
-  rewrite.times.reserve(lines.size());
-  int16_t floor = 0;
-  for (size_t i = 0; i < lines.size(); ++i) RewriteLine(rewrite, lines[i], i, change, kbyte_switch, floor);
-  return rewrite;
+LimitsRewrite RewriteLimitsLines(const std::vector<std::string>& lines, int16_t change,
+                                 int16_t kbyte_switch) {
+  size_t bytes = 0;
+  for (const std::string& line : lines) bytes += line.size() + 2;
+  Rewriting rewriting = StartRewrite(lines.size(), bytes, change, kbyte_switch);
+  for (const std::string& line : lines) RewriteLine(rewriting, line, line.data() + line.size());
+  return FinishRewrite(rewriting);
 }
 
 LimitsLine SplitWords(std::string_view line) {
-  LimitsLine words;
-  const char* next = line.data();
-  const char* const end = next + line.size();
-  for (std::string_view& word : words) {
-    while (next != end && *next == ' ') ++next;
-    if (next == end) break;
-    const char* const start = next;
-    while (next != end && *next != ' ') ++next;
-    word = std::string_view(start, static_cast<size_t>(next - start));
-  }
-  return words;
+  if (line.size() > kShortLine) return SplitByBytes(line);
+  return WordsOf(line.data(), BlankBits(PaddedCopy(line).bytes, line.size()));
 }
 
 std::string RebuildLine(const LimitsLine& words) {
   size_t room = words.size();
   for (const std::string_view word : words) room += word.size();
   std::string line(room, ' ');
-  line.resize(static_cast<size_t>(PutRebuiltLine(line.data(), words) - line.data()));
+  line.resize(static_cast<size_t>(PutRebuiltLine(line.data(), words, PutByBytes) - line.data()));
   return line;
 }
 

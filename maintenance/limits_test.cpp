@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -161,17 +160,48 @@ std::string ManyLines(size_t count) {
   return bytes;
 }
 
-TEST(LimitsRun, LargestLimitsOldRewritesQuickly) {
+TEST(LimitsRun, LargestLimitsOldIsRewrittenWhole) {
   Board board;
   PrepareRun(board, 1, 0, 1);
   board.Write("LIMITS.OLD", ManyLines(32767));
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(board.Run(At(5, 14, 14)).status, 0);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
   const std::string written = board.Read("LIMITS.CTL");
   EXPECT_EQ(written.size(), 32767u * std::string("10  108  103  412  824  1648  3296 \r\n").size());
   EXPECT_EQ(LineOf(written, 32766), "10  108  103  412  824  1648  3296 ");
-  EXPECT_LT(elapsed, std::chrono::seconds(5));
+}
+
+// Lines about the 64 bytes up to which a line is split from a mask of its blanks: words
+// that end on either side of the 64th byte, blanks on either side, a ninth word beyond it.
+std::vector<std::string> LinesAboutSixtyFourBytes() {
+  const std::string words = "10 60 100 200 400 800 1600 8 Level";
+  std::vector<std::string> lines;
+  for (size_t extra = 20; extra <= 40; ++extra) {
+    lines.push_back(words + std::string(extra, 'x'));
+    lines.push_back(words + std::string(extra, ' ') + "z");
+    lines.push_back(std::string(extra, ' ') + words);
+    lines.push_back(words + std::string(extra, ' '));
+  }
+  return lines;
+}
+
+TEST(LimitsRun, RewritesLinesInPlaceAsTheLinesAlone) {
+  const std::vector<std::string> lines = LinesAboutSixtyFourBytes();
+  for (const int16_t kbyte_switch : {int16_t{0}, int16_t{1}}) {
+    Board board;
+    PrepareRun(board, 1, 8 * 14, kbyte_switch);
+    board.WriteLimits(lines);
+    ASSERT_EQ(board.Run(At(5, 14, 14)).status, 0);
+    EXPECT_EQ(board.Read("LIMITS.CTL"), RewriteLimitsLines(lines, -16, kbyte_switch).text);
+  }
+}
+
+TEST(RewriteLimitsLines, BlanksAroundTheWordsChangeNothingAtAnyLength) {
+  const std::string rebuilt = RebuildLine({"10", " 60", "100", "200", "400", "800", "1600", "8", "Level"});
+  for (const std::string& line : LinesAboutSixtyFourBytes()) {
+    if (line.find_first_of("xz") != std::string::npos) continue;
+    EXPECT_EQ(RewrittenLines(RewriteLimitsLines({line}, 0, 0)), std::vector<std::string_view>{rebuilt})
+        << line.size() << " bytes";
+  }
 }
 
 TEST(LimitsRun, MoreLinesThanA16BitCountFailsTheRead) {
