@@ -1,10 +1,16 @@
-// Micro-benchmark of the limits rewrite over LIMITS.OLD of a typical, a large board's and the
-// largest size, with the K-byte words recomputed.
+// Micro-benchmarks of the limits rewrite over LIMITS.OLD of a typical, a large board's and the
+// largest size, with the K-byte words recomputed: over lines as a preview holds them, and
+// over a file as a run reads it.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/platform.h"
 #include "maintenance/limits.h"
 
 namespace hg::maintenance {
@@ -25,6 +31,25 @@ void BM_RewriteLimitsLines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RewriteLimitsLines)->Arg(20)->Arg(3000)->Arg(32767);
+
+void BM_AdjustLimits(benchmark::State& state) {
+  const std::filesystem::path directory = std::filesystem::temp_directory_path() / "hourgate-bench";
+  std::filesystem::create_directories(directory);
+  const std::filesystem::path path = directory / "LIMITS.OLD";
+  {
+    std::ofstream file(path, std::ios::binary);
+    for (const std::string& line : LimitsOldLines(static_cast<int>(state.range(0)))) file << line << "\r\n";
+  }
+  const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
+  const auto count = static_cast<int16_t>(state.range(0));
+  for (auto _ : state) {
+    RunWork work(*fs);
+    benchmark::DoNotOptimize(AdjustLimits(work, path.string(), count, -16, 1));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  std::filesystem::remove_all(directory);
+}
+BENCHMARK(BM_AdjustLimits)->Arg(20)->Arg(3000)->Arg(32767);
 
 }  // namespace
 }  // namespace hg::maintenance

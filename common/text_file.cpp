@@ -121,17 +121,6 @@ size_t CountRest(TextReader& file) {
   return count;
 }
 
-std::string ReadRest(TextReader& file) {
-  std::string data;
-  // Room for the whole file at once: growing by halves would hold a large file three times.
-  data.reserve(file.Buffered().size() + file.UnreadSize());
-  for (std::string_view chunk = file.Buffered(); !chunk.empty(); chunk = file.Buffered()) {
-    data.append(chunk);
-    file.Consume(chunk.size());
-  }
-  return data;
-}
-
 void WriteLine(TextWriter& file, Pieces pieces) {
   for (const Piece& piece : pieces) file.Append(PieceText(piece));
   file.Append("\r\n");

@@ -25,9 +25,6 @@ std::string ReadLine(TextReader& file);
 // True when no further byte can be read: the end of the file or a byte 26 is next.
 bool AtEnd(TextReader& file);
 
-// The data from the read position to its end (a byte 26 ends it), in one buffer.
-std::string ReadRest(TextReader& file);
-
 // The number of lines ReadLine would read from the read position on, counted as the data
 // goes by: nothing of it is kept.
 size_t CountRest(TextReader& file);
@@ -49,43 +46,78 @@ inline size_t SkipOrdinaryBytes(const char* bytes, size_t at, size_t end) {
   return at;
 }
 
-// Calls `line` with each line of `data` as ReadLine would read them one after another, as a
-// view into `data`; a line's NUL bytes are dropped in place, moving the rest of that line
-// alone. A large file takes no allocation and no copy per line.
+// Calls `line` with each line that ReadLine would read from the read position on, one after
+// another, as the file goes by a buffer at a time: a large file is never held whole. A line
+// within one buffer that holds no NUL is a view into it; a line across buffers, or with its
+// NULs dropped, is put together in one string kept for the purpose. With the view, `line`
+// is given how far the memory that holds it may be read: at least to the line's end.
 template <typename OnLine>
-void ForEachLine(std::string& data, OnLine&& line);
+void ForEachLine(TextReader& file, OnLine&& line);
 
 // The pieces in order with nothing between them, then CR LF. A file line is never broken.
 void WriteLine(TextWriter& file, Pieces pieces);
 
-template <typename OnLine>
-void ForEachLine(std::string& data, OnLine&& line) {
-  char* const bytes = data.data();
-  const size_t end = data.size();
-  size_t read = 0;
-  while (read < end) {
-    const size_t start = read;
-    size_t kept = read;  // the line's bytes with its NULs dropped end here
-    for (;;) {
-      // Ordinary bytes in one run; only a CR, a LF or a NUL stops it.
-      const size_t run = read;
-      for (;;) {
-        read = SkipOrdinaryBytes(bytes, read, end);
-        if (read == end || bytes[read] == '\r' || bytes[read] == '\n' || bytes[read] == '\0') break;
-        ++read;  // another control byte, a tab say, belongs to the line
-      }
-      if (kept != run) std::memmove(bytes + kept, bytes + run, read - run);
-      kept += read - run;
-      if (read == end || bytes[read] != '\0') break;
-      ++read;
-    }
-    line(std::string_view(bytes + start, kept - start));
-    if (read == end) break;
-    if (data[read++] == '\r') {
-      while (read < end && data[read] == '\0') ++read;
-      if (read < end && data[read] == '\n') ++read;
-    }
+// The first position from `at` on that holds a CR, a LF or a NUL, or `end`.
+inline size_t NextLineControl(const char* bytes, size_t at, size_t end) {
+  for (;;) {
+    at = SkipOrdinaryBytes(bytes, at, end);
+    if (at == end || bytes[at] == '\r' || bytes[at] == '\n' || bytes[at] == '\0') return at;
+    ++at;  // another control byte, a tab say, belongs to the line
   }
+}
+
+template <typename OnLine>
+void ForEachLine(TextReader& file, OnLine&& line) {
+  std::string joined;     // the bytes of a line across buffers or with NULs, put together
+  bool in_line = false;   // a line has begun and not ended
+  bool joining = false;   // its bytes so far are in `joined`
+  bool after_cr = false;  // a CR ended the last line: NULs and one LF still belong to its end
+  for (std::string_view buffer = file.Buffered(); !buffer.empty(); buffer = file.Buffered()) {
+    const char* const bytes = buffer.data();
+    const size_t end = buffer.size();
+    size_t read = 0;
+    size_t start = 0;  // where the line's bytes in this buffer begin
+    while (read < end) {
+      if (after_cr) {
+        if (bytes[read] == '\0') {
+          ++read;
+          continue;
+        }
+        after_cr = false;
+        if (bytes[read] == '\n') ++read;
+        continue;
+      }
+      if (!in_line) {
+        in_line = true;
+        start = read;
+      }
+      read = NextLineControl(bytes, read, end);
+      if (read == end) break;
+      const char control = bytes[read++];
+      if (control == '\0') {
+        joined.append(bytes + start, read - 1 - start);
+        joining = true;
+        start = read;
+        continue;
+      }
+      if (joining) {
+        joined.append(bytes + start, read - 1 - start);
+        line(std::string_view(joined), joined.data() + joined.size());
+        joined.clear();
+        joining = false;
+      } else {
+        line(std::string_view(bytes + start, read - 1 - start), bytes + end);
+      }
+      in_line = false;
+      after_cr = control == '\r';
+    }
+    if (in_line) {
+      joined.append(bytes + start, end - start);
+      joining = true;
+    }
+    file.Consume(end);
+  }
+  if (in_line) line(std::string_view(joined), joined.data() + joined.size());
 }
 
 }  // namespace hg

@@ -27,6 +27,17 @@ class TextFileTest : public ::testing::Test {
     while (!AtEnd(file)) lines.push_back(ReadLine(file));
     return lines;
   }
+  // The lines as a large file is split, a buffer at a time; each view can be read as far as
+  // it is said to be, and that is at least to its end.
+  std::vector<std::string> SplitLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    ForEachLine(Reader(bytes), [&](std::string_view line, const char* readable_end) {
+      EXPECT_GE(readable_end, line.data() + line.size());
+      lines.emplace_back(line.data(), static_cast<size_t>(readable_end - line.data()));
+      lines.back().resize(line.size());
+    });
+    return lines;
+  }
   // What is left in the stream, read byte by byte.
   static std::string Rest(TextReader& file) {
     std::string rest;
@@ -112,11 +123,8 @@ TEST_F(TextFileTest, LineLoopReadsAsStored) {
   for (const Case& c : cases) {
     EXPECT_EQ(AllLines(c.bytes), c.lines) << c.bytes;
     files_.CloseAll();
-    // The whole data split at once, as a large LIMITS.OLD is read, gives the same lines.
-    std::string data = ReadRest(Reader(c.bytes));
-    std::vector<std::string> split;
-    ForEachLine(data, [&](std::string_view line) { split.emplace_back(line); });
-    EXPECT_EQ(split, c.lines) << c.bytes;
+    // Split a buffer at a time, as a large LIMITS.OLD is read, the data gives the same lines.
+    EXPECT_EQ(SplitLines(c.bytes), c.lines) << c.bytes;
     files_.CloseAll();
     EXPECT_EQ(CountRest(Reader(c.bytes)), c.lines.size()) << c.bytes;
     files_.CloseAll();
@@ -133,16 +141,34 @@ TEST_F(TextFileTest, ReadLineFailsAtTheEndAndHasNoLengthLimit) {
 }
 
 TEST_F(TextFileTest, LineEndsAndEndOfDataAcrossReadChunks) {
-  // The file is read in chunks of 64 KiB: put line ends, NULs and a byte 26 on their edges.
+  // The file is read in chunks of 64 KiB: put line ends, NULs and a byte 26 on their edges,
+  // and lines across them.
   const size_t chunk = 64 * 1024;
   const std::string first(chunk - 1, 'x');
   const std::string second(chunk - 2, 'y');
-  EXPECT_EQ(AllLines(first + "\r\n" + second + "\0\x1a" "z\r\n"s),
-            (std::vector<std::string>{first, second}));
-  files_.CloseAll();
-  EXPECT_EQ(AllLines(first + "\n\r" + second), (std::vector<std::string>{first, "", second}));
-  files_.CloseAll();
-  EXPECT_EQ(AllLines(first + "\r\0\n" "z"s), (std::vector<std::string>{first, "z"}));
+  const std::string across = std::string(chunk - 3, 'w') + "abcdef";
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {first + "\r\n" + second + "\0\x1a" "z\r\n"s, {first, second}},
+      {first + "\n\r" + second, {first, "", second}},
+      {first + "\r\0\n" "z"s, {first, "z"}},
+      {first + "\r" + "\0\0\0\nz"s, {first, "z"}},
+      {std::string(chunk, 'x') + "\0y\r\n"s, {std::string(chunk, 'x') + "y"}},
+      {"a\r\n" + across + "\r\nb", {"a", across, "b"}},
+      {"a\r\n" + across + std::string(2 * chunk, 'v'), {"a", across + std::string(2 * chunk, 'v')}},
+      {first + "\n" + "\0"s, {first, ""}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AllLines(c.bytes), c.lines);
+    files_.CloseAll();
+    EXPECT_EQ(SplitLines(c.bytes), c.lines);
+    files_.CloseAll();
+    EXPECT_EQ(CountRest(Reader(c.bytes)), c.lines.size());
+    files_.CloseAll();
+  }
 }
 
 TEST_F(TextFileTest, WriteLineJoinsPiecesAndNeverBreaksALine) {

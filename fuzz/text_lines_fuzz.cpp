@@ -1,7 +1,7 @@
 // ReadLine and AtEnd over arbitrary bytes: the loop ends, no line holds a NUL or a byte 26,
-// nothing beyond the first byte 26 is read, ForEachLine over the data gives the same lines, the same bytes with CR LF or with LF alone as
-// line ends read as the same lines, and lines written with WriteLine read back the same when
-// they hold no CR, no LF, no byte 26 and no NUL.
+// nothing beyond the first byte 26 is read, ForEachLine over the file gives the same lines,
+// the same bytes with CR LF or with LF alone as line ends read as the same lines, and lines
+// written with WriteLine read back the same when they hold no CR, no LF, no byte 26 and no NUL.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,10 +29,15 @@ void CheckArbitraryBytes(const std::string& bytes) {
   Check(total <= data.size(), "lines hold no more than the data before byte 26");
   Check(lines.empty() == data.empty(), "data gives at least one line, no data none");
 
-  std::string whole = data;
+  hg::FileTable files(hg::fuzz::RealFileSystem());
   std::vector<std::string> split;
-  hg::ForEachLine(whole, [&](std::string_view line) { split.emplace_back(line); });
-  Check(split == lines, "the data split at once gives the lines that ReadLine reads one by one");
+  hg::ForEachLine(files.OpenRead(hg::fuzz::ScratchDirectory() + "IN.TXT"),
+                  [&](std::string_view line, const char* readable_end) {
+                    Check(readable_end >= line.data() + line.size(), "a line can be read to its end");
+                    split.emplace_back(line);
+                  });
+  files.CloseAll();
+  Check(split == lines, "the data split a buffer at a time gives the lines that ReadLine reads one by one");
 }
 
 void CheckBothLineEndsReadAlike(const std::string& bytes) {

@@ -177,17 +177,19 @@ LimitsLine SplitByBytes(std::string_view line) {
   return words;
 }
 
-// A rewrite as it is made. The text of LIMITS.CTL is sized ahead in large pieces, so that
-// every line is written straight into place, and cut to what was written at the end.
+// A rewrite as it is made. Its texts are sized ahead in large pieces, so that every line
+// and number is written straight into place, and cut to what was written at the end.
 struct Rewriting {
   LimitsRewrite rewrite;
-  size_t written = 0;  // bytes of the text made so far
+  size_t textEnd = 0;  // where the bytes written so far end in each text
+  size_t fromEnd = 0;
+  size_t toEnd = 0;
   int16_t change = 0;
   int16_t kbyteSwitch = 0;
   int16_t floor = 0;  // the old time of the line before
 };
 
-// The text is sized ahead by up to this much at a time, within the room reserved for it.
+// A text is sized ahead by up to this much at a time, within the room reserved for it.
 constexpr size_t kTextPiece = 64 * 1024;
 
 // A rewrite with room for the lines of a LIMITS.OLD of `byte_count` bytes.
@@ -205,17 +207,26 @@ Rewriting StartRewrite(size_t line_count, size_t byte_count, int16_t change, int
   return rewriting;
 }
 
-// Where the next line goes, with room for `size` bytes after it.
-char* RoomFor(Rewriting& rewriting, size_t size) {
-  std::string& text = rewriting.rewrite.text;
-  const size_t wanted = rewriting.written + size;
+// Where the next bytes of `text` go, after the `end` bytes written so far, with room for
+// `size` bytes.
+char* RoomFor(std::string& text, size_t end, size_t size) {
+  const size_t wanted = end + size;
   if (text.size() < wanted) text.resize(std::max(wanted, std::min(text.capacity(), wanted + kTextPiece)));
-  return text.data() + rewriting.written;
+  return text.data() + end;
+}
+
+// Puts a number text at the end of `text`.
+void PutNumber(std::string& text, size_t& end, const NumberText& number) {
+  end += static_cast<size_t>(PutBySteps(RoomFor(text, end, sizeof number.bytes), number.view()) -
+                             (text.data() + end));
 }
 
 LimitsRewrite FinishRewrite(Rewriting& rewriting) {
-  rewriting.rewrite.text.resize(rewriting.written);
-  return std::move(rewriting.rewrite);
+  LimitsRewrite& rewrite = rewriting.rewrite;
+  rewrite.text.resize(rewriting.textEnd);
+  rewrite.fromText.resize(rewriting.fromEnd);
+  rewrite.toText.resize(rewriting.toEnd);
+  return std::move(rewrite);
 }
 
 // The line's new time and K-byte words in `texts`, viewed from its words.
@@ -228,8 +239,8 @@ void AdjustWords(Rewriting& rewriting, LimitsLine& words, NewWords& texts) {
   rewrite.times.push_back({old_time, new_time, floor});
   rewriting.floor = old_time;
   PutNumberText(texts.time, new_time);
-  rewrite.fromText.append(NumberTextOf(old_time).view());
-  rewrite.toText.append(texts.time.view());
+  PutNumber(rewrite.fromText, rewriting.fromEnd, NumberTextOf(old_time));
+  PutNumber(rewrite.toText, rewriting.toEnd, texts.time);
   words[kTimeWord] = texts.time.view();
   if (rewriting.kbyteSwitch != 0) {
     RecomputeKbyteWords(texts, new_time);
@@ -251,12 +262,13 @@ void RewriteLine(Rewriting& rewriting, std::string_view line, const char* readab
   NewWords texts;
   AdjustWords(rewriting, words, texts);
   // Room for the line's own bytes, every blank, sign and digit the rebuilding adds, and a step.
-  char* const start = RoomFor(rewriting, line.size() + kLongestGrowth + kStep);
+  char* const start =
+      RoomFor(rewriting.rewrite.text, rewriting.textEnd, line.size() + kLongestGrowth + kStep);
   char* next =
       short_line ? PutRebuiltLine(start, words, PutBySteps) : PutRebuiltLine(start, words, PutByBytes);
   *next++ = '\r';
   *next++ = '\n';
-  rewriting.written += static_cast<size_t>(next - start);
+  rewriting.textEnd += static_cast<size_t>(next - start);
 }
 
 }  // namespace
@@ -282,11 +294,12 @@ int16_t CountLines(TextReader& file) {
 }
 
 std::vector<std::string> ReadLines(TextReader& file, int16_t line_count) {
-  std::string data = ReadRest(file);
   std::vector<std::string> lines;
   lines.reserve(static_cast<size_t>(line_count));
-  ForEachLine(data, [&](std::string_view line) { lines.emplace_back(line); });
-  if (lines.size() > static_cast<size_t>(line_count)) FailOn(file.path(), "more lines than were counted");
+  ForEachLine(file, [&](std::string_view line, const char*) {
+    if (lines.size() == static_cast<size_t>(line_count)) FailOn(file.path(), "more lines than were counted");
+    lines.emplace_back(line);
+  });
   return lines;
 }
 
@@ -302,17 +315,14 @@ LimitsRewrite AdjustLimits(RunWork& work, const std::string& path, int16_t line_
                            int16_t kbyte_switch) {
   TextReader& file = work.At(RunStage::kOpenLimitsOld).OpenRead(path);
   work.At(RunStage::kReadLimitsOld);
-  std::string data = ReadRest(file);
-  const std::string read_path = file.path();
-  work.files().CloseAll();
-  Rewriting rewriting = StartRewrite(static_cast<size_t>(line_count), data.size(), change, kbyte_switch);
-  const char* const readable_end = data.data() + data.size();
-  ForEachLine(data, [&](std::string_view line) {
+  Rewriting rewriting = StartRewrite(static_cast<size_t>(line_count), file.UnreadSize(), change, kbyte_switch);
+  ForEachLine(file, [&](std::string_view line, const char* readable_end) {
     if (rewriting.rewrite.times.size() == static_cast<size_t>(line_count)) {
-      FailOn(read_path, "more lines than were counted");
+      FailOn(file.path(), "more lines than were counted");
     }
     RewriteLine(rewriting, line, readable_end);
   });
+  work.files().CloseAll();
   return FinishRewrite(rewriting);
 }
 
