@@ -80,8 +80,11 @@ TextWriter::TextWriter(FileSystem& fs, FileHandle handle, std::string temporary,
       path_(std::move(path)) {}
 
 void TextWriter::Append(std::string_view bytes) {
-  if (buffer_.empty() && bytes.size() >= kChunk) {
-    // Large text goes out as it is, without a copy into the buffer.
+  if (bytes.size() >= kChunk) {
+    // Large text goes out as it is, after what is buffered: the buffer never grows past
+    // a chunk and a large text is never copied.
+    if (!buffer_.empty()) WriteBytes(buffer_);
+    buffer_.clear();
     WriteBytes(bytes);
     return;
   }
