@@ -112,7 +112,7 @@ void PutSignedDigits(NumberText& text, bool negative, uint32_t magnitude) {
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
   size_t count = 1;
-  for (uint32_t rest = magnitude; rest >= 10; rest /= 10) ++count;
+  for (uint64_t power = 10; magnitude >= power; power *= 10) ++count;
   text.bytes[0] = negative ? '-' : ' ';
   text.size = static_cast<uint8_t>(count + 1);
   char* last = text.bytes + count;  // the digits are made from the last one back

@@ -24,6 +24,25 @@ TEST(FormatNumberTest, SignPositionDigitsAndPrintedBlank) {
   }
 }
 
+TEST(NumberTextOfTest, EveryCountOfDigitsUpToTheWidestProduct) {
+  struct Case {
+    int32_t value;
+    const char* text;
+  };
+  const Case cases[] = {{9, " 9"},
+                        {10, " 10"},
+                        {99, " 99"},
+                        {100, " 100"},
+                        {-1048576, "-1048576"},
+                        {9999999, " 9999999"},
+                        {10000000, " 10000000"},
+                        {999999999, " 999999999"},
+                        {1000000000, " 1000000000"},
+                        {INT32_MAX, " 2147483647"},
+                        {INT32_MIN, "-2147483648"}};
+  for (const Case& c : cases) EXPECT_EQ(NumberTextOf(c.value).view(), c.text) << c.value;
+}
+
 TEST(FormatSingleTest, WholeNumbersAndOtherValues) {
   struct Case {
     float value;
