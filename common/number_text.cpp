@@ -245,7 +245,8 @@ namespace {
 double RoundHalfToEven(double value) {
   double whole = std::floor(value);
   const double rest = value - whole;
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+  const bool odd = std::floor(whole / 2.0) * 2.0 != whole;
+  if (rest > 0.5 || (rest == 0.5 && odd)) whole += 1.0;
   return whole;
 }
 
