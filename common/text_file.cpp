@@ -83,41 +83,9 @@ std::string ReadLine(TextReader& file) {
 
 bool AtEnd(TextReader& file) { return file.Peek() == TextReader::kEnd; }
 
-// The rules of ReadLine, a byte at a time: any byte where a line may start starts one (a
-// NUL too); a CR or a LF ends it; after a CR, NULs are skipped and one LF goes with it.
 size_t CountRest(TextReader& file) {
   size_t count = 0;
-  bool at_start = true;
-  bool after_cr = false;
-  for (std::string_view chunk = file.Buffered(); !chunk.empty(); chunk = file.Buffered()) {
-    const char* const bytes = chunk.data();
-    const size_t end = chunk.size();
-    size_t i = 0;
-    while (i < end) {
-      if (after_cr) {
-        if (bytes[i] == '\0') {
-          ++i;
-          continue;
-        }
-        after_cr = false;
-        if (bytes[i] == '\n') {
-          ++i;
-          continue;
-        }
-      }
-      count += at_start ? 1 : 0;
-      at_start = false;
-      // The ordinary bytes of the line go by in a run; a control byte needs a look.
-      i = SkipOrdinaryBytes(bytes, i, end);
-      if (i == end) break;
-      const char c = bytes[i++];
-      if (c == '\r' || c == '\n') {
-        at_start = true;
-        after_cr = c == '\r';
-      }
-    }
-    file.Consume(end);
-  }
+  ForEachLine(file, [&count](std::string_view, const char*) { ++count; });
   return count;
 }
 

@@ -26,7 +26,7 @@ std::string ReadLine(TextReader& file);
 bool AtEnd(TextReader& file);
 
 // The number of lines ReadLine would read from the read position on, counted as the data
-// goes by: nothing of it is kept.
+// goes by a buffer at a time, as ForEachLine gives them.
 size_t CountRest(TextReader& file);
 
 // The first position from `at` on whose byte is a control byte (CR, LF, NUL, a tab...), or
