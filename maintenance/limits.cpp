@@ -271,6 +271,17 @@ void RewriteLine(Rewriting& rewriting, std::string_view line, const char* readab
   rewriting.textEnd += static_cast<size_t>(next - start);
 }
 
+// Each line of a file counted before: a file that has gained lines since fails at the
+// first line beyond the count, which the table made for the lines would not hold.
+template <typename OnLine>
+void ForEachCountedLine(TextReader& file, int16_t line_count, OnLine&& line) {
+  size_t seen = 0;
+  ForEachLine(file, [&](std::string_view text, const char* readable_end) {
+    if (seen++ == static_cast<size_t>(line_count)) FailOn(file.path(), "more lines than were counted");
+    line(text, readable_end);
+  });
+}
+
 }  // namespace
 
 std::vector<std::string_view> RewrittenLines(const LimitsRewrite& rewrite) {
@@ -296,10 +307,7 @@ int16_t CountLines(TextReader& file) {
 std::vector<std::string> ReadLines(TextReader& file, int16_t line_count) {
   std::vector<std::string> lines;
   lines.reserve(static_cast<size_t>(line_count));
-  ForEachLine(file, [&](std::string_view line, const char*) {
-    if (lines.size() == static_cast<size_t>(line_count)) FailOn(file.path(), "more lines than were counted");
-    lines.emplace_back(line);
-  });
+  ForEachCountedLine(file, line_count, [&](std::string_view line, const char*) { lines.emplace_back(line); });
   return lines;
 }
 
@@ -315,11 +323,9 @@ LimitsRewrite AdjustLimits(RunWork& work, const std::string& path, int16_t line_
                            int16_t kbyte_switch) {
   TextReader& file = work.At(RunStage::kOpenLimitsOld).OpenRead(path);
   work.At(RunStage::kReadLimitsOld);
-  Rewriting rewriting = StartRewrite(static_cast<size_t>(line_count), file.UnreadSize(), change, kbyte_switch);
-  ForEachLine(file, [&](std::string_view line, const char* readable_end) {
-    if (rewriting.rewrite.times.size() == static_cast<size_t>(line_count)) {
-      FailOn(file.path(), "more lines than were counted");
-    }
+  Rewriting rewriting =
+      StartRewrite(static_cast<size_t>(line_count), file.UnreadSize(), change, kbyte_switch);
+  ForEachCountedLine(file, line_count, [&](std::string_view line, const char* readable_end) {
     RewriteLine(rewriting, line, readable_end);
   });
   work.files().CloseAll();

@@ -3,9 +3,9 @@
 // floor rule forbids it; words 3 to 7, the K-byte limits, are recomputed from the new time
 // when the K-byte switch is on. Every line is rebuilt with one fixed spacing.
 //
-// A LIMITS.OLD of 32 767 lines is read whole into one buffer and rebuilt line by line into
-// one text, the LIMITS.CTL to write: words are views, numbers are formatted on the stack, so
-// no line or word takes an allocation of its own.
+// A LIMITS.OLD of 32 767 lines is read a buffer at a time and rebuilt line by line into one
+// text, the LIMITS.CTL to write: lines and words are views into the read buffer, numbers are
+// formatted on the stack, so no line or word takes an allocation of its own.
 #pragma once
 
 #include <array>

@@ -170,16 +170,26 @@ TEST(LimitsRun, LargestLimitsOldIsRewrittenWhole) {
   EXPECT_EQ(LineOf(written, 32766), "10  108  103  412  824  1648  3296 ");
 }
 
-// Lines about the 64 bytes up to which a line is split from a mask of its blanks: words
-// that end on either side of the 64th byte, blanks on either side, a ninth word beyond it.
-std::vector<std::string> LinesAboutSixtyFourBytes() {
-  const std::string words = "10 60 100 200 400 800 1600 8 Level";
+const std::string kNineWords = "10 60 100 200 400 800 1600 8 Level";
+
+// The nine words with blanks before or after them, at every length from 54 to 74 bytes:
+// about the 64 bytes up to which a line is split from a mask of its blanks.
+std::vector<std::string> NineWordsInBlanks() {
   std::vector<std::string> lines;
+  for (size_t blanks = 20; blanks <= 40; ++blanks) {
+    lines.push_back(std::string(blanks, ' ') + kNineWords);
+    lines.push_back(kNineWords + std::string(blanks, ' '));
+  }
+  return lines;
+}
+
+// Lines about 64 bytes long, as above, and with words that end on either side of the 64th
+// byte and a word beyond it.
+std::vector<std::string> LinesAboutSixtyFourBytes() {
+  std::vector<std::string> lines = NineWordsInBlanks();
   for (size_t extra = 20; extra <= 40; ++extra) {
-    lines.push_back(words + std::string(extra, 'x'));
-    lines.push_back(words + std::string(extra, ' ') + "z");
-    lines.push_back(std::string(extra, ' ') + words);
-    lines.push_back(words + std::string(extra, ' '));
+    lines.push_back(kNineWords + std::string(extra, 'x'));
+    lines.push_back(kNineWords + std::string(extra, ' ') + "z");
   }
   return lines;
 }
@@ -197,8 +207,7 @@ TEST(LimitsRun, RewritesLinesInPlaceAsTheLinesAlone) {
 
 TEST(RewriteLimitsLines, BlanksAroundTheWordsChangeNothingAtAnyLength) {
   const std::string rebuilt = RebuildLine({"10", " 60", "100", "200", "400", "800", "1600", "8", "Level"});
-  for (const std::string& line : LinesAboutSixtyFourBytes()) {
-    if (line.find_first_of("xz") != std::string::npos) continue;
+  for (const std::string& line : NineWordsInBlanks()) {
     EXPECT_EQ(RewrittenLines(RewriteLimitsLines({line}, 0, 0)), std::vector<std::string_view>{rebuilt})
         << line.size() << " bytes";
   }
