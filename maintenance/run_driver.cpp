@@ -1,6 +1,8 @@
 #include "maintenance/run_driver.h"
 
 #include <new>
+#include <string>
+#include <vector>
 
 #include "common/board_lock.h"
 #include "common/failure_report.h"
@@ -34,6 +36,7 @@ struct RunState {
   PeriodDecision period;
   int16_t lineCount = 0;
   HourCounts hourCounts{};
+  std::vector<std::string> notes;  // odd input read on through, not yet shown
   UsageMeasure usage;
   LimitsRewrite limits;
   ReportLines report;
@@ -53,6 +56,13 @@ void ShowNothingToDo(Console& console, std::string_view banner) {
   WriteLine(console, {});
   WriteLine(console, {kNothingToDo});
   WriteLine(console, {});
+}
+
+// Each note on a line of standard error as soon as its step is done, so that a failure
+// later in the run does not hide it.
+void ShowNotes(Console& console, RunState& run) {
+  for (const std::string& note : run.notes) console.WriteErrorLine(std::string(kProgram) + ": " + note);
+  run.notes.clear();
 }
 
 int EndRun(RunState& run) {
@@ -81,7 +91,8 @@ int GuardedRun(Host& host, RunState& run) {
   }
   run.period = DecidePeriod(run.settings, run.clock);
   run.lineCount = CountLimitsLines(run.work, run.paths.limitsOld);
-  run.hourCounts = LoadHourCounts(run.work, run.paths, run.settings.deleteSwitch);
+  run.hourCounts = LoadHourCounts(run.work, run.paths, run.settings.deleteSwitch, run.notes);
+  ShowNotes(host.console, run);
   run.nextPeriodIndex = AdvancePeriodIndex(run.settings.period, run.period.periodIndex);
   if (run.period.newPeriod) {
     run.statusLine =
@@ -108,6 +119,7 @@ int ReportInputEnded(Console& console) {
 }
 
 int HandleRunFailure(Console& console, RunState& run, const Failure& failure) {
+  ShowNotes(console, run);
   ReportStageFailure(console, run.work.files(), kProgram, RunStageText(run.work.stage()), run.raDirectory,
                      failure);
   return kExitFailure;

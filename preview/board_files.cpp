@@ -13,7 +13,7 @@ namespace {
 
 // A missing log is what a run creates empty: it counts no calls.
 HourCounts CountsOrEmpty(FileTable& files, const std::string& path, const char* name, BoardFiles& board) {
-  const std::optional<HourCounts> counts = ReadLogCounts(files, path);
+  const std::optional<HourCounts> counts = ReadLogCounts(files, path, board.notes);
   if (counts) return *counts;
   board.missingLogs.emplace_back(name);
   return HourCounts{};
@@ -45,11 +45,16 @@ BoardFiles ReadBoardFiles(FileSystem& fs, const std::string& directory, std::str
   return board;
 }
 
-std::optional<HourCounts> ReadLogCounts(FileTable& files, const std::string& path) {
+std::optional<HourCounts> ReadLogCounts(FileTable& files, const std::string& path,
+                                        std::vector<std::string>& notes) {
   if (files.fs().Kind(files.Resolve(path)) == FileKind::kMissing) return std::nullopt;
-  const ActivityRecord record = ReadActivityRecord(files.OpenBytes(path));
+  ByteFile& file = files.OpenBytes(path);
+  const LogHours hours = ReadLogHours(file);
+  if (std::optional<std::string> note = ShortLogNote(hours, file.path())) {
+    notes.push_back(std::move(*note));
+  }
   files.CloseAll();
-  return HourCountsOf(record);
+  return hours.counts;
 }
 
 bool LacksControlFile(FileSystem& fs, const std::string& directory) {

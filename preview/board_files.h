@@ -22,14 +22,17 @@ struct BoardFiles {
   std::vector<std::string> limitsLines;  // LIMITS.OLD as read
   HourCounts counts{};                   // what a run counts, hour by hour
   std::vector<std::string> missingLogs;  // the activity logs counted as empty, by name
+  std::vector<std::string> notes;        // odd input that a run reads on through, as it notes it
 };
 
 // Reads the files in the order a run does. `reading` is set to the path of each file before
 // it is read, so that a failure which does not name its file can be told apart.
 BoardFiles ReadBoardFiles(FileSystem& fs, const std::string& directory, std::string& reading);
 
-// The counts of an activity log opened for reading only; nothing when there is no such file.
-std::optional<HourCounts> ReadLogCounts(FileTable& files, const std::string& path);
+// The counts of an activity log opened for reading only, with the note of a run on a short
+// one; nothing when there is no such file.
+std::optional<HourCounts> ReadLogCounts(FileTable& files, const std::string& path,
+                                        std::vector<std::string>& notes);
 
 // The directory is there but holds no control file: the board was never set up.
 bool LacksControlFile(FileSystem& fs, const std::string& directory);

@@ -117,7 +117,7 @@ std::string HourCell(const HourForecast& hour, char mark) {
   return Cat({std::string_view(&mark, 1), PadLeft(Decimal(hour.hour), 3)});
 }
 
-std::string TableRow(const HourForecast& hour, char mark, int16_t most) {
+std::string TableRow(const HourForecast& hour, char mark, uint16_t most) {
   std::string row = HourCell(hour, mark);
   row += PadLeft(Decimal(hour.usage.calls), 8);
   row += PadLeft(Decimal(hour.usage.average), 9);
@@ -184,7 +184,7 @@ void ShowDayTable(Console& console, const PreviewView& view, const NextRun& next
   ShowSettings(console, view);
   WriteLine(console, {});
   WriteLine(console, {"Hour   Calls  Average  Change  Calls per hour"});
-  int16_t most = 0;
+  uint16_t most = 0;
   for (const HourForecast& hour : view.day.hours) most = std::max(most, hour.usage.calls);
   for (const HourForecast& hour : view.day.hours) {
     WriteLine(console, {TableRow(hour, MarkOf(hour, next), most)});
@@ -269,9 +269,9 @@ std::string MissingLogNote(std::string_view name) {
   return Cat({name, "  missing: a run creates it empty and counts no calls from it"});
 }
 
-std::string CallsBar(int16_t calls, int16_t most) {
-  if (calls <= 0 || most <= 0) return "";
-  const int length = (int{calls} * kBarWidth + int{most} - 1) / int{most};
+std::string CallsBar(uint16_t calls, uint16_t most) {
+  if (calls == 0 || most == 0) return "";
+  const int32_t length = (int32_t{calls} * kBarWidth + int32_t{most} - 1) / int32_t{most};
   return std::string(static_cast<size_t>(length), '#');
 }
 

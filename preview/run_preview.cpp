@@ -89,6 +89,7 @@ int ShowPreview(const PreviewOptions& options, Host& host, Console& errors,
                 const std::string& directory, const PreviewDate& date, const RunClock& now,
                 std::string& context) {
   const BoardFiles board = ReadBoardFiles(host.fs, directory, context);
+  for (const std::string& note : board.notes) WriteLine(errors, {Cat({"hgview: ", note})});
   context = board.paths.control;
   const DayForecast day = ForecastDay(board, date.month, date.day);
   const PreviewView view{directory, board, day};

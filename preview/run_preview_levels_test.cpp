@@ -45,8 +45,8 @@ TEST(LevelsTable, FiveLinesShowEachLinesTimeAtEveryHour) {
                      "255 120 500 1000 2000 4000 8000"});
   const int calls[24] = {1, 1, 0, 0, 0, 0, 1,  2,  3,  4,  5, 7,
                          8, 9, 8, 7, 8, 9, 10, 11, 12, 12, 9, 4};
-  std::map<int, int16_t> counts;
-  for (int hour = 0; hour < 24; ++hour) counts[hour] = static_cast<int16_t>(calls[hour] * 14);
+  std::map<int, int> counts;
+  for (int hour = 0; hour < 24; ++hour) counts[hour] = calls[hour] * 14;
   board.Write("TIMELOG.BBS", ActivityBytes(counts, "05-14-26 "));
   board.Write("TIMELOG.OLD", ActivityBytes({}));
   const ViewRun run = RunView(board, {"--levels", "--month", "5", "--day", "14"}, At(12, 23, 17));

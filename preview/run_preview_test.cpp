@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <string>
 
 #include "common/platform.h"
+#include "preview/listing.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/map_environment.h"
@@ -211,11 +213,12 @@ TEST(DayTable, DeleteSwitchOnCountsTimelogOldAloneAndNeedsNoTimelogBbs) {
   const ViewRun run = RunView(board, {}, kNow);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  for (const char* line :
-       {"              \"New Period .. Copy and Delete TIMELOG.BBS\"\n",
-        "Calls         TIMELOG.OLD alone (TIMELOG.BBS is deleted at each new period)\n",
-        "   3      -1        0     +48\n", "   9       5        0     +48  ###\n",
-        "  14       0        0     +48\n"}) {
+  for (const std::string& line :
+       {std::string("              \"New Period .. Copy and Delete TIMELOG.BBS\"\n"),
+        std::string("Calls         TIMELOG.OLD alone (TIMELOG.BBS is deleted at each new period)\n"),
+        // FF FF is RA's count of 65 535 calls: the busiest hour, whose bar the others scale to.
+        "   3   65535       12     -48  " + std::string(kBarWidth, '#') + "\n",
+        std::string("   9       5        0     +48  #\n"), std::string("  14       0        0     +48\n")}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line;
   }
 }
@@ -532,6 +535,39 @@ TEST(MissingLogs, CountAsTheEmptyLogsARunCreatesWithANoteUnderTheSettings) {
       EXPECT_EQ(runs[i].status, 0);
       EXPECT_EQ(runs[i].err, listings[i].csv ? error_notes : "");
       EXPECT_EQ(runs[i].out, listings[i].csv ? empty.out : WithNotes(empty.out, notes));
+    }
+  }
+}
+
+// What a run notes on standard error and reads on through, hgview notes the same way beside
+// every listing; a log padded with the zeros it is read with shows the same listings.
+TEST(Notes, AShortLogIsNotedBesideEveryListing) {
+  const std::string whole = ActivityBytes({{3, 7}, {9, 19}, {14, 42}}, "05-14-24 ");
+  const std::vector<std::vector<std::string>> listings = {
+      {}, {"--hour", "14"}, {"--levels"}, {"--csv"}, {"--levels", "--csv"}};
+  struct Case {
+    const char* log;
+    size_t held;
+    bool noted;
+  };
+  const Case cases[] = {{"TIMELOG.BBS", 30, true}, {"TIMELOG.OLD", 12, true},
+                        {"TIMELOG.BBS", 71, false}, {"TIMELOG.OLD", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.log) + " of " + std::to_string(c.held) + " bytes");
+    Board board;
+    PrepareExample(board);
+    const std::string bytes = whole.substr(0, c.held);
+    const std::string note = "hgview: " + board.Path(c.log) + ": " + std::to_string(c.held) +
+                             " of 71 bytes; the rest read as 0\n";
+    for (const std::vector<std::string>& arguments : listings) {
+      board.Write(c.log, bytes + std::string(71 - bytes.size(), '\0'));
+      const ViewRun padded = RunView(board, arguments, kNow);
+      board.Write(c.log, bytes);
+      const ViewRun run = RunView(board, arguments, kNow);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, c.noted ? note : "");
+      EXPECT_EQ(padded.err, "");
+      EXPECT_EQ(run.out, padded.out);
     }
   }
 }

@@ -1,5 +1,5 @@
 // Starts a built program as a child process, as a board's batch file or a sysop's script
-// does, and collects what it wrote to standard output and how it ended. The child gets
+// does, and collects what it wrote to standard output and to standard error and how it ended. The child gets
 // only the environment given, standard input from the bytes given or closed, optionally a
 // limit on the size of the files it writes, so that a write beyond it fails as it would
 // on a full disk, and optionally the identity of an ordinary user. POSIX only: the binary
@@ -35,12 +35,14 @@ struct ProgramRun {
   int signal = 0;   // the signal that ended it, 0 when it exited
   bool timedOut = false;  // killed by WaitProgram for running too long
   std::string output;
+  std::string errors;  // what it wrote to standard error
 };
 
 // A child started and not yet waited for.
 struct StartedProgram {
   pid_t pid = -1;  // -1 when it could not be started
   int output = -1;  // the reading end of its standard output
+  int errors = -1;  // an unnamed file that holds its standard error
 };
 
 // Makes `start` run as kOrdinaryUser and gives that user `directory` and everything in it;
