@@ -1,7 +1,11 @@
 #include "setup/initialise.h"
 
+#include <cstdint>
+#include <string>
+
 #include "common/activity_record.h"
 #include "common/failure_report.h"
+#include "common/limits_lines.h"
 #include "common/text_file.h"
 
 namespace hg {
@@ -11,18 +15,27 @@ namespace {
 constexpr RecordCopyStages<SetupStage> kRecordCopyStages = {SetupStage::kOpenTimelogBbs, SetupStage::kOpenTimelogOld,
                                                              SetupStage::kReadTimelogBbs, SetupStage::kWriteTimelogOld};
 
-// Every line as read, each written with CR LF; no line is parsed.
+constexpr int32_t kMostLimitsLines = 32767;
+
+// Every line as read, each written with CR LF; a line is looked into only for whether it
+// holds a word. A LIMITS.CTL that HOURGATE would refuse as LIMITS.OLD, one with no level
+// or with more lines than its count holds, fails the read and leaves LIMITS.OLD as it was.
 void CopyLimits(SetupWork& work, const SetupPaths& paths) {
   TextWriter& copy = work.At(SetupStage::kOpenLimitsOld).OpenWrite(paths.limitsOld);
   TextReader& limits = work.At(SetupStage::kOpenLimitsCtl).OpenRead(paths.limitsCtl);
+  int32_t lines = 0;
+  bool levels = false;
   for (;;) {
     // The end test reads ahead in LIMITS.CTL, so it runs under the read stage too.
     work.At(SetupStage::kReadLimitsCtl);
     if (AtEnd(limits)) break;
     const std::string line = ReadLine(limits);
+    if (++lines > kMostLimitsLines) FailOn(limits.path(), std::string(kTooManyLines));
+    levels = levels || HoldsWord(line);
     work.At(SetupStage::kWriteLimitsOld);
     WriteLine(copy, {line});
   }
+  if (!levels) FailOn(limits.path(), std::string(kNoLevels));
   // Closing writes out what is buffered of LIMITS.OLD and puts it in place.
   work.At(SetupStage::kWriteLimitsOld).CloseAll();
 }

@@ -55,7 +55,7 @@ TEST_F(InitialiseFilesTest, RecordOfTimelogBbsReplacesTheFirst71BytesOfTimelogOl
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
-    dir.Write("limits.ctl", "");
+    dir.Write("limits.ctl", "10 30\r\n");
     if (c.timelogBbs) dir.Write("timelog.bbs", *c.timelogBbs);
     if (c.timelogOld) dir.Write("timelog.old", *c.timelogOld);
     SetupWork work(*fs_);
@@ -72,8 +72,8 @@ TEST_F(InitialiseFilesTest, LimitsCtlIsCopiedLineByLineEachEndedByCrLf) {
     std::string limitsOld;
   };
   const Case cases[] = {
-      {"", ""},
       {"10 30 100\r\n20 60 200", "10 30 100\r\n20 60 200\r\n"},
+      {"\r\n \t\r\n10\r\n", "\r\n \t\r\n10\r\n"},  // blank lines copied as they are
       {"  ; level, \"time\"  \r\n\r\n5\r\n", "  ; level, \"time\"  \r\n\r\n5\r\n"},
       {"10 30\r\n20 60\x1a" "30 90\r\n", "10 30\r\n20 60\r\n"},
       {"1\0 2\r\n"s, "1 2\r\n"},
@@ -88,6 +88,55 @@ TEST_F(InitialiseFilesTest, LimitsCtlIsCopiedLineByLineEachEndedByCrLf) {
     InitialiseFiles(work, dir.path(), kAnswers);
 
     EXPECT_EQ(dir.Read("limits.old"), c.limitsOld) << c.limitsCtl;
+  }
+}
+
+// HOURGATE refuses a LIMITS.OLD with no level, or with more lines than a 16-bit count holds:
+// setup does not make one. TIMELOG.OLD is already refreshed; LIMITS.OLD and the control
+// file stay as they were.
+TEST_F(InitialiseFilesTest, LimitsCtlWithNoLevelOrTooManyLinesIsRefused) {
+  std::string most;
+  for (int i = 0; i < 32767; ++i) most += "10 30\r\n";
+  struct Case {
+    std::string name;
+    std::string limitsCtl;
+    std::string reason;  // none: copied
+  };
+  const Case cases[] = {
+      {"empty", "", "holds no levels"},
+      {"blank lines", "\r\n  \t \r\n\t\n", "holds no levels"},
+      {"NULs alone", "\0\0\r\n \0\r\n"s, "holds no levels"},
+      {"a level after Ctrl-Z", "\r\n\x1a" "10 30\r\n", "holds no levels"},
+      {"32 768 lines", most + "\r\n", "more lines than a 16-bit count holds"},
+      {"32 767 lines", most, ""},
+      {"one word in a blank line", "\r\n \t;\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    dir.Write("limits.ctl", c.limitsCtl);
+    dir.Write("limits.old", "previous\r\n");
+    dir.Write("hourgate.ctl", "previous control\r\n");
+    dir.Write("timelog.bbs", Bytes(71, 'a'));
+    SetupWork work(*fs_);
+    if (c.reason.empty()) {
+      InitialiseFiles(work, dir.path(), kAnswers);
+      EXPECT_EQ(dir.Read("limits.old").size(), c.limitsCtl.size()) << c.name;
+      continue;
+    }
+    try {
+      InitialiseFiles(work, dir.path(), kAnswers);
+      ADD_FAILURE() << c.name << ": copied";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.reason(), c.reason) << c.name;
+      EXPECT_EQ(failure.path(), dir / "limits.ctl") << c.name;
+    }
+    EXPECT_EQ(work.stage(), SetupStage::kReadLimitsCtl) << c.name;
+    work.files().AbandonAll();
+    EXPECT_EQ(dir.Read("limits.old"), "previous\r\n") << c.name;
+    EXPECT_EQ(dir.Read("hourgate.ctl"), "previous control\r\n") << c.name;
+    EXPECT_EQ(dir.Read("timelog.old"), Bytes(71, 'a')) << c.name;
+    EXPECT_EQ(dir.Names(), (Names{"hourgate.ctl", "limits.ctl", "limits.old", "timelog.bbs", "timelog.old"}))
+        << c.name;
   }
 }
 

@@ -88,6 +88,34 @@ TEST(HgsetupBinaryTest, ScriptedAnswersSetUpABoard) {
   EXPECT_EQ(dir.Read("timelog.old"), std::string(71, '\x01'));
 }
 
+// A LIMITS.CTL that HOURGATE would refuse as LIMITS.OLD is not copied: the board keeps the
+// pristine copy and the settings it had.
+TEST(HgsetupBinaryTest, LimitsCtlWithNoLevelOrTooManyLinesIsRefused) {
+  struct Case {
+    std::string limitsCtl;
+    std::string reason;
+  };
+  std::string too_many;
+  for (int i = 0; i < 32768; ++i) too_many += "10 30\n";
+  const Case cases[] = {{"", "holds no levels"}, {"\r\n\t \r\n", "holds no levels"},
+                        {too_many, "more lines than a 16-bit count holds"}};
+  for (const Case& c : cases) {
+    hg::testing::TempDir dir;
+    dir.Write("LIMITS.CTL", c.limitsCtl);
+    dir.Write("LIMITS.OLD", "10 30\r\n");
+    dir.Write("HOURGATE.CTL", "previous\r\n");
+    dir.Write("TIMELOG.BBS", std::string(71, '\x01'));
+    const ProgramRun run = RunHgsetup(Answers(dir.path()));
+    EXPECT_EQ(run.status, 1) << c.reason;
+    EXPECT_EQ(run.output, ScreensUntilDay(dir.path()) + "14\nERROR READING LIMITS.CTL\n") << c.reason;
+    EXPECT_EQ(run.errors, "hgsetup: " + dir.path() + "LIMITS.CTL: " + c.reason + "\n");
+    EXPECT_EQ(dir.Read("LIMITS.OLD"), "10 30\r\n");
+    EXPECT_EQ(dir.Read("HOURGATE.CTL"), "previous\r\n");
+    EXPECT_EQ(dir.Read("timelog.old"), std::string(71, '\x01'));  // made before the copy
+    EXPECT_EQ(dir.Names(), (Names{"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS", "hourgate.lck", "timelog.old"}));
+  }
+}
+
 TEST(HgsetupBinaryTest, HelpAndVersionEndAtOnceWithoutTheDialogue) {
   std::string usage;
   for (std::string_view line : hg::kSetupUsage) usage += std::string(line) + "\n";
