@@ -276,9 +276,10 @@ void RewriteLine(Rewriting& rewriting, std::string_view line, const char* readab
 template <typename OnLine>
 void ForEachCountedLine(TextReader& file, int16_t line_count, OnLine&& line) {
   size_t seen = 0;
-  ForEachLine(file, [&](std::string_view text, const char* readable_end) {
+  WalkLines(file, [&](std::string_view text) {
     if (seen++ == static_cast<size_t>(line_count)) FailOn(file.path(), "more lines than were counted");
-    line(text, readable_end);
+    line(text, text.data() + text.size());
+    return true;
   });
 }
 
