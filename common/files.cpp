@@ -49,7 +49,7 @@ void TextReader::Refill() {
   held_ = got;
   offset_ += got;
   position_ = 0;
-  data_end_ = static_cast<size_t>(std::find(buffer_.get(), buffer_.get() + held_, kEndOfData) - buffer_.get());
+  data_end_ = std::min(std::string_view(buffer_.get(), held_).find(static_cast<char>(kEndOfData)), held_);
   if (held_ == 0) ended_ = true;
 }
 

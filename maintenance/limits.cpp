@@ -1,6 +1,5 @@
 #include "maintenance/limits.h"
 
-#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -158,11 +157,11 @@ LimitsLine SplitWords(std::string_view line) {
   LimitsLine words;
   size_t at = 0;
   for (std::string_view& word : words) {
-    at = line.find_first_not_of(' ', at);
-    if (at == std::string_view::npos) break;
-    const size_t end = std::min(line.find(' ', at), line.size());
-    word = line.substr(at, end - at);
-    at = end;
+    while (at < line.size() && line[at] == ' ') ++at;
+    if (at == line.size()) break;
+    const size_t start = at;
+    while (at < line.size() && line[at] != ' ') ++at;
+    word = line.substr(start, at - start);
   }
   return words;
 }
