@@ -106,9 +106,9 @@ constexpr long kExponentLimit = 1000000;
 void AppendNumber(std::string& text, int32_t value) {
   const bool negative = value < 0;
   const auto magnitude = static_cast<uint32_t>(negative ? -int64_t{value} : value);
-  // The sign position and every digit of the widest magnitude.
+  // The sign position and every digit of the widest magnitude, that of -2147483648.
   char digits[1 + std::numeric_limits<uint32_t>::digits10 + 1];
-  static_assert(sizeof digits == sizeof "-2147483648" - 1);
+  static_assert(sizeof digits == std::size("-2147483648") - 1);
   digits[0] = negative ? '-' : ' ';
   const char* const end = std::to_chars(digits + 1, std::end(digits), magnitude).ptr;
   text.append(digits, static_cast<size_t>(end - digits));
