@@ -100,8 +100,9 @@ int GuardedRun(Host& host, RunState& run) {
   }
   PrintStatusLine(host.console, run.statusLine);
   run.usage = ComputeAdjustment(run.hourCounts, run.settings, run.clock);
-  run.limits =
-      AdjustLimits(run.work, run.paths.limitsOld, run.lineCount, run.usage.change, run.settings.kbyteSwitch);
+  run.limits = AdjustLimits(run.work, run.paths.limitsOld, run.lineCount, run.usage.change,
+                            run.settings.kbyteSwitch, run.notes);
+  ShowNotes(host.console, run);
   run.report = BuildReportLines(run.settings.period, run.usage, host.clock);
   const ReportContent content{run.report, run.usage.rangeMaximum, run.limits.fromText, run.limits.toText};
   ShowReport(host.console, run.banner, content);

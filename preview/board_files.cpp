@@ -30,7 +30,9 @@ BoardFiles ReadBoardFiles(FileSystem& fs, const std::string& directory, std::str
   board.settings = maintenance::ReadControl(files, board.paths.control);
 
   reading = board.paths.limitsOld;
-  const int16_t line_count = maintenance::CountLines(files.OpenRead(board.paths.limitsOld));
+  TextReader& limits_old = files.OpenRead(board.paths.limitsOld);
+  board.limitsOldFound = limits_old.path();
+  const int16_t line_count = maintenance::CountLines(limits_old);
   files.CloseAll();
   board.limitsLines = maintenance::ReadLines(files.OpenRead(board.paths.limitsOld), line_count);
   files.CloseAll();

@@ -20,6 +20,7 @@ struct BoardFiles {
   maintenance::RunPaths paths;
   ControlSettings settings;
   std::vector<std::string> limitsLines;  // LIMITS.OLD as read
+  std::string limitsOldFound;            // its path as found
   HourCounts counts{};                   // what a run counts, hour by hour
   std::vector<std::string> missingLogs;  // the activity logs counted as empty, by name
   std::vector<std::string> notes;        // odd input that a run reads on through, as it notes it

@@ -19,6 +19,7 @@ namespace hg::preview {
 
 inline constexpr int kBarWidth = 44;
 inline constexpr size_t kLevelColumns = 10;  // the columns of a block of the levels table
+inline constexpr size_t kLevelWidth = 7;     // a column of it: a blank and up to six characters, -32768
 
 struct PreviewView {
   std::string_view directory;

@@ -128,9 +128,9 @@ TEST_F(Example, HourListingShowsEachLineBelowItsLineOfLimitsOld) {
                 "  LIMITS.OLD  30 80\n"
                 "  LIMITS.CTL  30  104      \n"
                 "\n"
-                "Line 4: time 0 kept: 0 + 24 = 24 is below 80, the old time of line 3\n"
+                "Line 4: no words, so no level: written empty\n"
                 "  LIMITS.OLD  \n"
-                "  LIMITS.CTL    0      \n");
+                "  LIMITS.CTL  \n");
 }
 
 TEST_F(Example, HourListingNamesTheFloorThatKeptALine) {
@@ -154,9 +154,21 @@ TEST_F(Example, HourListingNamesTheFloorThatKeptALine) {
             "  LIMITS.OLD  30 80\n"
             "  LIMITS.CTL  30  80      \n"
             "\n"
-            "Line 4: time 0 kept: 0 - 8 = -8 is below 80, the old time of line 3\n"
+            "Line 4: no words, so no level: written empty\n"
             "  LIMITS.OLD  \n"
-            "  LIMITS.CTL    0      \n");
+            "  LIMITS.CTL  \n");
+}
+
+// The floor passes over a line without words to the nearest line above with words.
+TEST(HourListing, TheFloorOfALineBelowABlankLineIsNamed) {
+  Board board;
+  PrepareExample(board);
+  board.WriteLimits({"10 60", " \t", "20 50"});
+  const ViewRun run = RunView(board, {"--hour", "20"}, kNow);  // change -8
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Line 3: time 50 kept: 50 - 8 = 42 is below 60, the old time of line 1\n"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST_F(Example, HourOfTheLastChangeDoesNothing) {
@@ -183,25 +195,29 @@ TEST(HourListing, KbyteWordsFollowTheNewTimeAndControlCharactersShowAsCarets) {
             "\n"
             "The LIMITS.CTL that a run in hour 14 writes, line by line below LIMITS.OLD:\n"
             "\n"
-            "Line 1: time 0 stays\n"
+            "Line 1: time 60 stays\n"
             "  LIMITS.OLD  1^I60 x\n"
-            "  LIMITS.CTL  1^I60  0 -5 -20 -40 -80 -160 \n"
+            "  LIMITS.CTL  1  60  55  220  440  880  1760 \n"
             "\n"
             "Line 2: time 30 stays\n"
             "  LIMITS.OLD  ^[[2J 30\n"
             "  LIMITS.CTL  ^[[2J  30  25  100  200  400  800 \n");
 }
 
-TEST(HourListing, EmptyLimitsOldIsWrittenEmpty) {
-  Board board;
-  PrepareExample(board);
-  board.WriteLimits({});
-  const ViewRun run = RunView(board, {"--hour", "9"}, kNow);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.substr(run.out.find("Hour 9")),
-            "Hour 9        14 calls, average 1, change +40 minutes\n"
-            "\n"
-            "LIMITS.OLD has no lines: a run in hour 9 writes LIMITS.CTL empty.\n");
+// Every acting run refuses a LIMITS.OLD with no level, so hgview shows no listing of it.
+TEST(HourListing, LimitsOldWithNoLevelFailsAsEveryRunDoes) {
+  for (const std::vector<std::string>& lines : {std::vector<std::string>{}, std::vector<std::string>{"", " \t"}}) {
+    Board board;
+    PrepareExample(board);
+    board.WriteLimits(lines);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--hour", "9"}, std::vector<std::string>{"--levels"}, std::vector<std::string>{}}) {
+      const ViewRun run = RunView(board, arguments, kNow);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "hgview: " + board.Path("LIMITS.OLD") + ": holds no levels\n");
+    }
+  }
 }
 
 TEST(DayTable, DeleteSwitchOnCountsTimelogOldAloneAndNeedsNoTimelogBbs) {
@@ -568,6 +584,33 @@ TEST(Notes, AShortLogIsNotedBesideEveryListing) {
       EXPECT_EQ(run.err, c.noted ? note : "");
       EXPECT_EQ(padded.err, "");
       EXPECT_EQ(run.out, padded.out);
+    }
+  }
+}
+
+TEST(Notes, AnOddTimeWordIsNotedBesideEveryListingThatRewritesTheLimits) {
+  Board odd;
+  PrepareExample(odd);
+  odd.WriteLimits({"10 60", "20 3O"});
+  Board plain;
+  PrepareExample(plain);
+  plain.WriteLimits({"10 60", "20 3"});
+  const std::string note = "hgview: " + odd.Path("LIMITS.OLD") + ": line 2: time \"3O\" read as 3\n";
+  struct Listing {
+    std::vector<std::string> arguments;
+    bool noted;
+  };
+  const Listing listings[] = {{{}, true},          {{"--hour", "14"}, true}, {{"--levels"}, true},
+                              {{"--csv"}, true},   {{"--levels", "--csv"}, true},
+                              {{"--hour", "10"}, false}};  // the hour of the last change rewrites nothing
+  for (const Listing& listing : listings) {
+    const ViewRun run = RunView(odd, listing.arguments, kNow);
+    const ViewRun clean = RunView(plain, listing.arguments, kNow);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, listing.noted ? note : "") << ::testing::PrintToString(listing.arguments);
+    EXPECT_EQ(clean.err, "");
+    if (!listing.arguments.empty() && listing.arguments.back() == "--csv") {
+      EXPECT_EQ(run.out, clean.out);  // data alone, unchanged
     }
   }
 }
