@@ -1,12 +1,15 @@
 #include "setup/initialise.h"
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/activity_record.h"
 #include "common/failure_report.h"
 #include "common/limits_lines.h"
 #include "common/text_file.h"
+#include "setup/last_rewrite.h"
 
 namespace hg {
 
@@ -15,15 +18,18 @@ namespace {
 constexpr RecordCopyStages<SetupStage> kRecordCopyStages = {SetupStage::kOpenTimelogBbs, SetupStage::kOpenTimelogOld,
                                                              SetupStage::kReadTimelogBbs, SetupStage::kWriteTimelogOld};
 
-constexpr int32_t kMostLimitsLines = 32767;
+constexpr std::string_view kLimitsOldKept = ": HOURGATE's last rewrite of limits.old; limits.old kept";
 
 // Every line as read, each written with CR LF; a line is looked into only for whether it
 // holds a word. A LIMITS.CTL that HOURGATE would refuse as LIMITS.OLD, one with no level
 // or with more lines than its count holds, fails the read and leaves LIMITS.OLD as it was.
-void CopyLimits(SetupWork& work, const SetupPaths& paths) {
+// A LIMITS.CTL that is HOURGATE's last rewrite of limits.old leaves it as it was too, and
+// adds a line to `notes`.
+void CopyLimits(SetupWork& work, const SetupPaths& paths, std::vector<std::string>& notes) {
+  LastRewriteSearch search = LookForLastRewrite(work.files(), paths.report, paths.limitsOld);
   TextWriter& copy = work.At(SetupStage::kOpenLimitsOld).OpenWrite(paths.limitsOld);
   TextReader& limits = work.At(SetupStage::kOpenLimitsCtl).OpenRead(paths.limitsCtl);
-  int32_t lines = 0;
+  size_t lines = 0;
   bool levels = false;
   for (;;) {
     // The end test reads ahead in LIMITS.CTL, so it runs under the read stage too.
@@ -32,10 +38,16 @@ void CopyLimits(SetupWork& work, const SetupPaths& paths) {
     const std::string line = ReadLine(limits);
     if (++lines > kMostLimitsLines) FailOn(limits.path(), std::string(kTooManyLines));
     levels = levels || HoldsWord(line);
+    CompareLine(search, line);
     work.At(SetupStage::kWriteLimitsOld);
     WriteLine(copy, {line});
   }
   if (!levels) FailOn(limits.path(), std::string(kNoLevels));
+  if (FoundLastRewrite(search)) {
+    notes.push_back(limits.path() + std::string(kLimitsOldKept));
+    work.files().AbandonAll();  // the copy is dropped, limits.old left as it was
+    return;
+  }
   // Closing writes out what is buffered of LIMITS.OLD and puts it in place.
   work.At(SetupStage::kWriteLimitsOld).CloseAll();
 }
@@ -52,14 +64,15 @@ void WriteFirstControlFile(SetupWork& work, const std::string& path, ControlSett
 }  // namespace
 
 SetupPaths BuildSetupPaths(const std::string& raDirectory) {
-  return SetupPaths{raDirectory + "limits.old", raDirectory + "limits.ctl", raDirectory + "timelog.old",
-                    raDirectory + "timelog.bbs", raDirectory + "hourgate.ctl"};
+  return SetupPaths{raDirectory + "limits.old",  raDirectory + "limits.ctl",   raDirectory + "timelog.old",
+                    raDirectory + "timelog.bbs", raDirectory + "hourgate.ctl", raDirectory + "hourgate.txt"};
 }
 
-void InitialiseFiles(SetupWork& work, const std::string& raDirectory, const ControlSettings& settings) {
+void InitialiseFiles(SetupWork& work, const std::string& raDirectory, const ControlSettings& settings,
+                     std::vector<std::string>& notes) {
   const SetupPaths paths = BuildSetupPaths(raDirectory);
   CopyActivityRecord(work, paths.timelogBbs, paths.timelogOld, kRecordCopyStages);
-  CopyLimits(work, paths);
+  CopyLimits(work, paths, notes);
   // The pristine copy reaches the disk before the control file that HOURGATE acts on.
   work.files().MakeDurable();
   WriteFirstControlFile(work, paths.control, settings);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 #include "common/control_file.h"
@@ -33,14 +34,17 @@ struct SetupPaths {
   std::string timelogOld;
   std::string timelogBbs;
   std::string control;
+  std::string report;  // HOURGATE.TXT, read for the change of HOURGATE's last run
 };
 
 SetupPaths BuildSetupPaths(const std::string& raDirectory);
 
 // Copies the record, then the limits, then writes the control file with the settings,
-// lastHour 0 and periodIndex 0. Fails at the first failing operation, with the work's stage
-// naming it; what was done before stays done.
-void InitialiseFiles(SetupWork& work, const std::string& raDirectory, const ControlSettings& settings);
+// lastHour 0 and periodIndex 0. The limits are not copied when LIMITS.CTL is HOURGATE's last
+// rewrite of limits.old, which `notes` gains a line for. Fails at the first failing
+// operation, with the work's stage naming it; what was done before stays done.
+void InitialiseFiles(SetupWork& work, const std::string& raDirectory, const ControlSettings& settings,
+                     std::vector<std::string>& notes);
 
 // Drops every open file (a file being written leaves its target as it was), shows the
 // stage's message on a line of its own and the reason on standard error, and gives the exit

@@ -27,11 +27,18 @@ std::string Bytes(size_t count, char first) {
   return bytes;
 }
 
+// Setup's file work over a board on which it notes nothing.
+void InitialiseWithoutNotes(SetupWork& work, const std::string& directory, const ControlSettings& settings) {
+  std::vector<std::string> notes;
+  InitialiseFiles(work, directory, settings, notes);
+  EXPECT_EQ(notes, std::vector<std::string>{});
+}
+
 class InitialiseFilesTest : public ::testing::Test {
  protected:
   void Initialise(const ControlSettings& settings = kAnswers) {
     SetupWork work(*fs_);
-    InitialiseFiles(work, dir_.path(), settings);
+    InitialiseWithoutNotes(work, dir_.path(), settings);
     EXPECT_FALSE(work.files().HasOpenFiles()) << "every file is closed";
   }
 
@@ -59,7 +66,7 @@ TEST_F(InitialiseFilesTest, RecordOfTimelogBbsReplacesTheFirst71BytesOfTimelogOl
     if (c.timelogBbs) dir.Write("timelog.bbs", *c.timelogBbs);
     if (c.timelogOld) dir.Write("timelog.old", *c.timelogOld);
     SetupWork work(*fs_);
-    InitialiseFiles(work, dir.path(), kAnswers);
+    InitialiseWithoutNotes(work, dir.path(), kAnswers);
 
     EXPECT_EQ(dir.Read("timelog.old"), c.copiedRecord) << c.name;
     EXPECT_EQ(dir.Read("timelog.bbs"), c.timelogBbs.value_or("")) << c.name << ": the log is only read";
@@ -85,7 +92,7 @@ TEST_F(InitialiseFilesTest, LimitsCtlIsCopiedLineByLineEachEndedByCrLf) {
     testing::TempDir dir;
     dir.Write("limits.ctl", c.limitsCtl);
     SetupWork work(*fs_);
-    InitialiseFiles(work, dir.path(), kAnswers);
+    InitialiseWithoutNotes(work, dir.path(), kAnswers);
 
     EXPECT_EQ(dir.Read("limits.old"), c.limitsOld) << c.limitsCtl;
   }
@@ -119,12 +126,12 @@ TEST_F(InitialiseFilesTest, LimitsCtlWithNoLevelOrTooManyLinesIsRefused) {
     dir.Write("timelog.bbs", Bytes(71, 'a'));
     SetupWork work(*fs_);
     if (c.reason.empty()) {
-      InitialiseFiles(work, dir.path(), kAnswers);
+      InitialiseWithoutNotes(work, dir.path(), kAnswers);
       EXPECT_EQ(dir.Read("limits.old").size(), c.limitsCtl.size()) << c.name;
       continue;
     }
     try {
-      InitialiseFiles(work, dir.path(), kAnswers);
+      InitialiseWithoutNotes(work, dir.path(), kAnswers);
       ADD_FAILURE() << c.name << ": copied";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.reason(), c.reason) << c.name;
@@ -140,7 +147,9 @@ TEST_F(InitialiseFilesTest, LimitsCtlWithNoLevelOrTooManyLinesIsRefused) {
   }
 }
 
-TEST_F(InitialiseFilesTest, SecondSetupAfterAMaintenanceRunStartsAfresh) {
+// No HOURGATE.TXT tells which change made LIMITS.CTL, so it is copied; the control file
+// starts again whatever it held.
+TEST_F(InitialiseFilesTest, SecondSetupWithoutAReportCopiesLimitsCtlAndStartsAfresh) {
   const std::string rewritten = "10  30 100 200 400 800 1600 \r\n20  44 200 400 800 1600 3200  5\r\n";
   dir_.Write("LIMITS.CTL", rewritten);
   dir_.Write("LIMITS.OLD", "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200 5\r\n");
@@ -169,7 +178,7 @@ TEST_F(InitialiseFilesTest, StageNamesTheOperationUnderWay) {
   dir_.Write("limits.ctl", "10 30\r\n20 60\r\n");
   FaultyFileSystem faulty(*fs_, [](const std::string& op, const std::string&) { return op == "rename"; });
   SetupWork work(faulty);
-  EXPECT_THROW(InitialiseFiles(work, dir_.path(), kAnswers), Failure);
+  EXPECT_THROW(InitialiseWithoutNotes(work, dir_.path(), kAnswers), Failure);
   EXPECT_EQ(work.stage(), SetupStage::kWriteLimitsOld) << "putting LIMITS.OLD in place writes it";
 }
 
