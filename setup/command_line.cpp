@@ -4,11 +4,11 @@
 #include "setup/initialise.h"
 #include "setup/run_setup.h"
 
-namespace hg {
+namespace hg::setup {
 
 int RunHgsetup(Host& host, const std::vector<std::string>& arguments) {
   if (ShowRequestedInfo(host.console, arguments, "hgsetup", kSetupUsage)) return kSetupCompleteStatus;
   return RunSetup(host);
 }
 
-}  // namespace hg
+}  // namespace hg::setup

@@ -9,7 +9,7 @@
 
 #include "common/host.h"
 
-namespace hg {
+namespace hg::setup {
 
 inline constexpr std::array<std::string_view, 13> kSetupUsage = {
     "Usage: hgsetup [--help | -h | --version]",
@@ -29,4 +29,4 @@ inline constexpr std::array<std::string_view, 13> kSetupUsage = {
 // Returns the exit status: 0 after the usage or the version, else that of setup.
 int RunHgsetup(Host& host, const std::vector<std::string>& arguments);
 
-}  // namespace hg
+}  // namespace hg::setup

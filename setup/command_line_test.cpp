@@ -17,7 +17,7 @@
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_dir.h"
 
-namespace hg {
+namespace hg::setup {
 namespace {
 
 using Arguments = std::vector<std::string>;
@@ -85,4 +85,4 @@ TEST(HgsetupUsage, NamesWhatItDoesTheRaVariableTheFilesAndTheManualPage) {
 }
 
 }  // namespace
-}  // namespace hg
+}  // namespace hg::setup

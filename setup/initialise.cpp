@@ -4,7 +4,7 @@
 #include "common/failure_report.h"
 #include "common/text_file.h"
 
-namespace hg {
+namespace hg::setup {
 
 namespace {
 
@@ -68,4 +68,4 @@ void ShowSetupComplete(Console& console) {
   WriteLine(console, {"PLACE HOURGATE.EXE IN THE RA DIR"});
 }
 
-}  // namespace hg
+}  // namespace hg::setup

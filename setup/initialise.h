@@ -14,7 +14,7 @@
 #include "common/files.h"
 #include "setup/setup_stages.h"
 
-namespace hg {
+namespace hg::setup {
 
 // Setup spells the files it creates in lower case, the lock file too.
 inline constexpr std::string_view kSetupLockName = "hourgate.lck";
@@ -49,4 +49,4 @@ int HandleSetupFailure(Console& console, SetupWork& work, const std::string& raD
 
 void ShowSetupComplete(Console& console);
 
-}  // namespace hg
+}  // namespace hg::setup

@@ -5,7 +5,7 @@
 #include "setup/dialogue.h"
 #include "setup/initialise.h"
 
-namespace hg {
+namespace hg::setup {
 
 namespace {
 
@@ -45,4 +45,4 @@ int RunSetup(Host& host) {
   return kSetupCompleteStatus;
 }
 
-}  // namespace hg
+}  // namespace hg::setup
