@@ -1,6 +1,7 @@
 #include "setup/initialise.h"
 
 #include "common/activity_record.h"
+#include "common/exit_status.h"
 #include "common/failure_report.h"
 #include "common/text_file.h"
 
@@ -55,7 +56,7 @@ void InitialiseFiles(SetupWork& work, const std::string& raDirectory, const Cont
 
 int HandleSetupFailure(Console& console, SetupWork& work, const std::string& raDirectory, const Failure& failure) {
   ReportStageFailure(console, work.files(), kSetupProgram, SetupStageText(work.stage()), raDirectory, failure);
-  return kSetupFailedStatus;
+  return kExitFailure;
 }
 
 void ShowSetupComplete(Console& console) {

@@ -22,9 +22,6 @@ inline constexpr std::string_view kSetupLockHeld = "HGSETUP: another run holds H
 
 inline constexpr std::string_view kSetupProgram = "hgsetup";
 
-inline constexpr int kSetupCompleteStatus = 0;
-inline constexpr int kSetupFailedStatus = 1;
-
 // The files of setup in the RA directory, named in lower case; an existing file is found
 // whatever the case of its name.
 struct SetupPaths {
