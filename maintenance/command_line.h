@@ -11,6 +11,7 @@
 
 namespace hg::maintenance {
 
+// The help, which the manual line ends.
 inline constexpr auto kUsage = std::to_array<std::string_view>({
     "Usage: hourgate [--help | -h | --version]",
     "Rewrites the time limits of an RA board, LIMITS.CTL, at most once an hour: more",
@@ -26,8 +27,7 @@ inline constexpr auto kUsage = std::to_array<std::string_view>({
     "  -h, --help   show this help and end (on Windows also /?)",
     "  --version    show the version and the licence and end",
     "Any other argument is ignored.",
-    "",
-    "The manual page: man hourgate"});
+    ""});
 
 // Returns the exit status: 0 after the usage or the version, else that of the run.
 int RunHourgate(Host& host, const std::vector<std::string>& arguments);

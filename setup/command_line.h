@@ -11,6 +11,7 @@
 
 namespace hg::setup {
 
+// The help, which the manual line ends.
 inline constexpr auto kSetupUsage = std::to_array<std::string_view>({
     "Usage: hgsetup [--help | -h | --version]",
     "Sets an RA board up for hourgate: asks for the RA directory and six settings",
@@ -23,8 +24,7 @@ inline constexpr auto kSetupUsage = std::to_array<std::string_view>({
     "  -h, --help   show this help and end (on Windows also /?)",
     "  --version    show the version and the licence and end",
     "Any other argument is ignored.",
-    "",
-    "The manual page: man hgsetup"});
+    ""});
 
 // Returns the exit status: 0 after the usage or the version, else that of setup.
 int RunHgsetup(Host& host, const std::vector<std::string>& arguments);
