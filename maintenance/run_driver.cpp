@@ -3,6 +3,7 @@
 #include <new>
 
 #include "common/board_lock.h"
+#include "common/exit_status.h"
 #include "common/failure_report.h"
 #include "common/platform.h"
 #include "maintenance/control.h"

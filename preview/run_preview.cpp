@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "common/exit_status.h"
 #include "common/platform.h"
 #include "common/program_info.h"
 #include "maintenance/run_clock.h"
@@ -40,7 +41,7 @@ int FileFault(Console& errors, const std::string& directory, const std::string& 
   const std::string line = what.starts_with(directory) ? Cat({"hgview: ", what})
                                                        : Cat({"hgview: ", context, ": ", what});
   WriteLine(errors, {line});
-  return kExitFileFault;
+  return kExitFailure;
 }
 
 // --dir, else the RA environment variable, ended with a directory separator.
@@ -97,15 +98,15 @@ int ShowPreview(const PreviewOptions& options, Host& host, Console& errors,
     const NextRun next{now.month == date.month && now.day == date.day,
                        NextActingHour(board.settings, now, date.month, date.day)};
     ShowTable(options, host, errors, view, next);
-    return kExitDone;
+    return kExitSuccess;
   }
   const HourForecast& hour = day.hours[static_cast<size_t>(*options.hour)];
   if (hour.sameHour) {
     ShowSameHour(host.console, view, hour.hour);
-    return kExitDone;
+    return kExitSuccess;
   }
   ShowHourListing(host.console, view, hour.hour, ForecastLimits(board, hour.usage.change));
-  return kExitDone;
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -116,12 +117,12 @@ int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& e
   const PreviewOptions& options = parsed.options;
   if (options.help) {
     for (const std::string& line : HelpLines()) WriteLine(host.console, {line});
-    return kExitDone;
+    return kExitSuccess;
   }
   if (options.version) {
     WriteLine(host.console, {VersionLine("hgview")});
     WriteLine(host.console, {kLicenceLine});
-    return kExitDone;
+    return kExitSuccess;
   }
   const std::optional<std::string> directory = DirectoryOf(options, host.environment);
   if (!directory) return UsageFault(errors, "no RA directory: set RA or give --dir");

@@ -1,10 +1,11 @@
 #include "setup/initialise.h"
 
 #include "common/activity_record.h"
+#include "common/exit_status.h"
 #include "common/failure_report.h"
 #include "common/text_file.h"
 
-namespace hg {
+namespace hg::setup {
 
 namespace {
 
@@ -55,7 +56,7 @@ void InitialiseFiles(SetupWork& work, const std::string& raDirectory, const Cont
 
 int HandleSetupFailure(Console& console, SetupWork& work, const std::string& raDirectory, const Failure& failure) {
   ReportStageFailure(console, work.files(), kSetupProgram, SetupStageText(work.stage()), raDirectory, failure);
-  return kSetupFailedStatus;
+  return kExitFailure;
 }
 
 void ShowSetupComplete(Console& console) {
@@ -68,4 +69,4 @@ void ShowSetupComplete(Console& console) {
   WriteLine(console, {"PLACE HOURGATE.EXE IN THE RA DIR"});
 }
 
-}  // namespace hg
+}  // namespace hg::setup

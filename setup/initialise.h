@@ -14,16 +14,13 @@
 #include "common/files.h"
 #include "setup/setup_stages.h"
 
-namespace hg {
+namespace hg::setup {
 
 // Setup spells the files it creates in lower case, the lock file too.
 inline constexpr std::string_view kSetupLockName = "hourgate.lck";
 inline constexpr std::string_view kSetupLockHeld = "HGSETUP: another run holds HOURGATE.LCK";
 
 inline constexpr std::string_view kSetupProgram = "hgsetup";
-
-inline constexpr int kSetupCompleteStatus = 0;
-inline constexpr int kSetupFailedStatus = 1;
 
 // The files of setup in the RA directory, named in lower case; an existing file is found
 // whatever the case of its name.
@@ -49,4 +46,4 @@ int HandleSetupFailure(Console& console, SetupWork& work, const std::string& raD
 
 void ShowSetupComplete(Console& console);
 
-}  // namespace hg
+}  // namespace hg::setup

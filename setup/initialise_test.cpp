@@ -12,7 +12,7 @@
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_dir.h"
 
-namespace hg {
+namespace hg::setup {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -154,4 +154,4 @@ TEST(HandleSetupFailureTest, DropsAFileBeingWritten) {
 }
 
 }  // namespace
-}  // namespace hg
+}  // namespace hg::setup

@@ -1,23 +1,24 @@
 #include "setup/run_setup.h"
 
 #include "common/board_lock.h"
+#include "common/exit_status.h"
 #include "common/failure_report.h"
 #include "setup/dialogue.h"
 #include "setup/initialise.h"
 
-namespace hg {
+namespace hg::setup {
 
 namespace {
 
 // The dialogue fails only when console input ends.
 int ReportInputEnded(Console& console) {
   ReportStop(console, kSetupInputEnded, kSetupProgram, "standard input", "ended before setup was complete");
-  return kSetupFailedStatus;
+  return kExitFailure;
 }
 
 int ReportLockHeld(Console& console, const BoardLock& lock) {
   ReportStop(console, kSetupLockHeld, kSetupProgram, lock.path(), kLockHeldReason);
-  return kSetupFailedStatus;
+  return kExitFailure;
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ int RunSetup(Host& host) {
     return HandleSetupFailure(host.console, work, answers.raDirectory, failure);
   }
   ShowSetupComplete(host.console);
-  return kSetupCompleteStatus;
+  return kExitSuccess;
 }
 
-}  // namespace hg
+}  // namespace hg::setup

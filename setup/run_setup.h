@@ -5,7 +5,7 @@
 
 #include "common/host.h"
 
-namespace hg {
+namespace hg::setup {
 
 inline constexpr std::string_view kSetupInputEnded = "HGSETUP: input ended before setup was complete";
 
@@ -13,4 +13,4 @@ inline constexpr std::string_view kSetupInputEnded = "HGSETUP: input ended befor
 // console input ends during the dialogue (no file touched then).
 int RunSetup(Host& host);
 
-}  // namespace hg
+}  // namespace hg::setup

@@ -17,7 +17,7 @@
 #include "tests/support/map_environment.h"
 #include "tests/support/recording_console.h"
 
-namespace hg {
+namespace hg::setup {
 namespace {
 
 using testing::FaultRun;
@@ -135,4 +135,4 @@ INSTANTIATE_TEST_SUITE_P(Boards, RunSetupFaultTest, ::testing::Values(kStart, La
                          });
 
 }  // namespace
-}  // namespace hg
+}  // namespace hg::setup

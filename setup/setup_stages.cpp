@@ -1,6 +1,6 @@
 #include "setup/setup_stages.h"
 
-namespace hg {
+namespace hg::setup {
 
 namespace {
 
@@ -17,4 +17,4 @@ constexpr StageText kStages[] = {
 
 const StageText& SetupStageText(SetupStage stage) { return StageTextOf(kStages, stage); }
 
-}  // namespace hg
+}  // namespace hg::setup

@@ -7,7 +7,7 @@
 #include "common/failure_report.h"
 #include "common/file_work.h"
 
-namespace hg {
+namespace hg::setup {
 
 enum class SetupStage : int16_t {
   kNone = 0,  // before the file work begins
@@ -29,4 +29,4 @@ using SetupWork = FileWork<SetupStage>;
 // stage 1.
 const StageText& SetupStageText(SetupStage stage);
 
-}  // namespace hg
+}  // namespace hg::setup
