@@ -509,6 +509,49 @@ TEST(RunFailure, ReasonLineNamesTheFileAndTheCause) {
   }
 }
 
+// A failure with no file of its own names the file of the step in force as that step
+// found it: on a board whose files are spelt in lower case, as setup leaves them, in lower case.
+TEST(RunFailure, FailureWithoutAFileOfItsOwnNamesTheStepsFileAsFound) {
+  struct Case {
+    std::string name;
+    Prepare prepare;
+    std::string message;
+    std::string line;  // after "hourgate: " and the directory
+  };
+  const Case cases[] = {
+      {"period refused", Control(WithPeriod(DueRun(), 300)), "ERROR READING HOURGATE.CTL",
+       "hourgate.ctl: period 300 is below 0 or above 255"},
+      {"control value beyond 16 bits", Put("HOURGATE.CTL", ControlEndingIn("32768\r\n")),
+       "ERROR READING HOURGATE.CTL", "hourgate.ctl: 32768 is beyond -32768..32767"},
+      {"time word beyond 16 bits", Put("LIMITS.OLD", CrLf({"10 60", "20 32768"})), "ERROR READING LIMITS.OLD",
+       "limits.old: line 2: 32768 is beyond -32768..32767"},
+      {"no days after the log was read", Control(ZeroDivisor(1, 0)), "ERROR READING TIMELOG.BBS",
+       "timelog.bbs: no days to average over (divisor 0)"},
+      {"no days with the log not read", Control(ZeroDivisor(1, 1)), "ERROR READING TIMELOG.OLD",
+       "timelog.old: no days to average over (divisor 0)"},
+      {"no days after a roll-over", Control(ZeroDivisor(3, 0)), "ERROR WRITING TIMELOG.OLD",
+       "timelog.old: no days to average over (divisor 0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.WriteControl(DueRun());
+    board.WriteLimits({"10 60"});
+    board.Write("TIMELOG.OLD", ActivityBytes({{14, 10}}));
+    board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}));
+    c.prepare(board);
+    for (const std::string& name : board.dir().Names()) {
+      std::string lower = name;
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+      std::filesystem::rename(board.Path(name), board.Path(lower));
+    }
+    const RunResult run = board.Run(At(5, 14, 14));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.console.ends_with(c.message + "\n")) << run.console;
+    EXPECT_EQ(run.errors, "hourgate: " + board.dir().path() + c.line + "\n");
+  }
+}
+
 TEST(RunFailure, MissingRaDirectoryCreatesNothing) {
   Board board;
   const std::string missing = board.Path("missing");
