@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "common/file_work.h"
 #include "common/platform.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/temp_dir.h"
@@ -28,13 +29,15 @@ std::string SampleRecord() {
 class ActivityRecordTest : public ::testing::Test {
  protected:
   HourCounts Hours(const std::string& name) {
-    FileTable files(*fs_);
+    FileWork work(*fs_);
+    FileTable& files = work.files();
     const HourCounts counts = HourCountsOf(ReadActivityRecord(files.OpenUpdate(dir_ / name)));
     files.CloseAll();
     return counts;
   }
   void Copy() {
-    FileTable files(*fs_);
+    FileWork work(*fs_);
+    FileTable& files = work.files();
     const ActivityRecord record = ReadActivityRecord(files.OpenUpdate(dir_ / "TIMELOG.BBS"));
     WriteActivityRecord(files.OpenUpdate(dir_ / "TIMELOG.OLD"), record);
     files.CloseAll();
@@ -93,7 +96,8 @@ TEST_F(ActivityRecordTest, AFailingReadOrWriteNamesItsFile) {
   const std::string log = dir_ / "TIMELOG.BBS";
   for (const char* operation : {"read", "write"}) {
     FaultyFileSystem faulty(*fs_, [&](const std::string& op, const std::string&) { return op == operation; });
-    FileTable files(faulty);
+    FileWork work(faulty);
+    FileTable& files = work.files();
     ByteFile& file = files.OpenUpdate(log);
     try {
       if (operation == std::string("read")) {

@@ -2,11 +2,9 @@
 
 namespace hg {
 
-void ReportStageFailure(Console& console, FileTable& files, std::string_view program, const StageText& stage,
-                        const std::string& directory, const Failure& failure) {
-  files.AbandonAll();
-  const std::string path =
-      failure.path().empty() ? files.FoundPath(stage.file, directory + std::string(stage.file)) : failure.path();
+void ReportStageFailure(Console& console, std::string_view program, const Stage& stage,
+                        const std::string& stage_path, const Failure& failure) {
+  const std::string& path = failure.path().empty() ? stage_path : failure.path();
   ReportStop(console, stage.message, program, path, failure.reason());
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/file_work.h"
 #include "common/files.h"
 #include "common/text_file.h"
 #include "fuzz/fuzz_support.h"
@@ -29,7 +30,8 @@ void CheckArbitraryBytes(const std::string& bytes) {
   Check(total <= data.size(), "lines hold no more than the data before byte 26");
   Check(lines.empty() == data.empty(), "data gives at least one line, no data none");
 
-  hg::FileTable files(hg::fuzz::RealFileSystem());
+  hg::FileWork work(hg::fuzz::RealFileSystem());
+  hg::FileTable& files = work.files();
   std::vector<std::string> split;
   hg::ForEachLine(files.OpenRead(hg::fuzz::ScratchDirectory() + "IN.TXT"),
                   [&](std::string_view line, const char* readable_end) {
@@ -59,7 +61,8 @@ void CheckWrittenLinesReadBack(const std::string& bytes) {
   }
   const std::string path = hg::fuzz::ScratchDirectory() + "OUT.TXT";
   {
-    hg::FileTable files(hg::fuzz::RealFileSystem());
+    hg::FileWork work(hg::fuzz::RealFileSystem());
+    hg::FileTable& files = work.files();
     hg::TextWriter& out = files.OpenWrite(path);
     for (const std::string& line : lines) hg::WriteLine(out, {line});
     files.CloseAll();

@@ -282,21 +282,6 @@ TEST(RunClock, MonthDayAndHourComeFromThreeReadings) {
   EXPECT_EQ(CaptureRunClock(clock), (RunClock{1, 1, 0}));
 }
 
-TEST(RunStageText, OneMessagePerStageAndTheFirstForAnyOther) {
-  const std::vector<std::string> messages = {
-      "ERROR OPENING HOURGATE.CTL", "ERROR READING HOURGATE.CTL", "ERROR OPENING LIMITS.OLD",
-      "ERROR READING LIMITS.OLD",   "ERROR OPENING TIMELOG.OLD",  "ERROR READING TIMELOG.OLD",
-      "ERROR OPENING TIMELOG.BBS",  "ERROR READING TIMELOG.BBS",  "ERROR WRITING TIMELOG.OLD",
-      "ERROR OPENING LIMITS.CTL",   "ERROR WRITING LIMITS.CTL",   "ERROR WRITING HOURGATE.CTL",
-      "ERROR OPENING HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT"};
-  for (int16_t stage = 1; stage <= 14; ++stage) {
-    EXPECT_EQ(RunStageText(static_cast<RunStage>(stage)).message, messages[static_cast<size_t>(stage - 1)]);
-  }
-  for (const int16_t stage : {int16_t{0}, int16_t{15}, int16_t{-1}, int16_t{32767}}) {
-    EXPECT_EQ(RunStageText(static_cast<RunStage>(stage)).message, messages[0]);
-  }
-}
-
 // One row of what a faulty or missing file produces. Each starts from a board due for an
 // acting run on May 14 at 14:05, with every file present and different in TIMELOG.BBS and
 // TIMELOG.OLD, so that a roll-over shows.
