@@ -35,12 +35,14 @@ class ActivityRecordTest : public ::testing::Test {
     files.CloseAll();
     return counts;
   }
-  void Copy() {
+  // The copy, which gives TIMELOG.OLD as found.
+  std::string Copy() {
     FileWork work(*fs_);
-    FileTable& files = work.files();
-    const ActivityRecord record = ReadActivityRecord(files.OpenUpdate(dir_ / "TIMELOG.BBS"));
-    WriteActivityRecord(files.OpenUpdate(dir_ / "TIMELOG.OLD"), record);
-    files.CloseAll();
+    const std::string found = CopyActivityRecord(work, dir_ / "TIMELOG.BBS", dir_ / "TIMELOG.OLD");
+    EXPECT_FALSE(work.files().HasOpenFiles());
+    EXPECT_EQ(work.stage(), kWriteTimelogOld) << "the copy ends under its write stage";
+    EXPECT_EQ(work.path(), found);
+    return found;
   }
 
   testing::TempDir dir_;
@@ -78,20 +80,20 @@ TEST_F(ActivityRecordTest, MissingFileIsCreatedAndShortFileReadsAsZeros) {
 
 TEST_F(ActivityRecordTest, CopyReplacesOnlyTheFirstRecord) {
   dir_.Write("TIMELOG.BBS", SampleRecord() + std::string(29, 'b'));
-  dir_.Write("TIMELOG.OLD", std::string(200, 'o'));
-  Copy();
-  EXPECT_EQ(dir_.Read("TIMELOG.OLD"), SampleRecord() + std::string(129, 'o'));
+  dir_.Write("timelog.old", std::string(200, 'o'));
+  EXPECT_EQ(Copy(), ResolveFileName(*fs_, dir_ / "TIMELOG.OLD")) << "as the lookup finds it";
+  EXPECT_EQ(dir_.Read("timelog.old"), SampleRecord() + std::string(129, 'o'));
   EXPECT_EQ(dir_.Read("TIMELOG.BBS").size(), 100u);
 }
 
 TEST_F(ActivityRecordTest, CopyFromMissingSourceWritesZeros) {
-  Copy();
+  EXPECT_EQ(Copy(), dir_ / "TIMELOG.OLD");
   EXPECT_EQ(dir_.Read("TIMELOG.BBS"), "");
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), std::string(kActivityRecordSize, '\0'));
 }
 
-// The record's read and write fail, naming their file, at the operation that fails; which
-// message a sysop then sees is each program's choice, tested with its stages.
+// The record's read and write fail, naming their file, at the operation that fails; the
+// message a sysop then sees is the stage in force, tested with each program's steps.
 TEST_F(ActivityRecordTest, AFailingReadOrWriteNamesItsFile) {
   const std::string log = dir_ / "TIMELOG.BBS";
   for (const char* operation : {"read", "write"}) {

@@ -501,21 +501,22 @@ TEST(RunFailure, FailureWithoutAFileOfItsOwnNamesTheStepsFileAsFound) {
     std::string name;
     Prepare prepare;
     std::string message;
-    std::string line;  // after "hourgate: " and the directory
+    std::string file;
+    std::string reason;
   };
   const Case cases[] = {
-      {"period refused", Control(WithPeriod(DueRun(), 300)), "ERROR READING HOURGATE.CTL",
-       "hourgate.ctl: period 300 is below 0 or above 255"},
+      {"period refused", Control(WithPeriod(DueRun(), 300)), "ERROR READING HOURGATE.CTL", "HOURGATE.CTL",
+       "period 300 is below 0 or above 255"},
       {"control value beyond 16 bits", Put("HOURGATE.CTL", ControlEndingIn("32768\r\n")),
-       "ERROR READING HOURGATE.CTL", "hourgate.ctl: 32768 is beyond -32768..32767"},
+       "ERROR READING HOURGATE.CTL", "HOURGATE.CTL", "32768 is beyond -32768..32767"},
       {"time word beyond 16 bits", Put("LIMITS.OLD", CrLf({"10 60", "20 32768"})), "ERROR READING LIMITS.OLD",
-       "limits.old: line 2: 32768 is beyond -32768..32767"},
+       "LIMITS.OLD", "line 2: 32768 is beyond -32768..32767"},
       {"no days after the log was read", Control(ZeroDivisor(1, 0)), "ERROR READING TIMELOG.BBS",
-       "timelog.bbs: no days to average over (divisor 0)"},
+       "TIMELOG.BBS", "no days to average over (divisor 0)"},
       {"no days with the log not read", Control(ZeroDivisor(1, 1)), "ERROR READING TIMELOG.OLD",
-       "timelog.old: no days to average over (divisor 0)"},
+       "TIMELOG.OLD", "no days to average over (divisor 0)"},
       {"no days after a roll-over", Control(ZeroDivisor(3, 0)), "ERROR WRITING TIMELOG.OLD",
-       "timelog.old: no days to average over (divisor 0)"},
+       "TIMELOG.OLD", "no days to average over (divisor 0)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -533,7 +534,8 @@ TEST(RunFailure, FailureWithoutAFileOfItsOwnNamesTheStepsFileAsFound) {
     const RunResult run = board.Run(At(5, 14, 14));
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.console.ends_with(c.message + "\n")) << run.console;
-    EXPECT_EQ(run.errors, "hourgate: " + board.dir().path() + c.line + "\n");
+    const std::string found = ResolveFileName(board.fs(), board.Path(c.file));
+    EXPECT_EQ(run.errors, "hourgate: " + found + ": " + c.reason + "\n");
   }
 }
 
