@@ -37,7 +37,7 @@ int UsageFault(Console& errors, const std::string& what) {
 
 int FileFault(Console& errors, const std::string& path, const std::string& reason) {
   WriteLine(errors, {Cat({"hgview: ", path, ": ", reason})});
-  return kExitFileFault;
+  return kExitFailure;
 }
 
 // --dir, else the RA environment variable, ended with a directory separator.
@@ -95,15 +95,15 @@ int ShowPreview(const PreviewOptions& options, Host& host, Console& errors, File
     const NextRun next{now.month == date.month && now.day == date.day,
                        NextActingHour(board.settings, now, date.month, date.day)};
     ShowTable(options, host, errors, view, next);
-    return kExitDone;
+    return kExitSuccess;
   }
   const HourForecast& hour = day.hours[static_cast<size_t>(*options.hour)];
   if (hour.sameHour) {
     ShowSameHour(host.console, view, hour.hour);
-    return kExitDone;
+    return kExitSuccess;
   }
   ShowHourListing(host.console, view, hour.hour, ForecastLimits(board, hour.usage.change));
-  return kExitDone;
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -114,12 +114,12 @@ int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& e
   const PreviewOptions& options = parsed.options;
   if (options.help) {
     for (const std::string& line : HelpLines()) WriteLine(host.console, {line});
-    return kExitDone;
+    return kExitSuccess;
   }
   if (options.version) {
     WriteLine(host.console, {VersionLine("hgview")});
     WriteLine(host.console, {kLicenceLine});
-    return kExitDone;
+    return kExitSuccess;
   }
   const std::optional<std::string> directory = DirectoryOf(options, host.environment);
   if (!directory) return UsageFault(errors, "no RA directory: set RA or give --dir");

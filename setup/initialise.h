@@ -18,9 +18,6 @@ inline constexpr std::string_view kSetupLockHeld = "HGSETUP: another run holds H
 
 inline constexpr std::string_view kSetupProgram = "hgsetup";
 
-inline constexpr int kSetupCompleteStatus = 0;
-inline constexpr int kSetupFailedStatus = 1;
-
 // Copies the record, then the limits, then writes the control file with the settings,
 // lastHour 0 and periodIndex 0, each step forced to the disk before the next relies on it.
 // The files are spelt in lower case where setup creates them; an existing file is found

@@ -14,12 +14,12 @@ namespace {
 // The dialogue fails only when console input ends.
 int ReportInputEnded(Console& console) {
   ReportStop(console, kSetupInputEnded, kSetupProgram, "standard input", "ended before setup was complete");
-  return kSetupFailedStatus;
+  return kExitFailure;
 }
 
 int ReportLockHeld(Console& console, const BoardLock& lock) {
   ReportStop(console, kSetupLockHeld, kSetupProgram, lock.path(), kLockHeldReason);
-  return kSetupFailedStatus;
+  return kExitFailure;
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ int HandleSetupFailure(Console& console, FileWork& work, const Failure& failure)
   work.files().AbandonAll();
   work.SyncChanges();
   ReportStageFailure(console, kSetupProgram, work.stage(), work.path(), failure);
-  return kSetupFailedStatus;
+  return kExitFailure;
 }
 
 int RunSetup(Host& host) {
@@ -51,7 +51,7 @@ int RunSetup(Host& host) {
     return HandleSetupFailure(host.console, work, failure);
   }
   ShowSetupComplete(host.console);
-  return kSetupCompleteStatus;
+  return kExitSuccess;
 }
 
 }  // namespace hg

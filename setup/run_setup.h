@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/console.h"
+#include "common/exit_status.h"
 #include "common/failure.h"
 #include "common/file_work.h"
 #include "common/host.h"
