@@ -71,7 +71,8 @@ int ReportLockHeld(Console& console, const BoardLock& lock) {
 // can come from.
 int GuardedRun(Host& host, RunState& run) {
   // The hour gate is decided under the lock, so of the runs that start together in a new
-  // hour exactly one acts. A lock file that cannot be opened fails as the control file does.
+  // hour exactly one acts. A lock file that cannot be opened or locked fails under the
+  // control file's open stage.
   run.work.Enter(kOpenControl, run.paths.control);
   if (!run.lock.Take(run.work.fs(), run.work.names(), run.paths.lock, kLockPatience)) {
     return ReportLockHeld(host.console, run.lock);

@@ -314,6 +314,8 @@ TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.transcript, screen + operation.message + "\n");
     EXPECT_EQ(run.errors, hg::testing::ReasonLineOf("hourgate", operation.name));
+    EXPECT_EQ(hg::testing::ForcedAfter(run, n), hg::testing::ChangedSinceForced(clean, n) ? 1 : 0)
+        << "after a failure the directory is forced when a change waits for it";
     EXPECT_EQ(run.files, FilesAfterFailure(start, clean, n));
   }
 }

@@ -121,6 +121,8 @@ TEST_P(RunSetupFaultTest, EveryOperationFailsUnderItsStage) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.transcript, screens + message->second + "\n");
     EXPECT_EQ(run.errors, testing::ReasonLineOf("hgsetup", operation));
+    EXPECT_EQ(testing::ForcedAfter(run, n), testing::ChangedSinceForced(clean, n) ? 1 : 0)
+        << "after a failure the directory is forced when a change waits for it";
     FileMap expected = {
         {"HOURGATE.LCK", ""},
         {"TIMELOG.BBS", start.at("TIMELOG.BBS")},
