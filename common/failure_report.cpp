@@ -1,11 +1,11 @@
 #include "common/failure_report.h"
 
+#include <string>
+
 namespace hg {
 
-void ReportStageFailure(Console& console, std::string_view program, const Stage& stage,
-                        const std::string& stage_path, const Failure& failure) {
-  const std::string& path = failure.path().empty() ? stage_path : failure.path();
-  ReportStop(console, stage.message, program, path, failure.reason());
+void ReportStageFailure(Console& console, std::string_view program, const FileWork& work, const Failure& failure) {
+  ReportStop(console, work.stage().message, program, work.FileOf(failure), failure.reason());
 }
 
 void ReportStop(Console& console, std::string_view line, std::string_view program, std::string_view subject,

@@ -4,7 +4,6 @@
 // the system's own reason or a text that names the value at fault.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "common/console.h"
@@ -13,10 +12,9 @@
 
 namespace hg {
 
-// Shows the message of `stage` and the failure's reason, naming the failure's own file, else
-// `stage_path`, the file of the stage.
-void ReportStageFailure(Console& console, std::string_view program, const Stage& stage,
-                        const std::string& stage_path, const Failure& failure);
+// Shows the message of the stage in force in `work` and the failure's reason, naming the file
+// the failure is about.
+void ReportStageFailure(Console& console, std::string_view program, const FileWork& work, const Failure& failure);
 
 // Shows `line` on a line of its own and `<program>: <subject>: <reason>` on standard error.
 void ReportStop(Console& console, std::string_view line, std::string_view program, std::string_view subject,

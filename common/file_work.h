@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/directory_sync.h"
+#include "common/failure.h"
 #include "common/file_names.h"
 #include "common/file_system.h"
 #include "common/files.h"
@@ -39,6 +40,10 @@ class FileWork {
   const Stage& stage() const { return stage_; }
   // The file of the stage in force.
   const std::string& path() const { return path_; }
+  // The file a failure under the stage in force is about: its own, else the stage's.
+  const std::string& FileOf(const Failure& failure) const {
+    return failure.path().empty() ? path_ : failure.path();
+  }
 
   FileSystem& fs() { return fs_; }
   FileNames& names() { return names_; }

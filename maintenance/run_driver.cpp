@@ -116,7 +116,7 @@ int ReportInputEnded(Console& console) {
 int HandleRunFailure(Console& console, RunState& run, const Failure& failure) {
   run.work.files().AbandonAll();
   run.work.SyncChanges();
-  ReportStageFailure(console, kProgram, run.work.stage(), run.work.path(), failure);
+  ReportStageFailure(console, kProgram, run.work, failure);
   return kExitFailure;
 }
 

@@ -20,9 +20,8 @@ DayForecast ForecastDay(const BoardFiles& board, int16_t month, int16_t day) {
   if (maintenance::DaysDivisor(board.settings, RunClock{month, day, 0}) == 0) {
     FailOn(board.paths.control,
            Cat({"last month ", Decimal(board.settings.lastMonth), " and period index ",
-                Decimal(board.settings.periodIndex),
-              " leave 0 days to count on month ", Decimal(month), ", day ", Decimal(day),
-              ", so every acting run of that day fails"}));
+                Decimal(board.settings.periodIndex), " leave 0 days to count on month ",
+                Decimal(month), ", day ", Decimal(day), ", so every acting run of that day fails"}));
   }
   for (int16_t hour = 0; hour < kHoursOfDay; ++hour) {
     const RunClock clock{month, day, hour};

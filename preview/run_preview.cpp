@@ -133,7 +133,7 @@ int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& e
   try {
     return ShowPreview(options, host, errors, work, *directory, date, now);
   } catch (const Failure& failure) {
-    const int status = FileFault(errors, failure.path().empty() ? work.path() : failure.path(), failure.reason());
+    const int status = FileFault(errors, work.FileOf(failure), failure.reason());
     if (LacksControlFile(host.fs, *directory)) {
       WriteLine(errors, {"hgview: run hgsetup for this board first"});
     }

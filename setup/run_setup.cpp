@@ -27,7 +27,7 @@ int ReportLockHeld(Console& console, const BoardLock& lock) {
 int HandleSetupFailure(Console& console, FileWork& work, const Failure& failure) {
   work.files().AbandonAll();
   work.SyncChanges();
-  ReportStageFailure(console, kSetupProgram, work.stage(), work.path(), failure);
+  ReportStageFailure(console, kSetupProgram, work, failure);
   return kExitFailure;
 }
 
