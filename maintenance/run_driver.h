@@ -8,6 +8,7 @@
 
 #include "common/console.h"
 #include "common/environment.h"
+#include "common/exit_status.h"
 #include "common/host.h"
 
 namespace hg::maintenance {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/exit_status.h"
 #include "common/failure.h"
 #include "common/host.h"
 
