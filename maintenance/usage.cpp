@@ -19,10 +19,11 @@ uint16_t CallsAt(const HourCounts& counts, int16_t hour) {
 
 // The counts of an activity log opened for update (a missing one is created empty) under
 // `open`, then read and closed under `read`.
-HourCounts ReadCounts(RunWork& work, const std::string& path, RunStage open, RunStage read,
+HourCounts ReadCounts(FileWork& work, const std::string& path, const Stage& open, const Stage& read,
                       std::vector<std::string>& notes) {
-  ByteFile& file = work.At(open).OpenUpdate(path);
-  work.At(read);
+  work.Enter(open, path);
+  ByteFile& file = work.files().OpenUpdate(path);
+  work.Enter(read, file.path());
   const LogHours hours = ReadLogHours(file);
   if (std::optional<std::string> note = ShortLogNote(hours, file.path())) {
     notes.push_back(std::move(*note));
@@ -56,13 +57,11 @@ int16_t DaysOfMonth(int16_t month) {
   return kDaysTable[static_cast<size_t>(month - 1)];
 }
 
-HourCounts LoadHourCounts(RunWork& work, const RunPaths& paths, int16_t delete_switch,
+HourCounts LoadHourCounts(FileWork& work, const BoardPaths& paths, int16_t delete_switch,
                           std::vector<std::string>& notes) {
-  const HourCounts snapshot = ReadCounts(work, paths.timelogOld, RunStage::kOpenTimelogOld,
-                                         RunStage::kReadTimelogOld, notes);
+  const HourCounts snapshot = ReadCounts(work, paths.timelogOld, kOpenTimelogOld, kReadTimelogOld, notes);
   if (!CountsCurrentLog(delete_switch)) return snapshot;
-  const HourCounts current = ReadCounts(work, paths.timelogBbs, RunStage::kOpenTimelogBbs,
-                                        RunStage::kReadTimelogBbs, notes);
+  const HourCounts current = ReadCounts(work, paths.timelogBbs, kOpenTimelogBbs, kReadTimelogBbs, notes);
   return GrowthWherePositive(snapshot, current);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_work.h"
 #include "common/platform.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -36,9 +37,9 @@ TEST(ReadLogCounts, ReadsTheFirstRecordAndCountsBytesAShortLogLacksAs0) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (const Case& c : cases) {
     dir.Write("TIMELOG.BBS", c.bytes);
-    FileTable files(*fs);
+    FileWork work(*fs);
     std::vector<std::string> notes;
-    EXPECT_EQ(ReadLogCounts(files, dir / "TIMELOG.BBS", notes), c.counts) << c.bytes.size() << " bytes";
+    EXPECT_EQ(ReadLogCounts(work, dir / "TIMELOG.BBS", notes), c.counts) << c.bytes.size() << " bytes";
     const std::vector<std::string> expected_notes = {(dir / "TIMELOG.BBS") + ": 30 of 71 bytes; the rest read as 0"};
     EXPECT_EQ(notes, c.noted ? expected_notes : std::vector<std::string>{}) << c.bytes.size() << " bytes";
     EXPECT_EQ(dir.Read("TIMELOG.BBS"), c.bytes);
@@ -48,9 +49,9 @@ TEST(ReadLogCounts, ReadsTheFirstRecordAndCountsBytesAShortLogLacksAs0) {
 TEST(ReadLogCounts, MissingLogIsNothingAndIsNotCreated) {
   hg::testing::TempDir dir;
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
-  FileTable files(*fs);
+  FileWork work(*fs);
   std::vector<std::string> notes;
-  EXPECT_EQ(ReadLogCounts(files, dir / "TIMELOG.OLD", notes), std::nullopt);
+  EXPECT_EQ(ReadLogCounts(work, dir / "TIMELOG.OLD", notes), std::nullopt);
   EXPECT_TRUE(notes.empty());
   EXPECT_TRUE(dir.Names().empty());
 }

@@ -18,7 +18,7 @@
 #include "tests/support/map_environment.h"
 #include "tests/support/recording_console.h"
 
-namespace hg {
+namespace hg::setup {
 namespace {
 
 using maintenance::testing::ActivityBytes;
@@ -170,4 +170,4 @@ TEST(SetupAgain, CopiesOverALimitsOldThatNoRunCouldRewrite) {
 }
 
 }  // namespace
-}  // namespace hg
+}  // namespace hg::setup
