@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/board_identity.h"
 #include "common/board_lock.h"
 #include "common/failure_report.h"
 #include "common/platform.h"
@@ -66,12 +67,22 @@ int ReportLockHeld(Console& console, const BoardLock& lock) {
   return kExitFailure;
 }
 
-// Every step from the lock on, in the order that fixes which file operation each failure
-// can come from.
+// A board the run may not work on, as whom it would have to work: told under the first
+// stage, with nothing opened.
+int ReportRefused(Console& console, const std::string& directory, const std::string& refusal) {
+  ReportStop(console, RunStageText(RunStage::kOpenControl).message, kProgram, directory, refusal);
+  return kExitFailure;
+}
+
+// Every step from the board's directory on, in the order that fixes which file operation
+// each failure can come from.
 int GuardedRun(Host& host, RunState& run) {
+  FileTable& first = run.work.At(RunStage::kOpenControl);
+  const std::string refusal = EnterBoard(host, run.raDirectory, run.paths.lock, kProgram);
+  if (!refusal.empty()) return ReportRefused(host.console, run.raDirectory, refusal);
   // The hour gate is decided under the lock, so of the runs that start together in a new
   // hour exactly one acts.
-  if (!run.lock.Take(run.work.At(RunStage::kOpenControl), run.paths.lock, kLockPatience)) {
+  if (!run.lock.Take(first, run.paths.lock, kLockPatience)) {
     return ReportLockHeld(host.console, run.lock);
   }
   run.settings = LoadControl(run.work, run.paths.control);

@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "common/board_identity.h"
 #include "common/platform.h"
 #include "common/program_info.h"
 #include "maintenance/run_clock.h"
@@ -88,6 +89,13 @@ void ShowTable(const PreviewOptions& options, Host& host, Console& errors, const
 int ShowPreview(const PreviewOptions& options, Host& host, Console& errors,
                 const std::string& directory, const PreviewDate& date, const RunClock& now,
                 std::string& context) {
+  // The board is read as a run would read it: as the directory's owner when root starts it.
+  const std::string refusal =
+      EnterBoard(host, directory, maintenance::BuildRunPaths(directory).control, "hgview");
+  if (!refusal.empty()) {
+    WriteLine(errors, {Cat({"hgview: ", directory, ": ", refusal})});
+    return kExitFileFault;
+  }
   const BoardFiles board = ReadBoardFiles(host.fs, directory, context);
   context = board.paths.control;
   const DayForecast day = ForecastDay(board, date.month, date.day);
