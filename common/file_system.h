@@ -44,7 +44,8 @@ class FileSystem {
   // Not counted: it comes before the first operation of a run.
   virtual IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner);
 
-  // What `path` names, following links: a dangling link is missing.
+  // What `path` names, following links: a dangling link is missing; what the user may not
+  // look at is kOther.
   virtual FileKind Kind(const std::string& path) = 0;
   // Names of the entries of a directory.
   virtual IoStatus List(const std::string& directory, std::vector<std::string>& names) = 0;

@@ -287,7 +287,11 @@ class PosixFileSystem : public FileSystem {
     if (!PlaceOf(path, place).ok()) return FileKind::kMissing;
     struct stat info {};
     const int flags = place.name.empty() ? AT_EMPTY_PATH : 0;
-    if (fstatat(place.directory, place.name.c_str(), &info, flags) != 0) return FileKind::kMissing;
+    if (fstatat(place.directory, place.name.c_str(), &info, flags) != 0) {
+      // Only what is not there is missing: an entry this user may not look at is something
+      // else, whose open then fails as it would for any program.
+      return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? FileKind::kMissing : FileKind::kOther;
+    }
     if (S_ISREG(info.st_mode)) return FileKind::kRegular;
     if (S_ISDIR(info.st_mode)) return FileKind::kDirectory;
     return FileKind::kOther;

@@ -1,5 +1,5 @@
-// Whole runs in-process over boards as POSIX systems hold them: links, owners, and the
-// superuser's way with read-only files.
+// Whole runs in-process over boards as POSIX systems hold them: links, the one descriptor
+// of the RA directory, and the superuser's way with read-only files.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tests/support/board_fixture.h"
+#include "tests/support/file_system_doubles.h"
+#include "tests/support/identity_double.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg::maintenance {
@@ -83,37 +85,62 @@ Owner OwnerOf(const std::string& path) {
   return {info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777)};
 }
 
-void SetOwner(const std::string& path, const Owner& owner) {
-  ASSERT_EQ(chown(path.c_str(), owner.uid, owner.gid), 0) << path;
-  ASSERT_EQ(chmod(path.c_str(), owner.mode), 0) << path;
+// A board directory that the run would switch to: the runner's own when it is not root,
+// else given to nobody, so that a superuser's identity double is asked to become its owner.
+uid_t GiveBoardToAUser(const Board& board) {
+  const std::string directory = board.dir().path();
+  if (geteuid() == 0 && chown(directory.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "cannot chown " << directory;
+  struct stat info {};
+  stat(directory.c_str(), &info);
+  return info.st_uid;
 }
 
-// The board belongs to its user; a run as root keeps it so, for RA running as that user.
-TEST(Owners, ARootRunKeepsTheBoardItsUsersOwn) {
-  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give files to other users";
+// The RA path swapped for a link to another board right after the run opened the
+// directory: the run goes on in the directory it opened, and the other is never touched.
+TEST(OneDescriptor, ARaPathSwappedForALinkOnceOpenedLeadsNowhere) {
   Board board;
   WriteBoard(board, DueNewPeriod());
-  for (const char* created : {"TIMELOG.BBS", "HOURGATE.TXT", "HOURGATE.LCK"}) fs::remove(board.Path(created));
-  const std::string directory = board.dir().path();
-  SetOwner(directory, {65534, 65534, 0755});
-  struct Kept {
-    const char* name;
-    Owner owner;
-  };
-  // Owners other than the directory's, so that kept cannot pass for given.
-  const Kept kept[] = {{"LIMITS.CTL", {65534, 100, 0640}},
-                       {"HOURGATE.CTL", {1, 2, 0604}},
-                       {"TIMELOG.OLD", {65534, 65534, 0660}},
-                       {"LIMITS.OLD", {65534, 65534, 0444}}};
-  for (const Kept& k : kept) SetOwner(board.Path(k.name), k.owner);
-  ASSERT_EQ(board.Run(At(5, 14, 14)).status, 0);
-  for (const Kept& k : kept) EXPECT_EQ(OwnerOf(board.Path(k.name)), k.owner) << k.name;
-  EXPECT_EQ(testing::LineOf(board.Read("HOURGATE.CTL"), 7), " 2 ") << "the control file was replaced";
-  for (const char* created : {"TIMELOG.BBS", "HOURGATE.TXT", "HOURGATE.LCK"}) {
-    const Owner owner = OwnerOf(board.Path(created));
-    EXPECT_EQ(owner.uid, 65534u) << created;
-    EXPECT_EQ(owner.gid, 65534u) << created;
-  }
+  const uid_t owner = GiveBoardToAUser(board);
+  hg::testing::TempDir elsewhere;
+  const fs::path path = fs::path(board.dir().path()).parent_path();
+  const fs::path opened = elsewhere / "opened";
+  const fs::path decoy = elsewhere / "decoy";
+  fs::copy(path, decoy);
+  const testing::Snapshot before = board.Files();
+  hg::testing::RecordingIdentity identity(true);
+  identity.AddUser(owner, "board", owner);
+  identity.OnBecome([&] {
+    fs::rename(path, opened);
+    fs::create_directory_symlink(decoy, path);
+  });
+  const RunResult run = board.Run(board.fs(), identity, At(5, 14, 14));
+  ASSERT_EQ(identity.asked().size(), 1u);
+  ASSERT_TRUE(fs::is_symlink(path));
+  EXPECT_EQ(run.status, 0) << run.console << run.errors;
+  EXPECT_EQ(hg::testing::TempDir::ReadFile(opened / "LIMITS.CTL"), kRewritten);
+  EXPECT_EQ(testing::LineOf(hg::testing::TempDir::ReadFile(opened / "HOURGATE.CTL"), 7), " 2 ");
+  EXPECT_EQ(board.Files(), before) << "the directory the path now names was changed";
+  fs::remove(path);
+  fs::rename(opened, path);
+}
+
+// A run refused as whom it would have to work shows its first message and opens nothing.
+TEST(OneDescriptor, ARefusedRunOpensNothing) {
+  Board board;
+  WriteBoard(board, DueNewPeriod());
+  const uid_t owner = GiveBoardToAUser(board);
+  const testing::Snapshot before = board.Files();
+  hg::testing::RecordingIdentity identity(true);
+  identity.AddUser(owner, "board", owner);
+  identity.FailBecome("setresuid: Operation not permitted");
+  RecordingFileSystem recording(board.fs());
+  const RunResult run = board.Run(recording, identity, At(5, 14, 14));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(HasLine(run.console, "ERROR OPENING HOURGATE.CTL")) << run.console;
+  EXPECT_EQ(run.errors, "hourgate: " + board.dir().path() + ": cannot become board (uid " + std::to_string(owner) +
+                            "): setresuid: Operation not permitted\n");
+  EXPECT_EQ(recording.operations(), Names{});
+  EXPECT_EQ(board.Files(), before);
 }
 
 // Root may write a file without write permission in place, so it may replace it too.
