@@ -85,6 +85,38 @@ Owner OwnerOf(const std::string& path) {
   return {info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777)};
 }
 
+// A file of the board with a second name is read and written in place by no run: it
+// fails at its open, whatever the other name is. The lock file, never written, may have
+// one.
+TEST(HardLinks, ABoardFileWithASecondNameFailsAtItsOpen) {
+  struct Case {
+    const char* name;
+    const char* message;  // none: the run acts
+  };
+  const Case cases[] = {{"HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
+                        {"LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
+                        {"TIMELOG.OLD", "ERROR OPENING TIMELOG.OLD"},
+                        {"TIMELOG.BBS", "ERROR OPENING TIMELOG.BBS"},
+                        {"HOURGATE.LCK", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    WriteBoard(board, DueNewPeriod());
+    hg::testing::TempDir elsewhere;
+    fs::create_hard_link(board.Path(c.name), elsewhere / "second name");
+    const testing::Snapshot before = board.Files();
+    const RunResult run = board.Run(At(5, 14, 14));
+    if (c.message == nullptr) {
+      EXPECT_EQ(run.status, 0) << run.console << run.errors;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(HasLine(run.console, c.message)) << run.console;
+    EXPECT_EQ(run.errors, "hourgate: " + board.Path(c.name) + ": has 2 hard links; a board file may have only one\n");
+    EXPECT_EQ(elsewhere.Read("second name"), before.at(c.name));
+  }
+}
+
 // A board directory that the run would switch to: the runner's own when it is not root,
 // else given to nobody, so that a superuser's identity double is asked to become its owner.
 uid_t GiveBoardToAUser(const Board& board) {
