@@ -115,7 +115,6 @@ class Descriptor {
     if (fd_ >= 0) close(fd_);
   }
   int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;
@@ -268,6 +267,7 @@ IoStatus Closed(int fd, const IoStatus& status) {
 class PosixFileSystem : public FileSystem {
  public:
   PosixFileSystem() { CleanUpOnSignals(); }
+  ~PosixFileSystem() override { Forget(); }
 
   IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner) override {
     Forget();
@@ -480,8 +480,9 @@ class PosixFileSystem : public FileSystem {
 
  private:
   // Drops what an earlier board left: the descriptors of its directory and of the
-  // directories its links led to.
+  // directories its links led to, and with them any temporary still remembered there.
   void Forget() {
+    for (const auto& [path, place] : places_) ForgetTemporary(place.first, place.second);
     board_ = Descriptor();
     board_path_.clear();
     board_group_.reset();
