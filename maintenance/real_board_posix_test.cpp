@@ -72,6 +72,38 @@ TEST(Links, DanglingLinkOrLoopFailsAtTheOpenAndCreatesNothing) {
   }
 }
 
+// A log that is a dangling link has its target made where the link leads, as a missing log
+// is made in the board, when the link is the runner's or root's; another user's link makes
+// nothing. A run with the delete switch at 0 counts TIMELOG.BBS, creating it when missing.
+TEST(Links, ADanglingLinkOfALogMakesItsTargetOnlyWhenTheLinkLendsNoRights) {
+  struct Case {
+    const char* name;
+    uid_t owner;
+    bool made;
+  };
+  std::vector<Case> cases = {{"the runner's link", geteuid(), true}};
+  if (geteuid() == 0) cases.push_back({"another user's link", 65534, false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    WriteBoard(board, DueRun());
+    hg::testing::TempDir elsewhere;
+    fs::remove(board.Path("TIMELOG.BBS"));
+    fs::create_symlink(elsewhere / "log", board.Path("TIMELOG.BBS"));
+    ASSERT_EQ(lchown(board.Path("TIMELOG.BBS").c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+    const RunResult run = board.Run(At(5, 14, 14));
+    EXPECT_EQ(elsewhere.Exists("log"), c.made);
+    if (c.made) {
+      EXPECT_EQ(run.status, 0) << run.console << run.errors;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(HasLine(run.console, "ERROR OPENING TIMELOG.BBS")) << run.console;
+    EXPECT_EQ(run.errors, "hourgate: " + board.Path("TIMELOG.BBS") + ": the link " + board.Path("TIMELOG.BBS") +
+                              " belongs to uid 65534, not to this user or root\n");
+  }
+}
+
 struct Owner {
   uid_t uid;
   gid_t gid;
