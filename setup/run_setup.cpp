@@ -1,34 +1,44 @@
 #include "setup/run_setup.h"
 
+#include "common/activity_record.h"
 #include "common/board_identity.h"
 #include "common/board_lock.h"
+#include "common/exit_status.h"
+#include "common/board_paths.h"
 #include "common/failure_report.h"
 #include "setup/dialogue.h"
 #include "setup/initialise.h"
 
-namespace hg {
+namespace hg::setup {
 
 namespace {
 
 // The dialogue fails only when console input ends.
 int ReportInputEnded(Console& console) {
   ReportStop(console, kSetupInputEnded, kSetupProgram, "standard input", "ended before setup was complete");
-  return kSetupFailedStatus;
+  return kExitFailure;
 }
 
 int ReportLockHeld(Console& console, const BoardLock& lock) {
   ReportStop(console, kSetupLockHeld, kSetupProgram, lock.path(), kLockHeldReason);
-  return kSetupFailedStatus;
+  return kExitFailure;
 }
 
 // A board setup may not work on, as whom it would have to work: told under the first
 // stage, with nothing opened.
 int ReportRefused(Console& console, const std::string& directory, const std::string& refusal) {
-  ReportStop(console, SetupStageText(SetupStage::kOpenTimelogBbs).message, kSetupProgram, directory, refusal);
-  return kSetupFailedStatus;
+  ReportStop(console, kOpenTimelogBbs.message, kSetupProgram, directory, refusal);
+  return kExitFailure;
 }
 
 }  // namespace
+
+int HandleSetupFailure(Console& console, FileWork& work, const Failure& failure) {
+  work.files().AbandonAll();
+  work.SyncChanges();
+  ReportStageFailure(console, kSetupProgram, work, failure);
+  return kExitFailure;
+}
 
 int RunSetup(Host& host) {
   SetupAnswers answers;
@@ -38,22 +48,21 @@ int RunSetup(Host& host) {
     return ReportInputEnded(host.console);
   }
   BoardLock lock;  // released after the files are closed
-  SetupWork work(host.fs);
+  FileWork work(host.fs);
   try {
-    FileTable& first = work.At(SetupStage::kOpenTimelogBbs);
-    const std::string lock_path = answers.raDirectory + std::string(kSetupLockName);
-    const std::string refusal = EnterBoard(host, answers.raDirectory, lock_path, kSetupProgram);
+    // A directory or lock file that cannot be opened fails as a wrong RA directory does.
+    // Setup spells the files it creates in lower case, the lock file too.
+    const BoardPaths paths = LowerCaseBoardPathsIn(answers.raDirectory);
+    work.Enter(kOpenTimelogBbs, paths.timelogBbs);
+    const std::string refusal = EnterBoard(host, answers.raDirectory, paths.lock, kSetupProgram);
     if (!refusal.empty()) return ReportRefused(host.console, answers.raDirectory, refusal);
-    // A lock file that cannot be opened fails as a wrong RA directory does.
-    if (!lock.Take(first, lock_path, kLockPatience)) {
-      return ReportLockHeld(host.console, lock);
-    }
+    if (!lock.Take(host.fs, work.names(), paths.lock, kLockPatience)) return ReportLockHeld(host.console, lock);
     InitialiseFiles(work, answers.raDirectory, answers.settings);
   } catch (const Failure& failure) {
-    return HandleSetupFailure(host.console, work, answers.raDirectory, failure);
+    return HandleSetupFailure(host.console, work, failure);
   }
   ShowSetupComplete(host.console);
-  return kSetupCompleteStatus;
+  return kExitSuccess;
 }
 
-}  // namespace hg
+}  // namespace hg::setup
