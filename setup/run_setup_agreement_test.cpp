@@ -15,6 +15,7 @@
 #include "tests/support/board_fixture.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/identity_double.h"
 #include "tests/support/map_environment.h"
 #include "tests/support/recording_console.h"
 
@@ -47,7 +48,8 @@ SetupRun SetUpBoard(Board& board, const std::string& kbytes = "0", FileSystem* f
   RecordingConsole console({board.dir().path(), "1", "1", kbytes, "0", "5", "14"});
   FixedClock clock(LocalTime{});
   const MapEnvironment environment;
-  Host host{fs != nullptr ? *fs : board.fs(), console, clock, environment};
+  hg::testing::RecordingIdentity identity;
+  Host host{fs != nullptr ? *fs : board.fs(), console, clock, environment, identity};
   return SetupRun{RunSetup(host), console.errors()};
 }
 
