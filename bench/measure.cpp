@@ -91,6 +91,6 @@ int main(int argc, char** argv) {
   const double median_b = Median(b.milliseconds);
   std::printf("%-28s median %8.3f ms  peak %7ld KiB\n", a.label.c_str(), median_a, a.peak_kilobytes);
   std::printf("%-28s median %8.3f ms  peak %7ld KiB\n", b.label.c_str(), median_b, b.peak_kilobytes);
-  std::printf("%-28s ratio  %8.2f\n\n", (a.label + " / " + b.label).c_str(), median_a / median_b);
+  std::printf("%-28s ratio  %8.2f\n", "the first to the second", median_a / median_b);
   return 0;
 }
