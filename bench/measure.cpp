@@ -1,5 +1,6 @@
 // Times two commands run by turns, each in the RA directory it is given, and prints the
-// median wall time, the peak resident memory and the ratio of the first to the second.
+// median wall time, the peak resident memory (the highest of the runs and their median, as
+// the pages a start maps vary from run to run) and the ratio of the first to the second.
 // Before every run the directory's HOURGATE.CTL is restored from HOURGATE.CTL.bench when
 // that file exists, so that every maintenance run acts; a directory holding answers.bench
 // gives that file to the command as its standard input, as a setup's scripted answers.
@@ -24,7 +25,7 @@ struct Subject {
   std::string directory;
   std::vector<char*> command;
   std::vector<double> milliseconds;
-  long peak_kilobytes = 0;
+  std::vector<double> peak_kilobytes;
 };
 
 void Restore(const std::string& directory) {
@@ -56,7 +57,7 @@ void RunOnce(Subject& subject) {
     std::exit(1);
   }
   subject.milliseconds.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-  subject.peak_kilobytes = std::max(subject.peak_kilobytes, usage.ru_maxrss);
+  subject.peak_kilobytes.push_back(static_cast<double>(usage.ru_maxrss));
 }
 
 double Median(std::vector<double> values) {
@@ -65,7 +66,7 @@ double Median(std::vector<double> values) {
 }
 
 Subject Parse(char** first, char** last) {
-  Subject subject{first[0], first[1], {}, {}, 0};
+  Subject subject{first[0], first[1], {}, {}, {}};
   for (char** arg = first + 2; arg != last; ++arg) subject.command.push_back(*arg);
   subject.command.push_back(nullptr);
   return subject;
@@ -87,10 +88,12 @@ int main(int argc, char** argv) {
     RunOnce(a);
     RunOnce(b);
   }
-  const double median_a = Median(a.milliseconds);
-  const double median_b = Median(b.milliseconds);
-  std::printf("%-28s median %8.3f ms  peak %7ld KiB\n", a.label.c_str(), median_a, a.peak_kilobytes);
-  std::printf("%-28s median %8.3f ms  peak %7ld KiB\n", b.label.c_str(), median_b, b.peak_kilobytes);
-  std::printf("%-28s ratio  %8.2f\n", "the first to the second", median_a / median_b);
+  for (const Subject* subject : {&a, &b}) {
+    std::printf("%-28s median %8.3f ms  peak %5.0f KiB (median %5.0f)\n", subject->label.c_str(),
+                Median(subject->milliseconds),
+                *std::max_element(subject->peak_kilobytes.begin(), subject->peak_kilobytes.end()),
+                Median(subject->peak_kilobytes));
+  }
+  std::printf("%-28s ratio  %8.2f\n", "the first to the second", Median(a.milliseconds) / Median(b.milliseconds));
   return 0;
 }
