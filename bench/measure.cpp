@@ -2,10 +2,13 @@
 // median wall time, the peak resident memory (the highest of the runs and their median, as
 // the pages a start maps vary from run to run) and the ratio of the first to the second.
 // Before every run the directory's HOURGATE.CTL is restored from HOURGATE.CTL.bench when
-// that file exists, so that every maintenance run acts; a directory holding answers.bench
-// gives that file to the command as its standard input, as a setup's scripted answers.
+// that file exists, so that every maintenance run acts, and forced to the disk before the
+// clock starts, as its writing would otherwise overlap the timed run and slow it by up to a
+// few milliseconds, whatever the program. A directory holding answers.bench gives that file
+// to the command as its standard input, as a setup's scripted answers.
 //
 // Usage: measure <runs> <label> <dir> <command...> -- <label> <dir> <command...>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,8 +34,11 @@ struct Subject {
 void Restore(const std::string& directory) {
   const std::filesystem::path saved = std::filesystem::path(directory) / "HOURGATE.CTL.bench";
   if (std::filesystem::exists(saved)) {
-    std::filesystem::copy_file(saved, std::filesystem::path(directory) / "HOURGATE.CTL",
-                               std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path control = std::filesystem::path(directory) / "HOURGATE.CTL";
+    std::filesystem::copy_file(saved, control, std::filesystem::copy_options::overwrite_existing);
+    const int fd = open(control.c_str(), O_RDONLY);
+    if (fd < 0 || fdatasync(fd) != 0) std::exit(1);
+    close(fd);
   }
 }
 
