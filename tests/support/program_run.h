@@ -1,5 +1,6 @@
 // Starts a built program as a child process, as a board's batch file or a sysop's script
-// does, and collects what it wrote to standard output and how it ended. The child gets
+// does, and collects what it wrote to standard output and to standard error and how it
+// ended. The child gets
 // only the environment given, standard input from the bytes given or closed, optionally a
 // limit on the size of the files it writes, so that a write beyond it fails as it would
 // on a full disk, and optionally the identity of an ordinary user. POSIX only: the binary
@@ -35,17 +36,25 @@ struct ProgramRun {
   int signal = 0;   // the signal that ended it, 0 when it exited
   bool timedOut = false;  // killed by WaitProgram for running too long
   std::string output;
+  std::string errors;  // standard error
 };
 
 // A child started and not yet waited for.
 struct StartedProgram {
   pid_t pid = -1;  // -1 when it could not be started
   int output = -1;  // the reading end of its standard output
+  int errors = -1;  // an unnamed file that holds its standard error
 };
 
-// Makes `start` run as kOrdinaryUser and gives that user `directory` and everything in it;
-// run by an ordinary user, the program runs as that user and nothing is changed.
+// Makes `start` run as kOrdinaryUser, from a copy of the program that user can reach, and
+// gives that user `directory` and everything in it; run by an ordinary user, the program
+// runs as that user and nothing is changed.
 void RunAsOrdinaryUser(ProgramStart& start, const std::string& directory);
+
+// A copy of `program` that every user may run: in a directory of mode 0755 of its own under
+// the system's temporary directory, made once per program and removed when the tests end.
+// The build tree may lie where only its owner can reach it (a clone in root's home).
+std::string ReachableCopy(const std::string& program);
 
 StartedProgram StartProgram(const ProgramStart& start);
 // Collects the output and the end of a started child; one that runs past `timeout` is
