@@ -29,7 +29,7 @@ BENCHMARK(BM_ParseNumber);
 // Linux, read at every step by `read`.
 template <typename Read>
 void ReadOneMegabyte(benchmark::State& state, const char* line_end, Read read) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string bytes;
   while (bytes.size() < (1 << 20)) bytes += std::string("10 30 100 200 400 800 1600 levelname") + line_end;
   dir.Write("LIMITS.OLD", bytes);
@@ -69,7 +69,7 @@ BENCHMARK_CAPTURE(BM_WalkLinesOneMegabyte, crlf, "\r\n");
 BENCHMARK_CAPTURE(BM_WalkLinesOneMegabyte, lf, "\n");
 
 void BM_ReadControlValues(benchmark::State& state) {
-  testing::TempDir dir;
+  test::TempDir dir;
   dir.Write("HOURGATE.CTL", " 1 \r\n 2 \r\n 0 \r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n 0 \r\n");
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (auto _ : state) {

@@ -47,7 +47,7 @@ class ActivityRecordTest : public ::testing::Test {
     return found;
   }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
 };
 
@@ -135,7 +135,7 @@ TEST_F(ActivityRecordTest, CopyFromMissingSourceWritesZeros) {
 TEST_F(ActivityRecordTest, AFailingReadOrWriteNamesItsFile) {
   const std::string log = dir_ / "TIMELOG.BBS";
   for (const char* operation : {"read", "write"}) {
-    FaultyFileSystem faulty(*fs_, [&](const std::string& op, const std::string&) { return op == operation; });
+    test::FaultyFileSystem faulty(*fs_, [&](const std::string& op, const std::string&) { return op == operation; });
     FileWork work(faulty);
     FileTable& files = work.files();
     ByteFile& file = files.OpenUpdate(log);

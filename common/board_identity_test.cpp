@@ -12,7 +12,7 @@
 namespace hg {
 namespace {
 
-using testing::RecordingIdentity;
+using test::RecordingIdentity;
 
 constexpr uint32_t kNobody = 65534;
 

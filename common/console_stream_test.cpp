@@ -47,7 +47,7 @@ class StandardConsoleTest : public ::testing::Test {
     std::fclose(file);
   }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
 };
 
 TEST_F(StandardConsoleTest, RedirectedRunWritesPlatformLineEndsAndEchoesTypedLines) {

@@ -11,7 +11,7 @@ namespace hg {
 namespace {
 
 TEST(ConsoleTest, PieceThatDoesNotFitStartsANewLine) {
-  RecordingConsole console;
+  test::RecordingConsole console;
   const std::string text76(76, '1');
   WriteLine(console, {"FROM:", text76});
   WriteLine(console, {"FROM:", std::string(75, '2')});
@@ -23,23 +23,23 @@ TEST(ConsoleTest, PieceThatDoesNotFitStartsANewLine) {
 }
 
 TEST(ConsoleTest, IntegerPieceCountsItsTrailingBlank) {
-  RecordingConsole console;
+  test::RecordingConsole console;
   WriteLine(console, {std::string(76, 'x'), int16_t{123}});  // " 123 " needs 5 columns
   WriteLine(console, {std::string(75, 'x'), int16_t{123}});
   EXPECT_EQ(console.transcript(), std::string(76, 'x') + "\n 123 \n" + std::string(75, 'x') + " 123 \n");
 }
 
 TEST(ConsoleTest, ColumnWrapsAtTheScreenWidthAndClearHomesIt) {
-  RecordingConsole console;
+  test::RecordingConsole console;
   console.Write(std::string(85, 'a'));
   EXPECT_EQ(console.column(), 5);
   ClearScreen(console);
   EXPECT_EQ(console.column(), 0);
-  EXPECT_EQ(console.transcript(), std::string(85, 'a') + kClear);
+  EXPECT_EQ(console.transcript(), std::string(85, 'a') + test::kClear);
 }
 
 TEST(ConsoleTest, LineAloneEndsAnOpenLineFirst) {
-  RecordingConsole console;
+  test::RecordingConsole console;
   WriteLineAlone(console, "first");
   console.Write("PROMPT ");
   WriteLineAlone(console, "second");
@@ -55,7 +55,7 @@ TEST(AskTextTest, Answers) {
                         {"1 2", "1 2"},       {"\"A,B\"", "A,B"},       {"   ", ""},
                         {"\t x", "x"},        {"\"open", "open"},       {"\" q \"  ", " q "}};
   for (const Case& c : cases) {
-    RecordingConsole console({c.typed});
+    test::RecordingConsole console({c.typed});
     EXPECT_EQ(AskText(console, "? "), c.answer) << c.typed;
     EXPECT_EQ(console.transcript(), std::string("? ") + c.typed + "\n");
     EXPECT_EQ(console.column(), 0);
@@ -63,14 +63,14 @@ TEST(AskTextTest, Answers) {
 }
 
 TEST(AskTextTest, MoreThanOneFieldIsRefusedAndAskedAgain) {
-  RecordingConsole console({"1,2", "\"a\"b", "ok"});
+  test::RecordingConsole console({"1,2", "\"a\"b", "ok"});
   EXPECT_EQ(AskText(console, "SELECT : "), "ok");
   EXPECT_EQ(console.transcript(),
             "SELECT : 1,2\n\nRedo from start\nSELECT : \"a\"b\n\nRedo from start\nSELECT : ok\n");
 }
 
 TEST(AskTextTest, EndedInputFails) {
-  RecordingConsole console;
+  test::RecordingConsole console;
   EXPECT_THROW(AskText(console, "PATH "), Failure);
   EXPECT_EQ(console.transcript(), "PATH ");
 }

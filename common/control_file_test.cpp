@@ -24,7 +24,7 @@ class ControlFileTest : public ::testing::Test {
     return settings;
   }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
 };
 

@@ -17,7 +17,7 @@ namespace {
 
 class FilesPosixTest : public ::testing::Test {
  protected:
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
 };
 

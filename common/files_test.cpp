@@ -30,7 +30,7 @@ class FilesTest : public ::testing::Test {
     work.SyncChanges();
   }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
   FileWork work_{*fs_};
   FileTable& files_ = work_.files();
@@ -50,7 +50,7 @@ TEST_F(FilesTest, OpenReadAndDeleteFailOnAMissingFile) {
 
 TEST_F(FilesTest, DirectoryInAFilesPlaceFailsEveryOpenAndDelete) {
   std::filesystem::create_directory(dir_ / "LIMITS.CTL");
-  RecordingFileSystem recording(*fs_);
+  test::RecordingFileSystem recording(*fs_);
   FileWork work(recording);
   FileTable& files = work.files();
   EXPECT_THROW(files.OpenRead(dir_ / "LIMITS.CTL"), Failure);
@@ -91,7 +91,7 @@ TEST_F(FilesTest, OpenWriteOfAnOpenFileFails) {
 TEST_F(FilesTest, FailedWriteLeavesTheTargetAndNoTemporary) {
   for (const char* operation : {"open-temporary", "write", "sync", "close", "rename"}) {
     dir_.Write("HOURGATE.CTL", "previous");
-    FaultyFileSystem faulty(*fs_, [&](const std::string& op, const std::string&) { return op == operation; });
+    test::FaultyFileSystem faulty(*fs_, [&](const std::string& op, const std::string&) { return op == operation; });
     FileWork work(faulty);
     FileTable& files = work.files();
     EXPECT_THROW(
@@ -142,7 +142,8 @@ TEST_F(FilesTest, OpenUpdateFallsBackToWriteOnlyThenReadOnly) {
   const std::string path = dir_ / "TIMELOG.OLD";
   char buffer[4] = {};
   {
-    FaultyFileSystem no_read_write(*fs_, [](const std::string& op, const std::string&) { return op == "open-update"; });
+    test::FaultyFileSystem no_read_write(*fs_,
+                                         [](const std::string& op, const std::string&) { return op == "open-update"; });
     FileWork work(no_read_write);
     FileTable& files = work.files();
     ByteFile& file = files.OpenUpdate(path);
@@ -152,7 +153,7 @@ TEST_F(FilesTest, OpenUpdateFallsBackToWriteOnlyThenReadOnly) {
   }
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "W123456789");
   {
-    FaultyFileSystem read_only(*fs_, [](const std::string& op, const std::string&) {
+    test::FaultyFileSystem read_only(*fs_, [](const std::string& op, const std::string&) {
       return op == "open-update" || op == "open-write";
     });
     FileWork work(read_only);
@@ -164,14 +165,15 @@ TEST_F(FilesTest, OpenUpdateFallsBackToWriteOnlyThenReadOnly) {
     files.CloseAll();
   }
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "W123456789");
-  FaultyFileSystem refused(*fs_, [](const std::string& op, const std::string&) { return op.rfind("open-", 0) == 0; });
+  test::FaultyFileSystem refused(*fs_,
+                                 [](const std::string& op, const std::string&) { return op.rfind("open-", 0) == 0; });
   FileWork work(refused);
   FileTable& files = work.files();
   EXPECT_THROW(files.OpenUpdate(path), Failure);
 }
 
 TEST_F(FilesTest, RecordingListsTheOperationsOfAReplacement) {
-  RecordingFileSystem recording(*fs_);
+  test::RecordingFileSystem recording(*fs_);
   WriteText(recording, "HOURGATE.TXT", "r");
   const std::string path = dir_ / "HOURGATE.TXT";
   const std::string temporary = dir_ / ".HOURGATE.TXT.hgtmp";
@@ -187,7 +189,7 @@ TEST_F(FilesTest, RecordingListsTheOperationsOfAReplacement) {
 // update open creates is not.
 TEST_F(FilesTest, ChangesAreForcedOnceWhenAsked) {
   dir_.Write("TIMELOG.BBS", "log");
-  RecordingFileSystem recording(*fs_);
+  test::RecordingFileSystem recording(*fs_);
   const auto forced = [&] {
     const Names& ops = recording.operations();
     return std::count(ops.begin(), ops.end(), "sync-directory " + dir_.path());
@@ -218,7 +220,7 @@ TEST_F(FilesTest, ADirectoryIsListedOnceAndKeptTrueByTheTablesOwnWork) {
     GTEST_SKIP() << "this file system keeps no case apart in names";
   dir_.Write("Timelog.Bbs", "y");
   dir_.Write("HOURGATE.CTL", "z");
-  RecordingFileSystem recording(*fs_);
+  test::RecordingFileSystem recording(*fs_);
   FileWork work(recording);
   FileTable& files = work.files();
   FileNames& names = work.names();

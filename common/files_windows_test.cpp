@@ -28,7 +28,7 @@ class FilesWindowsTest : public ::testing::Test {
     ASSERT_TRUE(SetFileAttributesA((dir_ / name).c_str(), attributes)) << name;
   }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
 };
 

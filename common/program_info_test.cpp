@@ -49,16 +49,16 @@ TEST(ProgramInfoTest, TheManualLineNamesThePageOrOnWindowsTheTextBesideTheProgra
 
 TEST(ProgramInfoTest, ShowsTheUsageOrTheVersionAndLicenceOrNothing) {
   const std::string_view usage[] = {"Usage: prog", ""};
-  RecordingConsole help;
+  test::RecordingConsole help;
   EXPECT_TRUE(ShowRequestedInfo(help, {"-h"}, "prog", usage));
   EXPECT_EQ(help.transcript(), "Usage: prog\n\n" + ManualLine("prog") + "\n");
 
-  RecordingConsole version;
+  test::RecordingConsole version;
   EXPECT_TRUE(ShowRequestedInfo(version, {"--version", "x"}, "prog", usage));
   EXPECT_EQ(version.transcript(), "prog (HOURGATE) " HG_VERSION
                                   "\nCopyright (c) the HOURGATE developers; licensed under the MIT License\n");
 
-  RecordingConsole none;
+  test::RecordingConsole none;
   EXPECT_FALSE(ShowRequestedInfo(none, {"x", "--version"}, "prog", usage));
   EXPECT_EQ(none.transcript(), "");
 }

@@ -47,7 +47,7 @@ class TextFileTest : public ::testing::Test {
     return rest;
   }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
   FileWork work_{*fs_};
   FileTable& files_ = work_.files();

@@ -19,8 +19,8 @@
 namespace hg::maintenance {
 namespace {
 
-using testing::At;
-using testing::Board;
+using test::At;
+using test::Board;
 using Arguments = std::vector<std::string>;
 
 struct Started {
@@ -31,12 +31,12 @@ struct Started {
 
 // HOURGATE started with these arguments over the board, RA naming it or unset, no input.
 Started Start(Board& board, const Arguments& arguments, bool with_ra) {
-  RecordingFileSystem fs(board.fs());
-  RecordingConsole console;
-  FixedClock clock(At(5, 14, 14));
-  const MapEnvironment environment =
-      with_ra ? testing::EnvironmentWith("RA", board.dir().path()) : MapEnvironment();
-  hg::testing::RecordingIdentity identity;
+  test::RecordingFileSystem fs(board.fs());
+  test::RecordingConsole console;
+  test::FixedClock clock(At(5, 14, 14));
+  const test::MapEnvironment environment =
+      with_ra ? test::EnvironmentWith("RA", board.dir().path()) : test::MapEnvironment();
+  test::RecordingIdentity identity;
   Host host{fs, console, clock, environment, identity};
   const int status = RunHourgate(host, arguments);
   return {status, console.transcript(), fs.operations()};
@@ -65,7 +65,7 @@ TEST(HourgateCommandLine, HelpAndVersionTouchNoFileAndAskNothing) {
                {{"--version", "--help"}, version}};
   Board board;
   PrepareDue(board);
-  const testing::Snapshot before = board.Files();
+  const test::Snapshot before = board.Files();
   for (const auto& c : cases) {
     for (bool with_ra : {false, true}) {
       const Started run = Start(board, c.arguments, with_ra);

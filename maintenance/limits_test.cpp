@@ -11,11 +11,11 @@
 namespace hg::maintenance {
 namespace {
 
-using testing::ActivityBytes;
-using testing::At;
-using testing::Board;
-using testing::CrLf;
-using testing::LineOf;
+using test::ActivityBytes;
+using test::At;
+using test::Board;
+using test::CrLf;
+using test::LineOf;
 
 // An acting run on May 14 at 14:05, in no new period, whose change of minutes is set by the
 // range and the calls at hour 14 over the 14 days of the month.
@@ -85,8 +85,8 @@ TEST(LimitsRun, LimitsOldWithNoLevelIsRefusedAtTheCount) {
     board.Write("LIMITS.OLD", bytes);
     board.Write("LIMITS.CTL", "kept\r\n");
     std::filesystem::remove(board.Path("TIMELOG.OLD"));
-    const testing::Snapshot before = board.Files();
-    const testing::RunResult run = board.Run(At(5, 14, 14));
+    const test::Snapshot before = board.Files();
+    const test::RunResult run = board.Run(At(5, 14, 14));
     EXPECT_EQ(run.status, 1) << ::testing::PrintToString(bytes);
     EXPECT_EQ(run.console.substr(run.console.size() - 25), "ERROR READING LIMITS.OLD\n");
     EXPECT_EQ(run.errors, "hourgate: " + board.Path("LIMITS.OLD") + ": holds no levels\n");
@@ -134,7 +134,7 @@ TEST(LimitsRun, TheFirstOddTimeWordIsNotedAndTheRunGoesOn) {
     Board board;
     PrepareRun(board, 1, 0);  // no calls: +48
     board.WriteLimits(c.lines);
-    const testing::RunResult run = board.Run(At(5, 14, 14));
+    const test::RunResult run = board.Run(At(5, 14, 14));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, c.note.empty() ? "" : "hourgate: " + board.Path("LIMITS.OLD") + c.note);
     EXPECT_EQ(board.Read("LIMITS.CTL"), c.limits_ctl);
@@ -256,7 +256,7 @@ TEST(LimitsRun, MoreLinesThanA16BitCountFailsTheRead) {
   board.Write("LIMITS.OLD", ManyLines(32768));
   board.Write("LIMITS.CTL", "kept\r\n");
   std::filesystem::remove(board.Path("TIMELOG.OLD"));
-  const testing::RunResult run = board.Run(At(5, 14, 14));
+  const test::RunResult run = board.Run(At(5, 14, 14));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.console.substr(run.console.size() - 25), "ERROR READING LIMITS.OLD\n");
   EXPECT_EQ(board.Read("LIMITS.CTL"), "kept\r\n");
@@ -290,7 +290,7 @@ TEST(LimitsRun, LimitsOldGrownSinceTheCountFailsTheRead) {
   board.WriteLimits({"10 60", "20 90"});
   ChangingLimitsOld changing(board.fs(), board.Path("LIMITS.OLD"),
                              CrLf({"10 60", "20 90", "30 120"}));
-  const testing::RunResult run = board.Run(changing, At(5, 14, 14));
+  const test::RunResult run = board.Run(changing, At(5, 14, 14));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.console.substr(run.console.size() - 25), "ERROR READING LIMITS.OLD\n");
   EXPECT_EQ(board.Read("LIMITS.CTL"), CrLf({"10 60", "20 90"}));

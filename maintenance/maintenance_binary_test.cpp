@@ -17,10 +17,10 @@
 namespace hg::maintenance {
 namespace {
 
-using hg::testing::ProgramRun;
-using testing::ActivityBytes;
-using testing::Board;
-using testing::CrLf;
+using test::ProgramRun;
+using test::ActivityBytes;
+using test::Board;
+using test::CrLf;
 using Names = std::vector<std::string>;
 
 // The record of TIMELOG.BBS on every board here: no calls at any hour.
@@ -34,7 +34,7 @@ ProgramRun RunHourgate(std::optional<std::string> ra, std::optional<std::string>
                        std::optional<uint64_t> file_size_limit = std::nullopt) {
   std::vector<std::string> environment;
   if (ra) environment.push_back("RA=" + *ra);
-  return hg::testing::RunProgram({HG_HOURGATE_BINARY, environment, input, file_size_limit, std::nullopt, {}});
+  return test::RunProgram({HG_HOURGATE_BINARY, environment, input, file_size_limit, std::nullopt, {}});
 }
 
 std::string Escaped(const std::string& text) {
@@ -116,7 +116,7 @@ TEST_F(HourgateProgram, LimitsOldWithNoLevelOrTooManyLinesIsRefused) {
                         {too_many, "more lines than a 16-bit count holds"}};
   for (const Case& c : cases) {
     board_.Write("LIMITS.OLD", c.limitsOld);
-    const testing::Snapshot before = board_.Files();
+    const test::Snapshot before = board_.Files();
     const ProgramRun run = RunHourgate(board_.dir().path(), "");
     EXPECT_EQ(run.status, 1) << c.reason;
     EXPECT_EQ(run.output, "ERROR READING LIMITS.OLD\n") << c.reason;
@@ -149,7 +149,7 @@ TEST_F(HourgateProgram, InputEndingAtThePromptEndsWithStatusOne) {
       {"refused answer, then the end", std::nullopt, "a,b\n",
        kPrompt + "a,b\n\nRedo from start\n" + kPrompt + "\n" + kInputEnded},
   };
-  const testing::Snapshot before = board_.Files();
+  const test::Snapshot before = board_.Files();
   for (const Case& c : cases) {
     const ProgramRun run = RunHourgate(c.ra, c.input);
     EXPECT_EQ(run.status, 1) << c.name;
@@ -177,12 +177,12 @@ TEST_F(HourgateProgram, HelpAndVersionEndAtOnceWithoutARun) {
       // Not a switch here: the run goes ahead and asks for the directory.
       {{"/?"}, std::nullopt, 1, kPrompt + "\n" + kInputEnded},
   };
-  const testing::Snapshot before = board_.Files();
+  const test::Snapshot before = board_.Files();
   for (const Case& c : cases) {
     std::vector<std::string> environment;
     if (c.ra) environment.push_back("RA=" + *c.ra);
     const ProgramRun run =
-        hg::testing::RunProgram({HG_HOURGATE_BINARY, environment, std::nullopt, std::nullopt, std::nullopt, c.arguments});
+        test::RunProgram({HG_HOURGATE_BINARY, environment, std::nullopt, std::nullopt, std::nullopt, c.arguments});
     EXPECT_EQ(run.status, c.status) << c.arguments[0];
     EXPECT_EQ(run.output, c.output) << c.arguments[0];
     EXPECT_EQ(board_.Files(), before) << c.arguments[0];
@@ -211,7 +211,7 @@ struct Written {
 void ExpectFullDiskRun(Board& board, const std::vector<Written>& writes, const std::string& report,
                        uint64_t limit, size_t fails) {
   SCOPED_TRACE("file size limit " + std::to_string(limit));
-  const testing::Snapshot before = board.Files();
+  const test::Snapshot before = board.Files();
   const ProgramRun run = RunHourgate(board.dir().path(), "", limit);
   if (fails == writes.size()) {
     EXPECT_EQ(run.status, 0);
@@ -226,7 +226,7 @@ void ExpectFullDiskRun(Board& board, const std::vector<Written>& writes, const s
     const std::string shown = writes[fails].name == "TIMELOG.OLD" ? "" : report;
     EXPECT_TRUE(std::regex_match(above, std::regex(shown))) << above;
   }
-  const testing::Snapshot after = board.Files();
+  const test::Snapshot after = board.Files();
   Names names;
   for (const auto& [name, bytes] : before) names.push_back(name);
   EXPECT_EQ(board.dir().Names(), names);
@@ -257,7 +257,7 @@ std::string ControlPattern(int16_t period, const std::string& next_index) {
 
 // The size of HOURGATE.TXT, the same at any time of day.
 size_t ReportFileSize(const std::string& period_phrase, const std::string& from, const std::string& to) {
-  return testing::ReportFile("Average use at 00:00:00" + period_phrase + " was 0 calls per hour.",
+  return test::ReportFile("Average use at 00:00:00" + period_phrase + " was 0 calls per hour.",
                              " 48 Min. added to Limits.ctl Using Range 48 ", from, to)
       .size();
 }

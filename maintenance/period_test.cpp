@@ -11,15 +11,15 @@
 namespace hg::maintenance {
 namespace {
 
-using testing::ActivityBytes;
-using testing::At;
-using testing::Board;
-using testing::ControlBytes;
-using testing::LineOf;
-using testing::RunResult;
+using test::ActivityBytes;
+using test::At;
+using test::Board;
+using test::ControlBytes;
+using test::LineOf;
+using test::RunResult;
 
 std::string StatusLineOf(const RunResult& run) {
-  return run.console.substr(kClear.size(), run.console.find('\n') - kClear.size());
+  return run.console.substr(test::kClear.size(), run.console.find('\n') - test::kClear.size());
 }
 
 struct PeriodRun {

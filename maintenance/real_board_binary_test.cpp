@@ -26,13 +26,13 @@
 namespace hg::maintenance {
 namespace {
 
-using hg::testing::ProgramRun;
-using hg::testing::ProgramStart;
-using hg::testing::StartedProgram;
-using testing::ActivityBytes;
-using testing::Board;
-using testing::CrLf;
-using testing::HasLine;
+using test::ProgramRun;
+using test::ProgramStart;
+using test::StartedProgram;
+using test::ActivityBytes;
+using test::Board;
+using test::CrLf;
+using test::HasLine;
 using Names = std::vector<std::string>;
 namespace fs = std::filesystem;
 
@@ -85,10 +85,10 @@ TEST(ManyNodes, OfRunsStartedTogetherExactlyOneActs) {
     WriteBoard(alone, 1);
     const int hour = HourIn(std::chrono::seconds(0));
     std::vector<StartedProgram> started;
-    for (int node = 0; node < kNodes; ++node) started.push_back(hg::testing::StartProgram(Hourgate(board)));
+    for (int node = 0; node < kNodes; ++node) started.push_back(test::StartProgram(Hourgate(board)));
     std::vector<ProgramRun> runs;
-    for (StartedProgram& program : started) runs.push_back(hg::testing::WaitProgram(program));
-    const ProgramRun reference = hg::testing::RunProgram(Hourgate(alone));
+    for (StartedProgram& program : started) runs.push_back(test::WaitProgram(program));
+    const ProgramRun reference = test::RunProgram(Hourgate(alone));
     if (HourIn(std::chrono::seconds(1)) != hour) continue;
     ++batches;
     SCOPED_TRACE("batch " + std::to_string(batches));
@@ -104,8 +104,8 @@ TEST(ManyNodes, OfRunsStartedTogetherExactlyOneActs) {
     EXPECT_EQ(board.Read("HOURGATE.TXT"), WithCrLf(ListingShown(output)));
     EXPECT_EQ(board.Read("TIMELOG.OLD"), kLog + "old tail");
     // The report file shows the second of its run; everything else is the lone run's.
-    testing::Snapshot files = board.Files();
-    testing::Snapshot lone = alone.Files();
+    test::Snapshot files = board.Files();
+    test::Snapshot lone = alone.Files();
     ASSERT_EQ(reference.status, 0);
     EXPECT_EQ(files.at("HOURGATE.TXT").size(), lone.at("HOURGATE.TXT").size());
     files.erase("HOURGATE.TXT");
@@ -153,11 +153,11 @@ TEST(Signals, ARunSignalledDuringItsFileWorkEndsByTheSignalLeavingEveryFileWhole
     start.environment.push_back("HG_FSYNC_DELAY_MS=150");
     // The sanitizers' runtime wants to be loaded first; the preloaded library comes first.
     start.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-    StartedProgram started = hg::testing::StartProgram(start);
+    StartedProgram started = test::StartProgram(start);
     ASSERT_GT(started.pid, 0);
     const bool seen = WaitFor(board, c.temporary);
     kill(started.pid, c.signal);
-    const ProgramRun run = hg::testing::WaitProgram(started);
+    const ProgramRun run = test::WaitProgram(started);
     ASSERT_TRUE(seen);
     EXPECT_EQ(run.signal, c.signal) << "status " << run.status << ": " << run.output;
     EXPECT_EQ(Temporaries(board), Names{});
@@ -188,8 +188,8 @@ TEST(Fifos, AFifoInThePlaceOfAFileFailsAtItsOpen) {
     WriteBoard(board, 0);  // TIMELOG.BBS is counted
     fs::remove(board.Path(c.name));
     ASSERT_EQ(mkfifo(board.Path(c.name).c_str(), 0666), 0);
-    StartedProgram started = hg::testing::StartProgram(Hourgate(board));
-    const ProgramRun run = hg::testing::WaitProgram(started, std::chrono::seconds(5));
+    StartedProgram started = test::StartProgram(Hourgate(board));
+    const ProgramRun run = test::WaitProgram(started, std::chrono::seconds(5));
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(HasLine(run.output, c.message)) << run.output;
@@ -214,8 +214,8 @@ TEST(ReadOnly, AnOrdinaryUsersReadOnlyFileIsRefusedAtItsOpen) {
     fs::permissions(board.Path(c.name), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const std::string before = board.Read(c.name);
     ProgramStart start = Hourgate(board);
-    hg::testing::RunAsOrdinaryUser(start, board.dir().path());
-    const ProgramRun run = hg::testing::RunProgram(start);
+    test::RunAsOrdinaryUser(start, board.dir().path());
+    const ProgramRun run = test::RunProgram(start);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(HasLine(run.output, c.message)) << run.output;
     EXPECT_EQ(board.Read(c.name), before);
@@ -262,11 +262,11 @@ TEST(UnlistableDirectory, NamesInCapitalsOrLowerCaseAreFoundAndNoOthers) {
     }
     const Names before = board.dir().Names();
     ProgramStart start = Hourgate(board);
-    hg::testing::RunAsOrdinaryUser(start, board.dir().path());
+    test::RunAsOrdinaryUser(start, board.dir().path());
     const fs::perms search_but_no_read = fs::perms::owner_write | fs::perms::owner_exec |
                                          fs::perms::group_exec | fs::perms::others_exec;  // 0311
     fs::permissions(board.dir().path(), search_but_no_read);
-    const ProgramRun run = hg::testing::RunProgram(start);
+    const ProgramRun run = test::RunProgram(start);
     fs::permissions(board.dir().path(), fs::perms::owner_all | search_but_no_read);
     if (c.message == nullptr) {
       EXPECT_EQ(run.status, 0) << run.output;
@@ -288,11 +288,11 @@ TEST(BoardLock, ARunWaitsForTheRunHoldingTheLock) {
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
   const auto start = std::chrono::steady_clock::now();
-  StartedProgram started = hg::testing::StartProgram(Hourgate(board));
+  StartedProgram started = test::StartProgram(Hourgate(board));
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_EQ(board.Read("LIMITS.CTL"), kOldLimits) << "a run went on while the lock was held";
   close(holder);
-  const ProgramRun run = hg::testing::WaitProgram(started);
+  const ProgramRun run = test::WaitProgram(started);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output.substr(0, run.output.find('\n')), kUpdateStatus);

@@ -17,24 +17,24 @@
 namespace hg::maintenance {
 namespace {
 
-using testing::At;
-using testing::Board;
-using testing::DueNewPeriod;
-using testing::DueRun;
-using testing::HasLine;
-using testing::RunResult;
-using testing::WriteBoard;
+using test::At;
+using test::Board;
+using test::DueNewPeriod;
+using test::DueRun;
+using test::HasLine;
+using test::RunResult;
+using test::WriteBoard;
 using Names = std::vector<std::string>;
 namespace fs = std::filesystem;
 
 // LIMITS.CTL as a run at 14:00 on the boards below rewrites it.
-const std::string kRewritten = testing::CrLf({"10  100 100 200 400 800 1600 "});
+const std::string kRewritten = test::CrLf({"10  100 100 200 400 800 1600 "});
 
 // A file replaced through a link is its link's final target; the link stays a link.
 TEST(Links, ReplacingALinkedFileReplacesItsFinalTarget) {
   Board board;
   WriteBoard(board, DueRun());
-  hg::testing::TempDir elsewhere;
+  test::TempDir elsewhere;
   for (const std::string name : {"LIMITS.CTL", "HOURGATE.CTL"}) {
     fs::rename(board.Path(name), elsewhere / name);
     fs::create_symlink(elsewhere / name, elsewhere / ("link to " + name));
@@ -46,7 +46,7 @@ TEST(Links, ReplacingALinkedFileReplacesItsFinalTarget) {
     EXPECT_TRUE(fs::is_symlink(elsewhere / ("link to " + name))) << name;
   }
   EXPECT_EQ(elsewhere.Read("LIMITS.CTL"), kRewritten);
-  EXPECT_EQ(testing::LineOf(elsewhere.Read("HOURGATE.CTL"), 6), " 14 ");
+  EXPECT_EQ(test::LineOf(elsewhere.Read("HOURGATE.CTL"), 6), " 14 ");
   EXPECT_EQ(elsewhere.Names(), (Names{"HOURGATE.CTL", "LIMITS.CTL", "link to HOURGATE.CTL", "link to LIMITS.CTL"}));
 }
 
@@ -63,7 +63,7 @@ TEST(Links, DanglingLinkOrLoopFailsAtTheOpenAndCreatesNothing) {
     fs::create_symlink(c.target, board.Path("LIMITS.CTL"));
     if (std::string(c.target) == "loop.ctl") fs::create_symlink("LIMITS.CTL", board.Path("loop.ctl"));
     const Names names = board.dir().Names();
-    const testing::Snapshot before = board.Files();
+    const test::Snapshot before = board.Files();
     const RunResult run = board.Run(At(5, 14, 14));
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_TRUE(HasLine(run.console, "ERROR OPENING LIMITS.CTL")) << c.name << ": " << run.console;
@@ -87,7 +87,7 @@ TEST(Links, ADanglingLinkOfALogMakesItsTargetOnlyWhenTheLinkLendsNoRights) {
     SCOPED_TRACE(c.name);
     Board board;
     WriteBoard(board, DueRun());
-    hg::testing::TempDir elsewhere;
+    test::TempDir elsewhere;
     fs::remove(board.Path("TIMELOG.BBS"));
     fs::create_symlink(elsewhere / "log", board.Path("TIMELOG.BBS"));
     ASSERT_EQ(lchown(board.Path("TIMELOG.BBS").c_str(), c.owner, static_cast<gid_t>(-1)), 0);
@@ -134,9 +134,9 @@ TEST(HardLinks, ABoardFileWithASecondNameFailsAtItsOpen) {
     SCOPED_TRACE(c.name);
     Board board;
     WriteBoard(board, DueNewPeriod());
-    hg::testing::TempDir elsewhere;
+    test::TempDir elsewhere;
     fs::create_hard_link(board.Path(c.name), elsewhere / "second name");
-    const testing::Snapshot before = board.Files();
+    const test::Snapshot before = board.Files();
     const RunResult run = board.Run(At(5, 14, 14));
     if (c.message == nullptr) {
       EXPECT_EQ(run.status, 0) << run.console << run.errors;
@@ -165,13 +165,13 @@ TEST(OneDescriptor, ARaPathSwappedForALinkOnceOpenedLeadsNowhere) {
   Board board;
   WriteBoard(board, DueNewPeriod());
   const uid_t owner = GiveBoardToAUser(board);
-  hg::testing::TempDir elsewhere;
+  test::TempDir elsewhere;
   const fs::path path = fs::path(board.dir().path()).parent_path();
   const fs::path opened = elsewhere / "opened";
   const fs::path decoy = elsewhere / "decoy";
   fs::copy(path, decoy);
-  const testing::Snapshot before = board.Files();
-  hg::testing::RecordingIdentity identity(true);
+  const test::Snapshot before = board.Files();
+  test::RecordingIdentity identity(true);
   identity.AddUser(owner, "board", owner);
   identity.OnBecome([&] {
     fs::rename(path, opened);
@@ -181,8 +181,8 @@ TEST(OneDescriptor, ARaPathSwappedForALinkOnceOpenedLeadsNowhere) {
   ASSERT_EQ(identity.asked().size(), 1u);
   ASSERT_TRUE(fs::is_symlink(path));
   EXPECT_EQ(run.status, 0) << run.console << run.errors;
-  EXPECT_EQ(hg::testing::TempDir::ReadFile(opened / "LIMITS.CTL"), kRewritten);
-  EXPECT_EQ(testing::LineOf(hg::testing::TempDir::ReadFile(opened / "HOURGATE.CTL"), 7), " 2 ");
+  EXPECT_EQ(test::TempDir::ReadFile(opened / "LIMITS.CTL"), kRewritten);
+  EXPECT_EQ(test::LineOf(test::TempDir::ReadFile(opened / "HOURGATE.CTL"), 7), " 2 ");
   EXPECT_EQ(board.Files(), before) << "the directory the path now names was changed";
   fs::remove(path);
   fs::rename(opened, path);
@@ -193,11 +193,11 @@ TEST(OneDescriptor, ARefusedRunOpensNothing) {
   Board board;
   WriteBoard(board, DueNewPeriod());
   const uid_t owner = GiveBoardToAUser(board);
-  const testing::Snapshot before = board.Files();
-  hg::testing::RecordingIdentity identity(true);
+  const test::Snapshot before = board.Files();
+  test::RecordingIdentity identity(true);
   identity.AddUser(owner, "board", owner);
   identity.FailBecome("setresuid: Operation not permitted");
-  RecordingFileSystem recording(board.fs());
+  test::RecordingFileSystem recording(board.fs());
   const RunResult run = board.Run(recording, identity, At(5, 14, 14));
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(HasLine(run.console, "ERROR OPENING HOURGATE.CTL")) << run.console;

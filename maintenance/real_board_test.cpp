@@ -16,23 +16,23 @@
 namespace hg::maintenance {
 namespace {
 
-using testing::At;
-using testing::Board;
-using testing::DueNewPeriod;
-using testing::DueRun;
-using testing::HasLine;
-using testing::RunResult;
-using testing::WriteBoard;
+using test::At;
+using test::Board;
+using test::DueNewPeriod;
+using test::DueRun;
+using test::HasLine;
+using test::RunResult;
+using test::WriteBoard;
 using Names = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-const std::string kLog = testing::BoardLog();
+const std::string kLog = test::BoardLog();
 
 TEST(BoardLockHeld, HourgateGivesUpTouchingNothing) {
   Board board;
   WriteBoard(board, DueNewPeriod(1));
-  const testing::Snapshot before = board.Files();
-  hg::testing::LockHeldElsewhere held(board.fs());
+  const test::Snapshot before = board.Files();
+  test::LockHeldElsewhere held(board.fs());
   const RunResult run = board.Run(held, At(5, 14, 14));
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(HasLine(run.console, "HOURGATE: another run holds HOURGATE.LCK")) << run.console;
@@ -46,7 +46,7 @@ TEST(BoardLockHeld, HourgateGivesUpTouchingNothing) {
 TEST(DurableSteps, EachStepIsOnTheDiskBeforeTheStepThatReliesOnIt) {
   Board board;
   WriteBoard(board, DueNewPeriod(1));
-  RecordingFileSystem recording(board.fs());
+  test::RecordingFileSystem recording(board.fs());
   ASSERT_EQ(board.Run(recording, At(5, 14, 14)).status, 0);
   const Names& ops = recording.operations();
   const auto first = [&](const std::string& op) {

@@ -10,10 +10,10 @@
 namespace hg::maintenance {
 namespace {
 
-using testing::ActivityBytes;
-using testing::At;
-using testing::Board;
-using testing::CrLf;
+using test::ActivityBytes;
+using test::At;
+using test::Board;
+using test::CrLf;
 
 TEST(BuildReportLines, PhrasesFollowThePeriodAndTheChange) {
   struct Case {
@@ -36,7 +36,7 @@ TEST(BuildReportLines, PhrasesFollowThePeriodAndTheChange) {
        " 32768 Min. subtracted from Limits.ctl"},
   };
   for (const Case& c : cases) {
-    FixedClock clock(At(5, 14, 14, 5, 9));
+    test::FixedClock clock(At(5, 14, 14, 5, 9));
     UsageMeasure usage;
     usage.average = c.average;
     usage.change = c.change;
@@ -59,9 +59,9 @@ TEST(ReportRun, LongFromTextStartsOnTheNextScreenLineButStaysWholeInTheFile) {
   ASSERT_EQ(times.size(), 80u);
   board.WriteLimits(lines);
 
-  const testing::RunResult run = board.Run(At(5, 14, 14, 5, 9));
+  const test::RunResult run = board.Run(At(5, 14, 14, 5, 9));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.console, std::string(RecordingConsole::kClearText) +
+  EXPECT_EQ(run.console, std::string(test::RecordingConsole::kClearText) +
                              "Standard Hourly Maintenence\n"
                              "\n"
                              "HOURGATE.EXE VER 4 ... (c) the HOURGATE developers\n"

@@ -23,13 +23,13 @@
 namespace hg::maintenance {
 namespace {
 
-using hg::testing::kOrdinaryUser;
-using hg::testing::ProgramRun;
-using hg::testing::ProgramStart;
-using testing::ActivityBytes;
-using testing::ControlBytes;
-using testing::CrLf;
-using testing::HasLine;
+using test::kOrdinaryUser;
+using test::ProgramRun;
+using test::ProgramStart;
+using test::ActivityBytes;
+using test::ControlBytes;
+using test::CrLf;
+using test::HasLine;
 using Names = std::vector<std::string>;
 namespace fs = std::filesystem;
 
@@ -62,7 +62,7 @@ void Give(const fs::path& path, const Owner& owner) {
 }
 
 void Write(const fs::path& path, const std::string& bytes, const Owner& owner) {
-  hg::testing::TempDir::WriteFile(path, bytes);
+  test::TempDir::WriteFile(path, bytes);
   Give(path, owner);
 }
 
@@ -92,7 +92,7 @@ Tree TreeOf(const fs::path& top) {
     if (entry.is_symlink()) {
       bytes = fs::read_symlink(path).string();
     } else if (entry.is_regular_file()) {
-      bytes = hg::testing::TempDir::ReadFile(path);
+      bytes = test::TempDir::ReadFile(path);
     }
     tree[path.string()] = {bytes, OwnerOf(path)};
   }
@@ -143,7 +143,7 @@ ProgramStart StartOf(Program program, const std::string& board, std::optional<ui
                      const std::vector<std::string>& wrapper = {}) {
   ProgramStart start{BinaryOf(program), {"RA=" + board}, std::nullopt, std::nullopt, user, {}};
   if (program == Program::kHgsetup) start.input = SetupAnswers(board);
-  if (user) start.program = hg::testing::ReachableCopy(start.program);
+  if (user) start.program = test::ReachableCopy(start.program);
   if (!wrapper.empty()) {
     start.arguments = std::vector<std::string>(wrapper.begin() + 1, wrapper.end());
     start.arguments.push_back(start.program);
@@ -194,7 +194,7 @@ void WriteSetupBoard(const fs::path& board, const Owner& owner) {
 void ExpectNoSecretIn(const fs::path& board) {
   for (const auto& entry : fs::directory_iterator(board)) {
     if (entry.symlink_status().type() != fs::file_type::regular) continue;
-    EXPECT_EQ(hg::testing::TempDir::ReadFile(entry.path()).find("the-secret-hash"), std::string::npos)
+    EXPECT_EQ(test::TempDir::ReadFile(entry.path()).find("the-secret-hash"), std::string::npos)
         << entry.path();
   }
 }
@@ -217,7 +217,7 @@ struct Layout {
     fs::create_directory(top / "rootonly");
     Give(top / "rootonly", kRootOnly);
   }
-  hg::testing::TempDir top;
+  test::TempDir top;
   std::string board = top / "board/";
 };
 
@@ -267,7 +267,7 @@ TEST(RootRunOverAUsersBoard, NoLinkOfTheBoardsUserReachesRootsFiles) {
     }
     c.plant(layout);
     const Tree before = TreeOf(layout.top.path());
-    const ProgramRun run = hg::testing::RunProgram(StartOf(c.program, layout.board));
+    const ProgramRun run = test::RunProgram(StartOf(c.program, layout.board));
     ExpectRun(run, c.program,
               {c.message, std::string(NameOf(c.program)) + ": " + layout.board + c.file + ": Permission denied\n"});
     EXPECT_EQ(Outside(TreeOf(layout.top.path()), layout.board), Outside(before, layout.board));
@@ -293,13 +293,13 @@ TEST(RootRunOverAUsersBoard, ADirectoryOfGroupRootLendsNoRightsOfThatGroup) {
       Link(layout.top / "log", layout.board + "TIMELOG.BBS", kOrdinaryUser);
     }
     const Tree before = TreeOf(layout.top.path());
-    const ProgramRun run = hg::testing::RunProgram(StartOf(Program::kHourgate, layout.board));
+    const ProgramRun run = test::RunProgram(StartOf(Program::kHourgate, layout.board));
     if (c.linked) {
       ExpectRun(run, Program::kHourgate,
                 {"ERROR OPENING TIMELOG.BBS", "hourgate: " + layout.board + "TIMELOG.BBS: Permission denied\n"});
     } else {
       ExpectRun(run, Program::kHourgate, {nullptr, ""});
-      EXPECT_EQ(hg::testing::TempDir::ReadFile(layout.board + "LIMITS.CTL"), kRewritten);
+      EXPECT_EQ(test::TempDir::ReadFile(layout.board + "LIMITS.CTL"), kRewritten);
     }
     EXPECT_EQ(Outside(TreeOf(layout.top.path()), layout.board), Outside(before, layout.board));
     ExpectNoSecretIn(layout.board);
@@ -328,7 +328,7 @@ TEST(RootOwnedBoard, ActsOnlyWhenNoOtherUserMayWriteIt) {
       WriteBoard(layout.board, {0, 0, 0644});
     }
     const Tree before = TreeOf(layout.top.path());
-    const ProgramRun run = hg::testing::RunProgram(StartOf(c.program, layout.board));
+    const ProgramRun run = test::RunProgram(StartOf(c.program, layout.board));
     const std::string program = NameOf(c.program);
     const char* first[] = {"ERROR OPENING HOURGATE.CTL", "ERROR OPENING TIMELOG.BBS", ""};
     if (c.acts) {
@@ -368,7 +368,7 @@ TEST(RootRunOverAUsersBoard, BecomesTheOwnerAsALoginWould) {
     WriteBoard(layout.board, {c.directory.uid, c.directory.gid, 0644});
     fs::remove(layout.board + "HOURGATE.TXT");
     const Tree before = TreeOf(layout.top.path());
-    const ProgramRun run = hg::testing::RunProgram(StartOf(Program::kHourgate, layout.board));
+    const ProgramRun run = test::RunProgram(StartOf(Program::kHourgate, layout.board));
     if (!c.acts) {
       ExpectRun(run, Program::kHourgate,
                 {"ERROR OPENING HOURGATE.CTL", "hourgate: " + layout.board + ": owned by uid 4242, which has no user "
@@ -402,9 +402,9 @@ TEST(RootRunOverAUsersBoard, KeepsTheBoardItsUsersOwn) {
                        {"TIMELOG.OLD", {kOrdinaryUser, kOrdinaryUser, 0660}},
                        {"LIMITS.OLD", {kOrdinaryUser, kOrdinaryUser, 0444}}};
   for (const Kept& k : kept) Give(layout.board + k.name, k.owner);
-  ExpectRun(hg::testing::RunProgram(StartOf(Program::kHourgate, layout.board)), Program::kHourgate, {nullptr, ""});
+  ExpectRun(test::RunProgram(StartOf(Program::kHourgate, layout.board)), Program::kHourgate, {nullptr, ""});
   for (const Kept& k : kept) EXPECT_EQ(OwnerOf(layout.board + k.name), k.owner) << k.name;
-  EXPECT_EQ(hg::testing::TempDir::ReadFile(layout.board + "LIMITS.CTL"), kRewritten);
+  EXPECT_EQ(test::TempDir::ReadFile(layout.board + "LIMITS.CTL"), kRewritten);
   for (const char* created : {"TIMELOG.BBS", "HOURGATE.TXT", "HOURGATE.LCK"}) {
     EXPECT_EQ(OwnerOf(layout.board + created), kNobodyFile) << created;
   }
@@ -412,7 +412,7 @@ TEST(RootRunOverAUsersBoard, KeepsTheBoardItsUsersOwn) {
   // HGSETUP over the same user's board.
   Layout setup(0755, kNobody);
   WriteSetupBoard(setup.board, kNobodyFile);
-  ExpectRun(hg::testing::RunProgram(StartOf(Program::kHgsetup, setup.board)), Program::kHgsetup, {nullptr, ""});
+  ExpectRun(test::RunProgram(StartOf(Program::kHgsetup, setup.board)), Program::kHgsetup, {nullptr, ""});
   for (const char* created : {"hourgate.ctl", "hourgate.lck", "limits.old", "timelog.old"}) {
     EXPECT_EQ(OwnerOf(setup.board + created).uid, kOrdinaryUser) << created;
   }
@@ -459,7 +459,7 @@ TEST(RootOwnedBoard, AUsersLinkOrHardLinkOnTheWayIsRefused) {
     fs::remove(layout.board + c.file);
     Link(layout.top / ("user/" + name), layout.board + c.file, 0);
     const Tree before = TreeOf(layout.top.path());
-    const ProgramRun run = hg::testing::RunProgram(StartOf(Program::kHourgate, layout.board));
+    const ProgramRun run = test::RunProgram(StartOf(Program::kHourgate, layout.board));
     ExpectRun(run, Program::kHourgate, {c.message, "hourgate: " + layout.board + c.file + ": " + reason + "\n"});
     EXPECT_EQ(Outside(TreeOf(layout.top.path()), layout.board), Outside(before, layout.board));
     ExpectNoSecretIn(layout.board);
@@ -483,16 +483,16 @@ TEST(OrdinaryUsersRun, FollowsOnlyLinksWhoseOwnerLendsNoRights) {
     Write(layout.top / "shared/LIMITS.CTL", kLimits, kNobodyFile);
     fs::remove(layout.board + "LIMITS.CTL");
     Link(layout.top / "shared/LIMITS.CTL", layout.board + "LIMITS.CTL", c.owner);
-    const ProgramRun run = hg::testing::RunProgram(StartOf(Program::kHourgate, layout.board, kOrdinaryUser));
+    const ProgramRun run = test::RunProgram(StartOf(Program::kHourgate, layout.board, kOrdinaryUser));
     if (c.followed) {
       ExpectRun(run, Program::kHourgate, {nullptr, ""});
-      EXPECT_EQ(hg::testing::TempDir::ReadFile(layout.top / "shared/LIMITS.CTL"), kRewritten);
+      EXPECT_EQ(test::TempDir::ReadFile(layout.top / "shared/LIMITS.CTL"), kRewritten);
     } else {
       ExpectRun(run, Program::kHourgate,
                 {"ERROR OPENING LIMITS.CTL",
                  "hourgate: " + layout.board + "LIMITS.CTL: the link " + layout.board +
                      "LIMITS.CTL belongs to uid 2, not to this user or root\n"});
-      EXPECT_EQ(hg::testing::TempDir::ReadFile(layout.top / "shared/LIMITS.CTL"), kLimits);
+      EXPECT_EQ(test::TempDir::ReadFile(layout.top / "shared/LIMITS.CTL"), kLimits);
     }
     EXPECT_TRUE(fs::is_symlink(layout.board + "LIMITS.CTL"));
   }
@@ -515,7 +515,7 @@ TEST(RootRunOverAUsersBoard, ASwitchThatCannotBeMadeIsRefused) {
       WriteBoard(layout.board, kNobodyFile);
     }
     const Tree before = TreeOf(layout.top.path());
-    const ProgramRun run = hg::testing::RunProgram(StartOf(program, layout.board, std::nullopt, wrapper));
+    const ProgramRun run = test::RunProgram(StartOf(program, layout.board, std::nullopt, wrapper));
     ExpectRun(run, program,
               {first[static_cast<int>(program)], std::string(NameOf(program)) + ": " + layout.board +
                                                       ": cannot become " + NameOf(kOrdinaryUser) +

@@ -26,16 +26,16 @@
 namespace hg::maintenance {
 namespace {
 
-using hg::testing::FaultRun;
-using hg::testing::FileMap;
-using hg::testing::kCompletes;
-using hg::testing::LastPositionOf;
-using hg::testing::PositionOf;
-using testing::ActivityBytes;
-using testing::At;
-using testing::ControlBytes;
-using testing::CrLf;
-using testing::LineOf;
+using test::FaultRun;
+using test::FileMap;
+using test::kCompletes;
+using test::LastPositionOf;
+using test::PositionOf;
+using test::ActivityBytes;
+using test::At;
+using test::ControlBytes;
+using test::CrLf;
+using test::LineOf;
 
 // What stands on the console above the message of a failure in a step.
 enum class Shown { kNothing, kStatusLine, kReport };
@@ -196,7 +196,7 @@ const Variant kVariants[] = {
       ReadLimitsOld(Shown::kStatusLine, 3), WriteLimitsCtl(1), kSaveControl, kWriteReport, kEndRun},
      // Read in two reads and a third that finds the end, and rewritten as 93000 bytes that go
      // out in one write.
-     hg::testing::LargeLimitsFile()},
+     test::LargeLimitsFile()},
     {"NothingToDo",
      Control(0, 1, 14),
      "",
@@ -217,10 +217,10 @@ FileMap StartFiles(const ControlSettings &control, const std::string &limits_old
 
 int RunMaintenanceOver(FileSystem &fs, const std::string &directory, std::string &transcript,
                        std::string &errors) {
-  RecordingConsole console;
-  FixedClock clock(At(5, 14, 14, 5, 9));
-  const MapEnvironment environment = testing::EnvironmentWith("RA", directory);
-  hg::testing::RecordingIdentity identity;
+  test::RecordingConsole console;
+  test::FixedClock clock(At(5, 14, 14, 5, 9));
+  const test::MapEnvironment environment = test::EnvironmentWith("RA", directory);
+  test::RecordingIdentity identity;
   Host host{fs, console, clock, environment, identity};
   const int status = RunMaintenance(host);
   transcript = console.transcript();
@@ -271,7 +271,7 @@ class RunDriverFaultTest : public ::testing::TestWithParam<Variant> {};
 TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
   const Variant &variant = GetParam();
   const FileMap start = StartFiles(variant.control, variant.limitsOld);
-  const FaultRun clean = hg::testing::RunWithFault(start, 0, RunMaintenanceOver);
+  const FaultRun clean = test::RunWithFault(start, 0, RunMaintenanceOver);
   ASSERT_EQ(clean.status, 0) << clean.transcript;
   ASSERT_EQ(clean.errors, "");
 
@@ -285,7 +285,7 @@ TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
   for (const Operation &operation : table) names.push_back(operation.name);
   ASSERT_EQ(clean.operations, names) << "the operations of the steps, in the order of the steps";
 
-  const std::string status_shown = kClear + variant.statusLine + (variant.statusLine.empty() ? "" : "\n");
+  const std::string status_shown = test::kClear + variant.statusLine + (variant.statusLine.empty() ? "" : "\n");
   ASSERT_EQ(clean.transcript.substr(0, status_shown.size()), status_shown);
   for (const auto &[name, done_by] : kChanges) {
     if (PositionOf(clean, done_by) != 0) {
@@ -298,7 +298,7 @@ TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
   for (int n = 1; n <= static_cast<int>(table.size()); ++n) {
     const Operation &operation = table[n - 1];
     SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + operation.name);
-    const FaultRun run = hg::testing::RunWithFault(start, n, RunMaintenanceOver);
+    const FaultRun run = test::RunWithFault(start, n, RunMaintenanceOver);
     ASSERT_GE(run.operations.size(), static_cast<size_t>(n));
     EXPECT_TRUE(std::equal(run.operations.begin(), run.operations.begin() + n, clean.operations.begin()))
         << "the run up to the failure is the clean run";
@@ -310,13 +310,13 @@ TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
       continue;
     }
     const Shown above = shown[n - 1];
-    const std::string screen = above == Shown::kNothing      ? kClear
+    const std::string screen = above == Shown::kNothing      ? test::kClear
                                : above == Shown::kStatusLine ? status_shown
                                                              : clean.transcript;
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.transcript, screen + operation.message + "\n");
-    EXPECT_EQ(run.errors, hg::testing::ReasonLineOf("hourgate", operation.name));
-    EXPECT_EQ(hg::testing::ForcedAfter(run, n), hg::testing::ChangedSinceForced(clean, n) ? 1 : 0)
+    EXPECT_EQ(run.errors, test::ReasonLineOf("hourgate", operation.name));
+    EXPECT_EQ(test::ForcedAfter(run, n), test::ChangedSinceForced(clean, n) ? 1 : 0)
         << "after a failure the directory is forced when a change waits for it";
     EXPECT_EQ(run.files, FilesAfterFailure(start, clean, n));
   }
@@ -346,17 +346,17 @@ TEST(ActivityLogOpens, FileThatNoAccessOpensFailsUnderItsOpenStage) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const FileMap start = StartFiles(Control(c.deleteSwitch, 1));
-    hg::testing::TempDir dir;
+    test::TempDir dir;
     for (const auto &[name, bytes] : start) dir.Write(name, bytes);
     const auto real = platform::MakeRealFileSystem();
-    FaultyFileSystem faulty(
+    test::FaultyFileSystem faulty(
         *real, [&, opens = 0](const std::string &operation, const std::string &path) mutable {
           return operation.rfind("open-", 0) == 0 && path == dir / c.file && ++opens > c.spared;
         });
     std::string transcript;
     std::string errors;
     EXPECT_EQ(RunMaintenanceOver(faulty, dir.path(), transcript, errors), 1);
-    EXPECT_EQ(transcript, kClear + c.message + "\n");
+    EXPECT_EQ(transcript, test::kClear + c.message + "\n");
     for (const auto &[name, bytes] : start) EXPECT_EQ(dir.Read(name), bytes) << name;
     EXPECT_EQ(dir.Names().size(), start.size());
   }

@@ -22,13 +22,13 @@
 namespace hg::maintenance {
 namespace {
 
-using testing::ActivityBytes;
-using testing::At;
-using testing::Board;
-using testing::ControlBytes;
-using testing::CrLf;
-using testing::DueRun;
-using testing::RunResult;
+using test::ActivityBytes;
+using test::At;
+using test::Board;
+using test::ControlBytes;
+using test::CrLf;
+using test::DueRun;
+using test::RunResult;
 using Names = std::vector<std::string>;
 
 const LocalTime kAt = At(5, 14, 14, 5, 9);
@@ -44,7 +44,7 @@ void PrepareBoard(const Board& board) {
 }
 
 // The console of a run that stops at its first output line with a stage message.
-std::string Stopped(const std::string& message) { return kClear + message + "\n"; }
+std::string Stopped(const std::string& message) { return test::kClear + message + "\n"; }
 
 struct ControlCase {
   std::string name;
@@ -67,12 +67,12 @@ TEST(HostileControlFile, EndsWithTheReadMessageOrActsOnWhatItReads) {
     Board board;
     PrepareBoard(board);
     board.Write("HOURGATE.CTL", c.bytes);
-    const testing::Snapshot before = board.Files();
-    RecordingFileSystem recording(board.fs());
+    const test::Snapshot before = board.Files();
+    test::RecordingFileSystem recording(board.fs());
     const RunResult run = board.Run(recording, kAt);
     if (c.message.empty()) {
       EXPECT_EQ(run.status, 0) << c.name;
-      EXPECT_EQ(testing::LineOf(board.Read("HOURGATE.CTL"), 6), " 14 ") << c.name;
+      EXPECT_EQ(test::LineOf(board.Read("HOURGATE.CTL"), 6), " 14 ") << c.name;
       const auto reads = std::count(recording.operations().begin(), recording.operations().end(),
                                     "read " + board.Path("HOURGATE.CTL"));
       EXPECT_EQ(reads, 1) << c.name << ": what follows the eighth value is not read through";
@@ -106,14 +106,14 @@ TEST(HostileControlFile, LineFeedEndingsReadAsTheirLines) {
 // What any run leaves: the status of a normal end over a whole listing, or of a stage
 // message on the last line; the board's files and no others; and each file the run
 // replaces either as it was or, after a normal end, whole.
-void ExpectCleanEnd(const Board& board, const testing::Snapshot& before, const RunResult& run) {
+void ExpectCleanEnd(const Board& board, const test::Snapshot& before, const RunResult& run) {
   static const std::vector<std::string> kMessages = {
       "ERROR OPENING HOURGATE.CTL", "ERROR READING HOURGATE.CTL", "ERROR OPENING LIMITS.OLD",
       "ERROR READING LIMITS.OLD",   "ERROR OPENING TIMELOG.OLD",  "ERROR READING TIMELOG.OLD",
       "ERROR OPENING TIMELOG.BBS",  "ERROR READING TIMELOG.BBS",  "ERROR WRITING TIMELOG.OLD",
       "ERROR OPENING LIMITS.CTL",   "ERROR WRITING LIMITS.CTL",   "ERROR WRITING HOURGATE.CTL",
       "ERROR OPENING HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT"};
-  const testing::Snapshot after = board.Files();
+  const test::Snapshot after = board.Files();
   for (const auto& [name, bytes] : after) {
     EXPECT_TRUE(before.contains(name) || name == "HOURGATE.TXT") << name;
   }
@@ -136,7 +136,7 @@ void ExpectCleanEnd(const Board& board, const testing::Snapshot& before, const R
         const std::string line = message + "\n";
         const size_t at = run.console.size() - std::min(run.console.size(), line.size());
         return run.console.substr(at) == line &&
-               (run.console.substr(0, at) == kClear || (at > 0 && run.console[at - 1] == '\n'));
+               (run.console.substr(0, at) == test::kClear || (at > 0 && run.console[at - 1] == '\n'));
       });
   EXPECT_TRUE(ends_with_message) << run.console;
   for (const char* name : {"LIMITS.CTL", "HOURGATE.CTL"}) EXPECT_EQ(after.at(name), before.at(name)) << name;
@@ -159,7 +159,7 @@ TEST(HostileControlFile, RandomBytesEndCleanly) {
     Board board;
     PrepareBoard(board);
     board.Write("HOURGATE.CTL", bytes);
-    const testing::Snapshot before = board.Files();
+    const test::Snapshot before = board.Files();
     const RunResult run = board.Run(kAt);
     ExpectCleanEnd(board, before, run);
     ++statuses[run.status];
@@ -201,10 +201,10 @@ TEST(HostileLimitsOld, TimeWordOf1MbDigitsFailsTheRead) {
   Board board;
   PrepareBoard(board);
   board.Write("LIMITS.OLD", "10 " + std::string(1 << 20, '9') + "\r\n");
-  const testing::Snapshot before = board.Files();
+  const test::Snapshot before = board.Files();
   const RunResult run = board.Run(kAt);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.console, kClear + "Standard Hourly Maintenence\nERROR READING LIMITS.OLD\n");
+  EXPECT_EQ(run.console, test::kClear + "Standard Hourly Maintenence\nERROR READING LIMITS.OLD\n");
   EXPECT_EQ(board.Files(), before);
 }
 
@@ -230,7 +230,7 @@ TEST(HostileActivityLog, ShortAndLongLogsRollOver) {
     board.Write("TIMELOG.OLD", snapshot.substr(0, c.size));
     const RunResult run = board.Run(At(5, 14, 23));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(testing::LineOf(board.Read("HOURGATE.TXT"), 7), "  TO:" + c.to);
+    EXPECT_EQ(test::LineOf(board.Read("HOURGATE.TXT"), 7), "  TO:" + c.to);
     std::string rolled = log.substr(0, std::min<size_t>(c.size, 71));
     rolled.resize(71, '\0');
     EXPECT_EQ(board.Read("TIMELOG.OLD"), rolled + snapshot.substr(71, c.size > 71 ? c.size - 71 : 0));
@@ -283,7 +283,7 @@ TEST(HostileActivityLog, OnlyTheFirst71BytesOfA100MbLogAreRead) {
   ReadRecorder recorder(board.fs());
   const RunResult run = board.Run(recorder, kAt);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(testing::LineOf(board.Read("HOURGATE.TXT"), 7), "  TO: 60");  // 84 calls in 14 days
+  EXPECT_EQ(test::LineOf(board.Read("HOURGATE.TXT"), 7), "  TO: 60");  // 84 calls in 14 days
   for (const char* name : {"TIMELOG.BBS", "TIMELOG.OLD"}) {
     SCOPED_TRACE(name);
     ASSERT_FALSE(recorder.reads[name].empty());
@@ -311,13 +311,13 @@ TEST(HostileRaDirectory, FileOrTrailingBlankFailsTheFirstOpenAndCreatesNothing) 
   // The value is taken exactly: a trailing blank names another directory.
   const Case cases[] = {{"a file", board.Path("ra-file")}, {"trailing blank", board.Path("ra ")}};
   for (const Case& c : cases) {
-    const RunResult run = board.Run(testing::EnvironmentWith("RA", c.ra), {}, kAt);
+    const RunResult run = board.Run(test::EnvironmentWith("RA", c.ra), {}, kAt);
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.console, Stopped("ERROR OPENING HOURGATE.CTL")) << c.name;
     EXPECT_EQ(board.dir().Names(), (Names{"HOURGATE.LCK", "ra", "ra-file"})) << c.name;
     EXPECT_EQ(board.Read("ra-file"), "not a directory") << c.name;
   }
-  const RunResult run = board.Run(testing::EnvironmentWith("RA", board.Path("ra")), {}, kAt);
+  const RunResult run = board.Run(test::EnvironmentWith("RA", board.Path("ra")), {}, kAt);
   EXPECT_EQ(run.status, 0) << "the same board without the blank acts";
 }
 

@@ -21,17 +21,17 @@
 namespace hg::maintenance {
 namespace {
 
-using testing::ActivityBytes;
-using testing::At;
-using testing::Board;
-using testing::ChangedFiles;
-using testing::CrLf;
-using testing::DueNewPeriod;
-using testing::DueRun;
-using testing::EnvironmentWith;
-using testing::ReportFile;
-using testing::ReportTranscript;
-using testing::RunResult;
+using test::ActivityBytes;
+using test::At;
+using test::Board;
+using test::ChangedFiles;
+using test::CrLf;
+using test::DueNewPeriod;
+using test::DueRun;
+using test::EnvironmentWith;
+using test::ReportFile;
+using test::ReportTranscript;
+using test::RunResult;
 using Names = std::vector<std::string>;
 
 // The worked example of the report: 14:05:09 on May 14, weekly, range 1, and 42 calls at
@@ -53,7 +53,7 @@ class WorkedExample : public ::testing::Test {
 TEST_F(WorkedExample, ActingRunWritesEveryFileAndTheListing) {
   const RunResult run = board_.Run(at_);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.console, kClear +
+  EXPECT_EQ(run.console, test::kClear +
                              "Standard Hourly Maintenence\n"
                              "\n"
                              "HOURGATE.EXE VER 4 ... (c) the HOURGATE developers\n"
@@ -98,7 +98,7 @@ TEST_F(WorkedExample, FilesAreFoundWhateverTheCaseOfTheirNames) {
   EXPECT_EQ(board_.Run(at_).status, 0);
   EXPECT_EQ(board_.dir().Names(), (Names{"HOURGATE.LCK", "HOURGATE.TXT", "hourgate.ctl", "limits.ctl",
                                          "limits.old", "timelog.bbs", "timelog.old"}));
-  EXPECT_EQ(testing::LineOf(board_.Read("hourgate.ctl"), 6), " 14 ");
+  EXPECT_EQ(test::LineOf(board_.Read("hourgate.ctl"), 6), " 14 ");
 }
 
 // Names in capitals or in lower case are found without a listing; names in another case
@@ -137,7 +137,7 @@ TEST(DirectoryListings, ARunListsTheDirectoryAtMostOnce) {
                              "TIMELOG.OLD", "TIMELOG.BBS"}) {
       std::filesystem::rename(board.Path(name), board.Path(c.respell(name)));
     }
-    RecordingFileSystem recording(board.fs());
+    test::RecordingFileSystem recording(board.fs());
     EXPECT_EQ(board.Run(recording, At(5, 14, 14, 5, 9)).status, 0);
     const Names& ops = recording.operations();
     // Where names in any case are the same file, the capitals find every one of them.
@@ -152,8 +152,8 @@ TEST_F(WorkedExample, MissingRaVariableAsksForTheDirectory) {
       board_.Run(EnvironmentWith("RA", ""), {"  " + board_.dir().path() + "  "}, at_);
   EXPECT_EQ(run.status, 0);
   const std::string prompt = "'RA' ENVIROMENT VARIABLE MISSING .. ENTER PATH TO RA ";
-  EXPECT_EQ(run.console.substr(0, kClear.size() + prompt.size()), kClear + prompt);
-  EXPECT_EQ(run.console.substr(kClear.size() + prompt.size()),
+  EXPECT_EQ(run.console.substr(0, test::kClear.size() + prompt.size()), test::kClear + prompt);
+  EXPECT_EQ(run.console.substr(test::kClear.size() + prompt.size()),
             "  " + board_.dir().path() + "  \n" +
                 ReportTranscript("Standard Hourly Maintenence",
                                  "Average use at 14:05:09 last Week was 3 calls per hour.",
@@ -162,10 +162,10 @@ TEST_F(WorkedExample, MissingRaVariableAsksForTheDirectory) {
 }
 
 TEST_F(WorkedExample, InputEndingAtThePromptTouchesNoFile) {
-  const testing::Snapshot before = board_.Files();
-  const RunResult run = board_.Run(MapEnvironment(), {}, at_);
+  const test::Snapshot before = board_.Files();
+  const RunResult run = board_.Run(test::MapEnvironment(), {}, at_);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.console, kClear +
+  EXPECT_EQ(run.console, test::kClear +
                              "'RA' ENVIROMENT VARIABLE MISSING .. ENTER PATH TO RA \n"
                              "HOURGATE: input ended before the RA directory was given\n");
   EXPECT_EQ(board_.Files(), before);
@@ -187,15 +187,15 @@ TEST(ResolveRaDirectory, EndsTheDirectoryWithOneSeparator) {
       {std::nullopt, {""}, sep},  // an empty answer is not asked again
   };
   for (const Case& c : cases) {
-    const MapEnvironment environment =
-        c.variable ? EnvironmentWith("RA", *c.variable) : MapEnvironment();
-    RecordingConsole console(c.typed);
+    const test::MapEnvironment environment =
+        c.variable ? EnvironmentWith("RA", *c.variable) : test::MapEnvironment();
+    test::RecordingConsole console(c.typed);
     EXPECT_EQ(ResolveRaDirectory(console, environment), c.directory);
   }
 }
 
 TEST(ResolveRaDirectory, LooksUpTheVariableByItsExactName) {
-  RecordingConsole console({"typed"});
+  test::RecordingConsole console({"typed"});
   EXPECT_EQ(ResolveRaDirectory(console, EnvironmentWith("ra", "lower")),
             "typed" + std::string(1, platform::kDirectorySeparator));
 }
@@ -211,7 +211,7 @@ class HourGate : public ::testing::Test {
 
   Board board_;
   const std::string nothing_to_do_ =
-      kClear +
+      test::kClear +
       "HOURGATE.EXE VER 4 ... (c) the HOURGATE developers\n"
       "\n"
       "Nothing to do ... This is the same hour as the last change !\n"
@@ -220,8 +220,8 @@ class HourGate : public ::testing::Test {
 
 TEST_F(HourGate, SameHourOnAnyDayReadsOnlyTheControlFileUnderTheLock) {
   for (const LocalTime& at : {At(5, 3, 14, 59, 59), At(5, 20, 14), At(9, 1, 14, 0, 0)}) {
-    const testing::Snapshot before = board_.Files();
-    RecordingFileSystem recording(board_.fs());
+    const test::Snapshot before = board_.Files();
+    test::RecordingFileSystem recording(board_.fs());
     const RunResult run = board_.Run(recording, at);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.console, nothing_to_do_);
@@ -236,21 +236,21 @@ TEST_F(HourGate, SameHourOnAnyDayReadsOnlyTheControlFileUnderTheLock) {
 TEST_F(HourGate, AnotherHourActs) {
   const RunResult run = board_.Run(At(5, 3, 15));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.console.substr(0, kClear.size() + 28), kClear + "Standard Hourly Maintenence\n");
-  EXPECT_EQ(testing::LineOf(board_.Read("HOURGATE.CTL"), 6), " 15 ");
+  EXPECT_EQ(run.console.substr(0, test::kClear.size() + 28), test::kClear + "Standard Hourly Maintenence\n");
+  EXPECT_EQ(test::LineOf(board_.Read("HOURGATE.CTL"), 6), " 15 ");
 }
 
 TEST_F(HourGate, SetupsHourZeroStopsAFirstRunInTheFirstHourOfTheDay) {
   board_.WriteControl({.period = 1, .range = 1, .lastMonth = 5, .lastDay = 3});
   EXPECT_EQ(board_.Run(At(5, 3, 0, 30)).console, nothing_to_do_);
   EXPECT_EQ(board_.Run(At(5, 3, 1, 0)).status, 0);
-  EXPECT_EQ(testing::LineOf(board_.Read("HOURGATE.CTL"), 6), " 1 ");
+  EXPECT_EQ(test::LineOf(board_.Read("HOURGATE.CTL"), 6), " 1 ");
 }
 
 TEST_F(HourGate, TimeRoundedToTheNextHourCountsAsThatHour) {
   EXPECT_EQ(board_.Run(At(5, 3, 13, 59, 59, 60)).console, nothing_to_do_);
   EXPECT_NE(board_.Run(At(5, 3, 13, 59, 59, 49)).console, nothing_to_do_);
-  EXPECT_EQ(testing::LineOf(board_.Read("HOURGATE.CTL"), 6), " 13 ");
+  EXPECT_EQ(test::LineOf(board_.Read("HOURGATE.CTL"), 6), " 13 ");
 }
 
 TEST_F(HourGate, LastHalfSecondOfTheDayIsHour24WithNoCalls) {
@@ -259,26 +259,26 @@ TEST_F(HourGate, LastHalfSecondOfTheDayIsHour24WithNoCalls) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(
       run.console,
-      kClear + ReportTranscript("Standard Hourly Maintenence",
+      test::kClear + ReportTranscript("Standard Hourly Maintenence",
                                 "Average use at 24:00:00 last Week was 0 calls per hour.",
                                 " 48 Min. added to Limits.ctl Using Range 48 ", " 60", " 108"));
   EXPECT_EQ(board_.Read("HOURGATE.CTL"),
             " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n 3 \r\n 24 \r\n 1 \r\n");
   EXPECT_EQ(board_.Run(At(5, 4, 0, 0, 0, 10)).status, 0);
-  EXPECT_EQ(testing::LineOf(board_.Read("HOURGATE.CTL"), 6), " 0 ");
+  EXPECT_EQ(test::LineOf(board_.Read("HOURGATE.CTL"), 6), " 0 ");
 }
 
 TEST_F(HourGate, RunNearTheTurnOfAnHourKeepsItsStartingHour) {
   const RunResult run = board_.Run(
       {At(5, 3, 13, 59, 58), At(5, 3, 13, 59, 58), At(5, 3, 13, 59, 58), At(5, 3, 14, 0, 3)});
-  EXPECT_EQ(testing::LineOf(board_.Read("HOURGATE.TXT"), 2),
+  EXPECT_EQ(test::LineOf(board_.Read("HOURGATE.TXT"), 2),
             "Average use at 14:00:03 last Week was 0 calls per hour.");
-  EXPECT_EQ(testing::LineOf(board_.Read("HOURGATE.CTL"), 6), " 13 ");
+  EXPECT_EQ(test::LineOf(board_.Read("HOURGATE.CTL"), 6), " 13 ");
   EXPECT_EQ(run.status, 0);
 }
 
 TEST(RunClock, MonthDayAndHourComeFromThreeReadings) {
-  FixedClock clock({At(1, 31, 23, 59, 59), At(2, 1, 0, 0, 0), At(2, 1, 0, 0, 1)});
+  test::FixedClock clock({At(1, 31, 23, 59, 59), At(2, 1, 0, 0, 0), At(2, 1, 0, 0, 1)});
   EXPECT_EQ(CaptureRunClock(clock), (RunClock{1, 1, 0}));
 }
 
@@ -288,13 +288,13 @@ TEST(RunClock, MonthDayAndHourComeFromThreeReadings) {
 struct FailureCase {
   std::string name;
   std::function<void(Board&)> prepare;
-  FaultyFileSystem::Predicate fault;  // none: the real file system
+  test::FaultyFileSystem::Predicate fault;  // none: the real file system
   std::string message;
   std::vector<std::string> changed;  // files that differ after the run
   bool report_shown = false;         // the listing stands above the message
 };
 
-FaultyFileSystem::Predicate FailOn(std::string operation, std::string name) {
+test::FaultyFileSystem::Predicate FailOn(std::string operation, std::string name) {
   return [operation, name](const std::string& op, const std::string& path) {
     return op == operation && path.find(name) != std::string::npos;
   };
@@ -314,10 +314,10 @@ TEST_P(FailureTable, EndsWithTheStageMessageAndLeavesTheFilesAsSaid) {
   board.Write("TIMELOG.OLD", ActivityBytes({{14, 10}}, "old      "));
   board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}, "bbs      "));
   row.prepare(board);
-  const testing::Snapshot before = board.Files();
+  const test::Snapshot before = board.Files();
 
-  std::unique_ptr<FaultyFileSystem> faulty;
-  if (row.fault) faulty = std::make_unique<FaultyFileSystem>(board.fs(), row.fault);
+  std::unique_ptr<test::FaultyFileSystem> faulty;
+  if (row.fault) faulty = std::make_unique<test::FaultyFileSystem>(board.fs(), row.fault);
   const RunResult run =
       faulty ? board.Run(*faulty, At(5, 14, 14, 5, 9)) : board.Run(At(5, 14, 14, 5, 9));
 
@@ -544,7 +544,7 @@ TEST(RunFailure, MissingRaDirectoryCreatesNothing) {
   const std::string missing = board.Path("missing");
   const RunResult run = board.Run(EnvironmentWith("RA", missing), {}, At(5, 14, 14));
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.console, kClear + "ERROR OPENING HOURGATE.CTL\n");
+  EXPECT_EQ(run.console, test::kClear + "ERROR OPENING HOURGATE.CTL\n");
   EXPECT_EQ(board.dir().Names(), Names{"HOURGATE.LCK"}) << "the lock file cannot be made in a missing directory";
 }
 
@@ -566,10 +566,10 @@ TEST(RunFailure, RunAfterAFailedRollOverActsAgainWithoutASecondRollOver) {
     std::filesystem::remove(board.Path("LIMITS.CTL"));
     const RunResult run = board.Run(At(5, 14, 14, 30));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console.substr(kClear.size(), 28), "Standard Hourly Maintenence\n");
+    EXPECT_EQ(run.console.substr(test::kClear.size(), 28), "Standard Hourly Maintenence\n");
     EXPECT_EQ(board.Read("TIMELOG.OLD"), ActivityBytes({{14, 20}}, "first    "));
     EXPECT_TRUE(board.Exists("LIMITS.CTL"));
-    EXPECT_EQ(testing::LineOf(board.Read("HOURGATE.CTL"), 6), " 14 ");
+    EXPECT_EQ(test::LineOf(board.Read("HOURGATE.CTL"), 6), " 14 ");
   }
 }
 
@@ -577,7 +577,7 @@ TEST(RunFailure, ReportFileFailureLeavesTheHourDone) {
   Board board;
   board.WriteControl(DueRun());
   board.WriteLimits({"10 60"});
-  FaultyFileSystem faulty(board.fs(), FailOn("open-temporary", "HOURGATE.TXT"));
+  test::FaultyFileSystem faulty(board.fs(), FailOn("open-temporary", "HOURGATE.TXT"));
   EXPECT_EQ(board.Run(faulty, At(5, 14, 14)).status, 1);
   const RunResult next = board.Run(At(5, 14, 14, 40));
   EXPECT_EQ(next.status, 0);

@@ -10,11 +10,11 @@
 namespace hg::maintenance {
 namespace {
 
-using testing::ActivityBytes;
-using testing::At;
-using testing::Board;
-using testing::LineOf;
-using testing::RunResult;
+using test::ActivityBytes;
+using test::At;
+using test::Board;
+using test::LineOf;
+using test::RunResult;
 
 HourCounts CountsAt(int16_t hour, uint16_t calls) {
   HourCounts counts{};

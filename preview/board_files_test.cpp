@@ -14,7 +14,7 @@
 namespace hg::preview {
 namespace {
 
-using maintenance::testing::ActivityBytes;
+using test::ActivityBytes;
 
 TEST(ReadLogCounts, ReadsTheFirstRecordAndCountsBytesAShortLogLacksAs0) {
   const std::string record = ActivityBytes({{0, 7}, {9, 300}, {10, 0x0102}, {23, 65535}});
@@ -33,7 +33,7 @@ TEST(ReadLogCounts, ReadsTheFirstRecordAndCountsBytesAShortLogLacksAs0) {
       {record.substr(0, 30), short_log, true},
       {"", HourCounts{}, false},
   };
-  hg::testing::TempDir dir;
+  test::TempDir dir;
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (const Case& c : cases) {
     dir.Write("TIMELOG.BBS", c.bytes);
@@ -47,7 +47,7 @@ TEST(ReadLogCounts, ReadsTheFirstRecordAndCountsBytesAShortLogLacksAs0) {
 }
 
 TEST(ReadLogCounts, MissingLogIsNothingAndIsNotCreated) {
-  hg::testing::TempDir dir;
+  test::TempDir dir;
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   FileWork work(*fs);
   std::vector<std::string> notes;

@@ -18,13 +18,13 @@
 namespace hg::preview {
 namespace {
 
-using maintenance::testing::ActivityBytes;
-using maintenance::testing::At;
-using maintenance::testing::Board;
-using maintenance::testing::LineOf;
-using testing::RunView;
-using testing::ShownLimitsCtl;
-using testing::ViewRun;
+using test::ActivityBytes;
+using test::At;
+using test::Board;
+using test::LineOf;
+using test::RunView;
+using test::ShownLimitsCtl;
+using test::ViewRun;
 
 struct Setting {
   std::string name;

@@ -14,8 +14,8 @@
 namespace hg::preview {
 namespace {
 
-using maintenance::testing::ActivityBytes;
-using maintenance::testing::Board;
+using test::ActivityBytes;
+using test::Board;
 
 struct ProgramRun {
   int status = -1;
@@ -25,7 +25,7 @@ struct ProgramRun {
 
 // Starts hgview with these arguments and only `ra` in its environment (none when absent),
 // its output and error streams kept in files of the scratch directory.
-ProgramRun RunHgview(const hg::testing::TempDir& scratch, const std::vector<std::string>& arguments,
+ProgramRun RunHgview(const test::TempDir& scratch, const std::vector<std::string>& arguments,
                      std::optional<std::string> ra) {
   const std::string out_path = scratch / "stdout";
   const std::string err_path = scratch / "stderr";
@@ -63,11 +63,11 @@ class HgviewProgram : public ::testing::Test {
   }
 
   Board board_;
-  hg::testing::TempDir scratch_;
+  test::TempDir scratch_;
 };
 
 TEST_F(HgviewProgram, ListsAnHourOfTheDirectoryNamedByRaAndChangesNothing) {
-  const maintenance::testing::Snapshot before = board_.Files();
+  const test::Snapshot before = board_.Files();
   const ProgramRun run =
       RunHgview(scratch_, {"--month", "5", "--day", "10", "--hour", "21"}, board_.dir().path());
   EXPECT_EQ(run.status, 0);

@@ -19,12 +19,12 @@
 namespace hg::preview {
 namespace {
 
-using maintenance::testing::ActivityBytes;
-using maintenance::testing::At;
-using maintenance::testing::Board;
-using maintenance::testing::EnvironmentWith;
-using testing::RunView;
-using testing::ViewRun;
+using test::ActivityBytes;
+using test::At;
+using test::Board;
+using test::EnvironmentWith;
+using test::RunView;
+using test::ViewRun;
 
 std::string Heading(const Board& board) {
   return "HOURGATE levels on May 14 in " + board.dir().path() + "\n";
@@ -262,7 +262,7 @@ TEST_F(CsvTables, LevelsTableHeadsEachColumnWithTheLevelAsTheFileHasIt) {
 }
 
 // A console whose lines end in CR LF, as on Windows.
-class CrLfConsole : public RecordingConsole {
+class CrLfConsole : public test::RecordingConsole {
  protected:
   void EmitLineEnd() override { Emit("\r\n"); }
 };
@@ -271,10 +271,10 @@ TEST_F(CsvTables, RowsEndInALineFeedWhateverTheConsoleEndsLinesWith) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--csv"}, std::vector<std::string>{"--csv", "--levels"}}) {
     CrLfConsole console;
-    RecordingConsole errors;
-    FixedClock clock(kMay14);
-    const MapEnvironment environment = EnvironmentWith("RA", board_.dir().path());
-    hg::testing::RecordingIdentity identity;
+    test::RecordingConsole errors;
+    test::FixedClock clock(kMay14);
+    const test::MapEnvironment environment = EnvironmentWith("RA", board_.dir().path());
+    test::RecordingIdentity identity;
     Host host{board_.fs(), console, clock, environment, identity};
     ASSERT_EQ(RunPreview(arguments, host, errors), 0);
     EXPECT_EQ(console.transcript(), RunView(board_, arguments, kMay14).out);

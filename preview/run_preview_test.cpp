@@ -18,13 +18,13 @@
 namespace hg::preview {
 namespace {
 
-using maintenance::testing::ActivityBytes;
-using maintenance::testing::At;
-using maintenance::testing::Board;
-using maintenance::testing::CrLf;
-using maintenance::testing::EnvironmentWith;
-using testing::RunView;
-using testing::ViewRun;
+using test::ActivityBytes;
+using test::At;
+using test::Board;
+using test::CrLf;
+using test::EnvironmentWith;
+using test::RunView;
+using test::ViewRun;
 
 // A board after an acting run at 10:05 on May 14, weekly in range 1 (48 minutes in steps
 // of 8), with the second week's period still due. The calls counted per hour: 1 at hour 3
@@ -281,8 +281,8 @@ TEST(Directory, FromDirElseFromRaEndedWithASeparator) {
   std::string bare = board.dir().path();
   bare.pop_back();
   const std::string heading = "HOURGATE on May 14 in " + board.dir().path() + "\n";
-  const MapEnvironment elsewhere = EnvironmentWith("RA", "/no/such/board");
-  const MapEnvironment bare_ra = EnvironmentWith("RA", bare);
+  const test::MapEnvironment elsewhere = EnvironmentWith("RA", "/no/such/board");
+  const test::MapEnvironment bare_ra = EnvironmentWith("RA", bare);
   EXPECT_TRUE(
       RunView(board, board.fs(), elsewhere, {"--dir", bare}, kNow).out.starts_with(heading));
   EXPECT_TRUE(RunView(board, board.fs(), bare_ra, {}, kNow).out.starts_with(heading));
@@ -304,7 +304,7 @@ TEST(Directory, FilesAreFoundWhateverTheCaseOfTheirNames) {
 
 TEST(Options, HelpAndVersionGoToTheConsoleAndReadNoFile) {
   Board board;  // empty: nothing to read
-  const MapEnvironment none;
+  const test::MapEnvironment none;
   const ViewRun help = RunView(board, board.fs(), none, {"--help"}, kNow);
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with(
@@ -358,7 +358,7 @@ TEST(Options, FaultsAreNamedOnTheErrorConsoleWithStatus2) {
 TEST(Options, NoDirectoryAtAllIsAFaultOfTheCommandLine) {
   Board board;
   PrepareExample(board);
-  for (const MapEnvironment& environment : {MapEnvironment(), EnvironmentWith("RA", "")}) {
+  for (const test::MapEnvironment& environment : {test::MapEnvironment(), EnvironmentWith("RA", "")}) {
     const ViewRun run = RunView(board, board.fs(), environment, {}, kNow);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err,
@@ -372,7 +372,7 @@ TEST(Options, NoDirectoryAtAllIsAFaultOfTheCommandLine) {
 struct FaultCase {
   std::string name;
   std::function<void(Board&)> prepare;
-  FaultyFileSystem::Predicate fault;  // none: the real file system
+  test::FaultyFileSystem::Predicate fault;  // none: the real file system
   std::string file;                   // the file the line names
   std::string ending;
 };
@@ -396,9 +396,9 @@ TEST_P(FaultTable, NamesTheFileAndTheReasonWithStatus1InBothListings) {
     Board board;
     PrepareExample(board);
     row.prepare(board);
-    std::unique_ptr<FaultyFileSystem> faulty;
-    if (row.fault) faulty = std::make_unique<FaultyFileSystem>(board.fs(), row.fault);
-    const MapEnvironment environment = EnvironmentWith("RA", board.dir().path());
+    std::unique_ptr<test::FaultyFileSystem> faulty;
+    if (row.fault) faulty = std::make_unique<test::FaultyFileSystem>(board.fs(), row.fault);
+    const test::MapEnvironment environment = EnvironmentWith("RA", board.dir().path());
     const ViewRun run = RunView(board, faulty ? *faulty : board.fs(), environment, arguments, kNow);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
@@ -411,7 +411,7 @@ TEST_P(FaultTable, NamesTheFileAndTheReasonWithStatus1InBothListings) {
   }
 }
 
-FaultyFileSystem::Predicate FailOn(std::string operation, std::string name) {
+test::FaultyFileSystem::Predicate FailOn(std::string operation, std::string name) {
   return [operation, name](const std::string& op, const std::string& path) {
     return op == operation && path.ends_with(name);
   };
@@ -483,7 +483,7 @@ TEST(Directory, BoardNeverSetUpIsSentToHgsetupAndAMissingDirectoryIsNot) {
        "hgview: run hgsetup for this board first\n"},
       {gone, gone + platform::kDirectorySeparator + "HOURGATE.CTL", ""},
   };
-  const MapEnvironment none;
+  const test::MapEnvironment none;
   for (const Case& c : cases) {
     for (const char* listing : {"--hour=3", "--levels"}) {
       const ViewRun run = RunView(board, board.fs(), none, {"--dir", c.directory, listing}, kNow);
@@ -628,8 +628,8 @@ TEST(ReadOnly, OnlyOpensForReadingReadsAndCloses) {
   for (const Case& c : cases) {
     Board board;
     PrepareExample(board, With([&](auto& s) { s.deleteSwitch = c.deleteSwitch; }));
-    RecordingFileSystem recording(board.fs());
-    const MapEnvironment environment = EnvironmentWith("RA", board.dir().path());
+    test::RecordingFileSystem recording(board.fs());
+    const test::MapEnvironment environment = EnvironmentWith("RA", board.dir().path());
     ASSERT_EQ(RunView(board, recording, environment, c.arguments, kNow).status, 0);
     std::set<std::string> files;
     for (const std::string& operation : recording.operations()) {

@@ -32,11 +32,11 @@ struct Started {
 // HGSETUP started with these arguments and these lines typed, RA unset.
 Started Start(const Arguments& arguments, const std::vector<std::string>& typed) {
   const std::unique_ptr<FileSystem> real = platform::MakeRealFileSystem();
-  RecordingFileSystem fs(*real);
-  RecordingConsole console(typed);
-  FixedClock clock(LocalTime{});
-  const MapEnvironment environment;
-  hg::testing::RecordingIdentity identity;
+  test::RecordingFileSystem fs(*real);
+  test::RecordingConsole console(typed);
+  test::FixedClock clock(LocalTime{});
+  const test::MapEnvironment environment;
+  test::RecordingIdentity identity;
   Host host{fs, console, clock, environment, identity};
   const int status = RunHgsetup(host, arguments);
   return {status, console.transcript(), fs.operations()};
@@ -49,7 +49,7 @@ std::string UsageText() {
 }
 
 TEST(HgsetupCommandLine, HelpAndVersionTouchNoFileAndAskNothing) {
-  testing::TempDir dir;
+  test::TempDir dir;
   dir.Write("LIMITS.CTL", "10 60\r\n");
   const std::string version = VersionLine("hgsetup") + "\n" + std::string(kLicenceLine) + "\n";
   const struct {
@@ -68,7 +68,7 @@ TEST(HgsetupCommandLine, HelpAndVersionTouchNoFileAndAskNothing) {
 
 TEST(HgsetupCommandLine, OtherArgumentsAreIgnored) {
   for (const Arguments& arguments : {Arguments{"-R"}, Arguments{"C:\\RA", "--version"}}) {
-    testing::TempDir dir;
+    test::TempDir dir;
     dir.Write("LIMITS.CTL", "10 60\r\n");
     const Started run = Start(arguments, {dir.path(), "1", "2", "0", "1", "12", "25"});
     EXPECT_EQ(run.status, 0) << arguments[0];

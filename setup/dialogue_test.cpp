@@ -48,27 +48,27 @@ const std::string kMonthScreen = "ENTER TODAYS MONTH 1 - 12 : ";
 const std::string kDayScreen = "ENTER TODAYS DATE 1 - 31 : ";
 
 TEST(SetupDialogueTest, RefusedAnswersRepeatTheirScreenUnderOneErrorLine) {
-  RecordingConsole console({"ra", "0", "3", "5", "4", "2", "1", "-1", "1", "13", "0", "12", "32", "31"});
+  test::RecordingConsole console({"ra", "0", "3", "5", "4", "2", "1", "-1", "1", "13", "0", "12", "32", "31"});
   const SetupAnswers answers = SetupDialogue(console);
 
   EXPECT_EQ(answers.raDirectory, "ra" + kSeparator);
   EXPECT_EQ(answers.settings, (ControlSettings{3, 4, 1, 1, 12, 31, 0, 0}));
   const std::string expected =
-      kClear + "HOURGATE CONFIG VER 2   (c) the HOURGATE developers\n\n" +  //
-      kClear + kPathPrompt + "ra\n" +                                      //
-      kClear + kPeriodScreen + "0\n" +                                     //
-      kClear + "ERROR! ...  MUST BE 1, 2 or 3\n" + kPeriodScreen + "3\n" +  //
-      kClear + kRangeScreen + "5\n" +                                      //
-      kClear + "ERROR! ... MUST BE 0, 1, 2, 3, 4\n" + kRangeScreen + "4\n" +  //
-      kClear + kKbyteScreen + "2\n" +                                        //
-      kClear + "ERROR! ... MUST BE 0 or 1\n" + kKbyteScreen + "1\n" +        //
-      kClear + kDeleteScreen + "-1\n" +                                      //
-      kClear + "ERROR! ... MUST BE 0 or 1\n" + kDeleteScreen + "1\n" +       //
-      kClear + kMonthScreen + "13\n" +                                       //
-      kClear + "ERROR! ... MONTH MUST BE 1 - 12\n" + kMonthScreen + "0\n" +  //
-      kClear + "ERROR! ... MONTH MUST BE 1 - 12\n" + kMonthScreen + "12\n" +  //
-      kClear + kDayScreen + "32\n" +                                          //
-      kClear + "ERROR ... DAY MUST BE 1 - 31\n" + kDayScreen + "31\n";
+      test::kClear + "HOURGATE CONFIG VER 2   (c) the HOURGATE developers\n\n" +  //
+      test::kClear + kPathPrompt + "ra\n" +                                      //
+      test::kClear + kPeriodScreen + "0\n" +                                     //
+      test::kClear + "ERROR! ...  MUST BE 1, 2 or 3\n" + kPeriodScreen + "3\n" +  //
+      test::kClear + kRangeScreen + "5\n" +                                      //
+      test::kClear + "ERROR! ... MUST BE 0, 1, 2, 3, 4\n" + kRangeScreen + "4\n" +  //
+      test::kClear + kKbyteScreen + "2\n" +                                        //
+      test::kClear + "ERROR! ... MUST BE 0 or 1\n" + kKbyteScreen + "1\n" +        //
+      test::kClear + kDeleteScreen + "-1\n" +                                      //
+      test::kClear + "ERROR! ... MUST BE 0 or 1\n" + kDeleteScreen + "1\n" +       //
+      test::kClear + kMonthScreen + "13\n" +                                       //
+      test::kClear + "ERROR! ... MONTH MUST BE 1 - 12\n" + kMonthScreen + "0\n" +  //
+      test::kClear + "ERROR! ... MONTH MUST BE 1 - 12\n" + kMonthScreen + "12\n" +  //
+      test::kClear + kDayScreen + "32\n" +                                          //
+      test::kClear + "ERROR ... DAY MUST BE 1 - 31\n" + kDayScreen + "31\n";
   EXPECT_EQ(console.transcript(), expected);
 }
 
@@ -131,7 +131,7 @@ TEST(SetupDialogueTest, AnswerToValue) {
       }
       typed.push_back(defaults[question]);
     }
-    RecordingConsole console(typed);
+    test::RecordingConsole console(typed);
     const SetupAnswers answers = SetupDialogue(console);
 
     ControlSettings expected = defaultSettings;
@@ -149,22 +149,22 @@ TEST(AskRaDirectoryTest, EndsTheAnswerWithASeparatorAndAsksAgainWhenEmpty) {
     std::string directory;
     std::string transcript;
   };
-  const std::string asked = kClear + kPathPrompt;
+  const std::string asked = test::kClear + kPathPrompt;
   const Case cases[] = {
-      {{"C:\\RA"}, "C:\\RA" + kSeparator, asked + "C:\\RA\n" + kClear},
-      {{"C:\\RA" + kSeparator}, "C:\\RA" + kSeparator, asked + "C:\\RA" + kSeparator + "\n" + kClear},
-      {{"C:"}, "C:" + kSeparator, asked + "C:\n" + kClear},
+      {{"C:\\RA"}, "C:\\RA" + kSeparator, asked + "C:\\RA\n" + test::kClear},
+      {{"C:\\RA" + kSeparator}, "C:\\RA" + kSeparator, asked + "C:\\RA" + kSeparator + "\n" + test::kClear},
+      {{"C:"}, "C:" + kSeparator, asked + "C:\n" + test::kClear},
       {{"", "   ", "\t", "  /bbs/ra  "},
        "/bbs/ra" + kSeparator,
-       asked + "\n" + asked + "   \n" + asked + "\t\n" + asked + "  /bbs/ra  \n" + kClear},
-      {{"\"My Board\""}, "My Board" + kSeparator, asked + "\"My Board\"\n" + kClear},
+       asked + "\n" + asked + "   \n" + asked + "\t\n" + asked + "  /bbs/ra  \n" + test::kClear},
+      {{"\"My Board\""}, "My Board" + kSeparator, asked + "\"My Board\"\n" + test::kClear},
       // More than one field is refused by the prompt itself: no clear, no example taken.
       {{"C:\\RA,X", "ra"},
        "ra" + kSeparator,
-       asked + "C:\\RA,X\n\nRedo from start\n" + kPathPrompt + "ra\n" + kClear},
+       asked + "C:\\RA,X\n\nRedo from start\n" + kPathPrompt + "ra\n" + test::kClear},
   };
   for (const Case& c : cases) {
-    RecordingConsole console(c.typed);
+    test::RecordingConsole console(c.typed);
     EXPECT_EQ(AskRaDirectory(console), c.directory) << c.typed.back();
     EXPECT_EQ(console.transcript(), c.transcript) << c.typed.back();
   }
@@ -173,17 +173,17 @@ TEST(AskRaDirectoryTest, EndsTheAnswerWithASeparatorAndAsksAgainWhenEmpty) {
 TEST(AskChoiceTest, AnyRangeAndScreenFromItsDescription) {
   constexpr std::string_view screen[] = {"pick", ""};
   const Choice choice{screen, "? ", -2, -1, "bad"};
-  RecordingConsole console({"0", "-3", "-1.5"});
+  test::RecordingConsole console({"0", "-3", "-1.5"});
   EXPECT_EQ(AskChoice(console, choice), -2);
   EXPECT_EQ(console.transcript(),
-            "pick\n\n? 0\n" + kClear + "bad\npick\n\n? -3\n" + kClear + "bad\npick\n\n? -1.5\n");
+            "pick\n\n? 0\n" + test::kClear + "bad\npick\n\n? -3\n" + test::kClear + "bad\npick\n\n? -1.5\n");
 }
 
 TEST(SetupDialogueTest, EndedInputFailsWhereverItEnds) {
   for (size_t given = 0; given <= 6; ++given) {
     std::vector<std::string> typed = {"ra", "1", "0", "0", "0", "1"};
     typed.resize(given);
-    RecordingConsole console(typed);
+    test::RecordingConsole console(typed);
     EXPECT_THROW(SetupDialogue(console), Failure) << given;
   }
 }

@@ -46,7 +46,7 @@ class InitialiseFilesTest : public ::testing::Test {
     EXPECT_FALSE(work.files().HasOpenFiles()) << "every file is closed";
   }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
 };
 
@@ -65,7 +65,7 @@ TEST_F(InitialiseFilesTest, RecordOfTimelogBbsReplacesTheFirst71BytesOfTimelogOl
       {"no log yet", std::nullopt, std::nullopt, std::string(71, '\0')},
   };
   for (const Case& c : cases) {
-    testing::TempDir dir;
+    test::TempDir dir;
     dir.Write("limits.ctl", "10 30\r\n");
     if (c.timelogBbs) dir.Write("timelog.bbs", *c.timelogBbs);
     if (c.timelogOld) dir.Write("timelog.old", *c.timelogOld);
@@ -93,7 +93,7 @@ TEST_F(InitialiseFilesTest, LimitsCtlIsCopiedLineByLineEachEndedByCrLf) {
       {"10 30\r\n20 60\n\n30 90", "10 30\r\n20 60\r\n\r\n30 90\r\n"},
   };
   for (const Case& c : cases) {
-    testing::TempDir dir;
+    test::TempDir dir;
     dir.Write("limits.ctl", c.limitsCtl);
     FileWork work(*fs_);
     InitialiseWithoutNotes(work, dir.path(), kAnswers);
@@ -123,7 +123,7 @@ TEST_F(InitialiseFilesTest, LimitsCtlWithNoLevelOrTooManyLinesIsRefused) {
       {"one word in a blank line", "\r\n \t;\r\n", ""},
   };
   for (const Case& c : cases) {
-    testing::TempDir dir;
+    test::TempDir dir;
     dir.Write("limits.ctl", c.limitsCtl);
     dir.Write("limits.old", "previous\r\n");
     dir.Write("hourgate.ctl", "previous control\r\n");
@@ -180,7 +180,7 @@ TEST_F(InitialiseFilesTest, FilesSetupCreatesAreNamedInLowerCase) {
 
 TEST_F(InitialiseFilesTest, StageNamesTheOperationUnderWay) {
   dir_.Write("limits.ctl", "10 30\r\n20 60\r\n");
-  FaultyFileSystem faulty(*fs_, [](const std::string& op, const std::string&) { return op == "rename"; });
+  test::FaultyFileSystem faulty(*fs_, [](const std::string& op, const std::string&) { return op == "rename"; });
   FileWork work(faulty);
   EXPECT_THROW(InitialiseWithoutNotes(work, dir_.path(), kAnswers), Failure);
   EXPECT_EQ(work.stage(), kWriteLimitsOld) << "putting LIMITS.OLD in place writes it";
@@ -192,21 +192,21 @@ TEST(HandleSetupFailureTest, FailureWithoutAFileNamesTheStagesFile) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   FileWork work(*fs);
   work.Enter(kReadLimitsCtl, "/bbs/ra/Limits.Ctl");
-  RecordingConsole console;
+  test::RecordingConsole console;
   EXPECT_EQ(HandleSetupFailure(console, work, Failure("disk gone")), 1);
   EXPECT_EQ(console.transcript(), "ERROR READING LIMITS.CTL\n");
   EXPECT_EQ(console.errors(), "hgsetup: /bbs/ra/Limits.Ctl: disk gone\n");
 }
 
 TEST(HandleSetupFailureTest, DropsAFileBeingWritten) {
-  testing::TempDir dir;
+  test::TempDir dir;
   dir.Write("hourgate.ctl", "previous");
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   FileWork work(*fs);
   TextWriter& control = work.files().OpenWrite(dir / "HOURGATE.CTL");
   work.Enter(kWriteControl, control.path());
   WriteControlValues(control, kAnswers);
-  RecordingConsole console;
+  test::RecordingConsole console;
   HandleSetupFailure(console, work, Failure("disk full"));
 
   EXPECT_EQ(console.transcript(), "ERROR WRITING HOURGATES.CTL\n");

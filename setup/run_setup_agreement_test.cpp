@@ -22,10 +22,10 @@
 namespace hg::setup {
 namespace {
 
-using maintenance::testing::ActivityBytes;
-using maintenance::testing::At;
-using maintenance::testing::Board;
-using maintenance::testing::CrLf;
+using test::ActivityBytes;
+using test::At;
+using test::Board;
+using test::CrLf;
 
 const std::vector<std::string> kLevels = {
     "10 30 100 200 400 800 1600", "20 45 200 400 800 1600 3200", "30 60 300 600 1200 2400 4800",
@@ -45,10 +45,10 @@ struct SetupRun {
 
 // Setup answered weekly, range 1, K-bytes recomputed when `kbytes` is "1", log kept, May 14.
 SetupRun SetUpBoard(Board& board, const std::string& kbytes = "0", FileSystem* fs = nullptr) {
-  RecordingConsole console({board.dir().path(), "1", "1", kbytes, "0", "5", "14"});
-  FixedClock clock(LocalTime{});
-  const MapEnvironment environment;
-  hg::testing::RecordingIdentity identity;
+  test::RecordingConsole console({board.dir().path(), "1", "1", kbytes, "0", "5", "14"});
+  test::FixedClock clock(LocalTime{});
+  const test::MapEnvironment environment;
+  test::RecordingIdentity identity;
   Host host{fs != nullptr ? *fs : board.fs(), console, clock, environment, identity};
   return SetupRun{RunSetup(host), console.errors()};
 }
@@ -148,7 +148,7 @@ TEST(SetupAgain, AFailingLookLeavesTheCopyAsItWas) {
     ASSERT_EQ(board.Run(At(5, 14, 14, 5)).status, 0);
     const std::string rewrite = board.Read("LIMITS.CTL");
     const std::string path = board.Path(unreadable);
-    FaultyFileSystem faulty(board.fs(), [&](const std::string& operation, const std::string& on) {
+    test::FaultyFileSystem faulty(board.fs(), [&](const std::string& operation, const std::string& on) {
       return operation == "read" && on == path;
     });
     const SetupRun again = SetUpBoard(board, "0", &faulty);

@@ -13,14 +13,15 @@
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
+namespace hg::setup {
 namespace {
 
-using hg::testing::ProgramRun;
+using test::ProgramRun;
 using Names = std::vector<std::string>;
 
 ProgramRun RunHgsetup(std::optional<std::string> input,
                       std::optional<uint64_t> file_size_limit = std::nullopt) {
-  return hg::testing::RunProgram({HG_HGSETUP_BINARY, {}, input, file_size_limit, std::nullopt, {}});
+  return test::RunProgram({HG_HGSETUP_BINARY, {}, input, file_size_limit, std::nullopt, {}});
 }
 
 // The screens when standard output is not a terminal: no clearing, every answer echoed after its prompt.
@@ -75,7 +76,7 @@ const std::string kCompletion =
 const std::string kInputEnded = "HGSETUP: input ended before setup was complete\n";
 
 TEST(HgsetupBinaryTest, ScriptedAnswersSetUpABoard) {
-  hg::testing::TempDir dir;
+  test::TempDir dir;
   dir.Write("LIMITS.CTL", "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200");
   dir.Write("TIMELOG.BBS", std::string(71, '\x01'));
   const ProgramRun run = RunHgsetup(Answers(dir.path()));
@@ -100,7 +101,7 @@ TEST(HgsetupBinaryTest, LimitsCtlWithNoLevelOrTooManyLinesIsRefused) {
   const Case cases[] = {{"", "holds no levels"}, {"\r\n\t \r\n", "holds no levels"},
                         {too_many, "more lines than a 16-bit count holds"}};
   for (const Case& c : cases) {
-    hg::testing::TempDir dir;
+    test::TempDir dir;
     dir.Write("LIMITS.CTL", c.limitsCtl);
     dir.Write("LIMITS.OLD", "10 30\r\n");
     dir.Write("HOURGATE.CTL", "previous\r\n");
@@ -121,7 +122,7 @@ TEST(HgsetupBinaryTest, LimitsCtlWithNoLevelOrTooManyLinesIsRefused) {
 TEST(HgsetupBinaryTest, SettingUpAgainKeepsLimitsOldWhenLimitsCtlIsHourgatesLastRewrite) {
   const std::string limits_old = "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200\r\n";
   for (const bool changed : {false, true}) {
-    hg::testing::TempDir dir;
+    test::TempDir dir;
     dir.Write("LIMITS.OLD", limits_old);
     dir.Write("LIMITS.CTL", limits_old);
     // Monthly, range 1, a month no clock has and an hour no clock has: the run acts, and with
@@ -129,7 +130,7 @@ TEST(HgsetupBinaryTest, SettingUpAgainKeepsLimitsOldWhenLimitsCtlIsHourgatesLast
     dir.Write("HOURGATE.CTL", " 3 \r\n 1 \r\n 0 \r\n 0 \r\n 13 \r\n 1 \r\n 99 \r\n 0 \r\n");
     dir.Write("TIMELOG.BBS", std::string(71, '\0'));
     const ProgramRun hourgate =
-        hg::testing::RunProgram({HG_HOURGATE_BINARY, {"RA=" + dir.path()}, "", std::nullopt, std::nullopt, {}});
+        test::RunProgram({HG_HOURGATE_BINARY, {"RA=" + dir.path()}, "", std::nullopt, std::nullopt, {}});
     ASSERT_EQ(hourgate.status, 0) << hourgate.output;
     std::string limits_ctl = dir.Read("LIMITS.CTL");
     ASSERT_EQ(limits_ctl, "10  78 100 200 400 800 1600 \r\n20  108 200 400 800 1600 3200 \r\n");
@@ -151,7 +152,7 @@ TEST(HgsetupBinaryTest, HelpAndVersionEndAtOnceWithoutTheDialogue) {
   for (std::string_view line : hg::setup::kSetupUsage) usage += std::string(line) + "\n";
   usage += hg::ManualLine("hgsetup") + "\n";
   const std::string version = hg::VersionLine("hgsetup") + "\n" + std::string(hg::kLicenceLine) + "\n";
-  hg::testing::TempDir dir;
+  test::TempDir dir;
   dir.Write("LIMITS.CTL", "10 30\r\n");
   struct Case {
     std::vector<std::string> arguments;
@@ -166,7 +167,7 @@ TEST(HgsetupBinaryTest, HelpAndVersionEndAtOnceWithoutTheDialogue) {
   };
   for (const Case& c : cases) {
     const ProgramRun run =
-        hg::testing::RunProgram({HG_HGSETUP_BINARY, {}, c.input, std::nullopt, std::nullopt, c.arguments});
+        test::RunProgram({HG_HGSETUP_BINARY, {}, c.input, std::nullopt, std::nullopt, c.arguments});
     EXPECT_EQ(run.status, 0) << c.arguments[0];
     EXPECT_EQ(run.output, c.output) << c.arguments[0];
     EXPECT_EQ(dir.Names(), Names{"LIMITS.CTL"}) << c.arguments[0];
@@ -186,7 +187,7 @@ TEST(HgsetupBinaryTest, UnfinishedSetupEndsWithStatusOne) {
       {"no LIMITS.CTL", false, true, "14\nERROR OPENING LIMITS.CTL\n", {"hourgate.lck", "timelog.bbs", "timelog.old"}},
   };
   for (const Case& c : cases) {
-    hg::testing::TempDir dir;
+    test::TempDir dir;
     if (c.withLimitsCtl) dir.Write("LIMITS.CTL", "10 30\r\n");
     std::string input = Answers(dir.path());
     if (!c.allAnswers) input.erase(input.size() - 3);  // without the day
@@ -216,7 +217,7 @@ std::string ScreensUntilPrompt(const std::string& directory, size_t count) {
 // Input that ends at a prompt, or standard input closed, stops the dialogue there with one
 // line; no file is touched. (Input ending at the day prompt is the case above.)
 TEST(HgsetupBinaryTest, InputEndingAtAnyPromptEndsWithStatusOne) {
-  hg::testing::TempDir dir;
+  test::TempDir dir;
   dir.Write("LIMITS.CTL", "10 30\r\n");
   const std::string answers = Answers(dir.path());
   struct Case {
@@ -270,7 +271,7 @@ TEST(HgsetupFullDisk, EveryFileIsLeftWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("file size limit " + std::to_string(c.limit));
-    hg::testing::TempDir dir;
+    test::TempDir dir;
     dir.Write("LIMITS.CTL", limits);
     dir.Write("TIMELOG.BBS", record);
     dir.Write("timelog.old", old_record);
@@ -299,7 +300,7 @@ TEST(HgsetupBinaryTest, AnOrdinaryUsersReadOnlyFileIsRefusedAtItsOpen) {
   const Case cases[] = {{"limits.old", "ERROR OPENING LIMITS.OLD"}, {"hourgate.ctl", "ERROR OPENING HOURGATE.CTL"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    hg::testing::TempDir dir;
+    test::TempDir dir;
     dir.Write("LIMITS.CTL", "10 30\r\n");
     dir.Write("TIMELOG.BBS", std::string(71, '\x01'));
     dir.Write("limits.old", "the previous copy\r\n");
@@ -307,9 +308,9 @@ TEST(HgsetupBinaryTest, AnOrdinaryUsersReadOnlyFileIsRefusedAtItsOpen) {
     const std::string before = dir.Read(c.name);
     std::filesystem::permissions(dir / c.name, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                                    std::filesystem::perms::others_read);
-    hg::testing::ProgramStart start{HG_HGSETUP_BINARY, {}, Answers(dir.path()), std::nullopt, std::nullopt, {}};
-    hg::testing::RunAsOrdinaryUser(start, dir.path());
-    const ProgramRun run = hg::testing::RunProgram(start);
+    test::ProgramStart start{HG_HGSETUP_BINARY, {}, Answers(dir.path()), std::nullopt, std::nullopt, {}};
+    test::RunAsOrdinaryUser(start, dir.path());
+    const ProgramRun run = test::RunProgram(start);
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, ScreensUntilDay(dir.path()) + "14\n" + c.message + "\n");
@@ -319,3 +320,4 @@ TEST(HgsetupBinaryTest, AnOrdinaryUsersReadOnlyFileIsRefusedAtItsOpen) {
 }
 
 }  // namespace
+}  // namespace hg::setup

@@ -21,10 +21,10 @@
 namespace hg::setup {
 namespace {
 
-using testing::FaultRun;
-using testing::FileMap;
-using testing::kCompletes;
-using testing::PositionOf;
+using test::FaultRun;
+using test::FileMap;
+using test::kCompletes;
+using test::PositionOf;
 
 const FileMap kStart = {
     {"HOURGATE.LCK", ""},
@@ -36,10 +36,10 @@ const FileMap kStart = {
 };
 
 int RunSetupOver(FileSystem& fs, const std::string& directory, std::string& transcript, std::string& errors) {
-  RecordingConsole console({directory, "1", "2", "0", "1", "12", "25"});
-  FixedClock clock(LocalTime{});
-  MapEnvironment environment;
-  hg::testing::RecordingIdentity identity;
+  test::RecordingConsole console({directory, "1", "2", "0", "1", "12", "25"});
+  test::FixedClock clock(LocalTime{});
+  test::MapEnvironment environment;
+  test::RecordingIdentity identity;
   Host host{fs, console, clock, environment, identity};
   const int status = RunSetup(host);
   transcript = console.transcript();
@@ -96,7 +96,7 @@ std::string Expected(const FileMap& start, const FaultRun& clean, const std::str
 // copied in two writes, the first while lines are still being copied.
 FileMap LargeStart() {
   FileMap start = kStart;
-  start["LIMITS.CTL"] = testing::LargeLimitsFile();
+  start["LIMITS.CTL"] = test::LargeLimitsFile();
   return start;
 }
 
@@ -104,7 +104,7 @@ class RunSetupFaultTest : public ::testing::TestWithParam<FileMap> {};
 
 TEST_P(RunSetupFaultTest, EveryOperationFailsUnderItsStage) {
   const FileMap& start = GetParam();
-  const FaultRun clean = testing::RunWithFault(start, 0, RunSetupOver);
+  const FaultRun clean = test::RunWithFault(start, 0, RunSetupOver);
   ASSERT_EQ(clean.status, 0);
   ASSERT_EQ(clean.errors, "");
   ASSERT_GE(clean.operations.size(), 20u);
@@ -116,7 +116,7 @@ TEST_P(RunSetupFaultTest, EveryOperationFailsUnderItsStage) {
     SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + operation);
     const auto message = kMessages.find(operation);
     ASSERT_NE(message, kMessages.end()) << "an operation the step table does not name";
-    const FaultRun run = testing::RunWithFault(start, n, RunSetupOver);
+    const FaultRun run = test::RunWithFault(start, n, RunSetupOver);
     if (message->second == kCompletes) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.transcript, clean.transcript);
@@ -126,8 +126,8 @@ TEST_P(RunSetupFaultTest, EveryOperationFailsUnderItsStage) {
     }
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.transcript, screens + message->second + "\n");
-    EXPECT_EQ(run.errors, testing::ReasonLineOf("hgsetup", operation));
-    EXPECT_EQ(testing::ForcedAfter(run, n), testing::ChangedSinceForced(clean, n) ? 1 : 0)
+    EXPECT_EQ(run.errors, test::ReasonLineOf("hgsetup", operation));
+    EXPECT_EQ(test::ForcedAfter(run, n), test::ChangedSinceForced(clean, n) ? 1 : 0)
         << "after a failure the directory is forced when a change waits for it";
     FileMap expected = {
         {"HOURGATE.LCK", ""},

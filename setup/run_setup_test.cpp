@@ -27,35 +27,35 @@ using Names = std::vector<std::string>;
 std::string ScreensUntilDay(const std::string& typedDirectory) {
   const std::string option15(15, ' ');
   const std::string option13(13, ' ');
-  return kClear + "HOURGATE CONFIG VER 2   (c) the HOURGATE developers\n\n" + kClear +
-         "ENTER THE PATH TO RA  (C:\\RA) : " + typedDirectory + "\n" + kClear +
+  return test::kClear + "HOURGATE CONFIG VER 2   (c) the HOURGATE developers\n\n" + test::kClear +
+         "ENTER THE PATH TO RA  (C:\\RA) : " + typedDirectory + "\n" + test::kClear +
          "HOURGATE Will Update Its References and Re-start\n"
          "a New Timelog.bbs With the Period You Select.\n\n" +
          option15 + "1 = WEEKLY UPDATES\n" + option15 + "2 = BI-WEEKLY UPDATE\n" + option15 +
          "3 = MONTHLY UPDATE\n"
          "SELECT 1, 2, or 3 : 1\n" +
-         kClear + "Hourgate Will Add or Subtract this Range to LIMITS.CTL\n" + option13 +
+         test::kClear + "Hourgate Will Add or Subtract this Range to LIMITS.CTL\n" + option13 +
          "0 = 60 MIN in 10 min steps\n" + option13 + "1 = 48 MIN in 8 min steps\n" + option13 +
          "2 = 36 MIN in 6 min steps\n" + option13 + "3 = 24 MIN in 4 min steps\n" + option13 +
          "4 = 12 MIN in 2 min steps\n"
          "SELECT 0, 1, 2, 3, or 4 : 2\n" +
-         kClear +
+         test::kClear +
          "You May Keep Your Original K-BYTES IN LIMITS.CTL\n"
          "or Automatically Set The Max K-BYTES That Each Sec\n"
          "Levels' Time and Baud Rate will Allow\n" +
          option13 + "0 = Skip Auto K-BYTES\n" + option13 +
          "1 = Adjust K-BYTES Each Logon\n"
          "SELECT 0, or 1 : 0\n" +
-         kClear +
+         test::kClear +
          "If you Wish a More Realistic Timelog Graph\n"
          "HOURGATE will Delete The Old Timelog.bbs Each Period\n" +
          option13 + "0 = Do Not Delete Timelog.bbs\n" + option13 +
          "1 = YES DELETE! TIMELOG.BBS EACH PERIOD\n"
          "SELECT 0, or 1 :1\n" +
-         kClear + "ENTER TODAYS MONTH 1 - 12 : 12\n" + kClear + "ENTER TODAYS DATE 1 - 31 : ";
+         test::kClear + "ENTER TODAYS MONTH 1 - 12 : 12\n" + test::kClear + "ENTER TODAYS DATE 1 - 31 : ";
 }
 
-const std::string kCompletion = kClear +
+const std::string kCompletion = test::kClear +
                                 " *** HOURGATE CONFIG COMPLETE ***\n"
                                 "\n"
                                 "Add The Cmd. HOURGATE Just Before ..RA.. \n"
@@ -89,7 +89,7 @@ const Names kBoardNames = {"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.
 // Setup leaves its lock file, spelt as it spells the files it creates.
 const Names kSetUpNames = {"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD", "hourgate.lck"};
 
-void WriteBoard(const testing::TempDir& dir) {
+void WriteBoard(const test::TempDir& dir) {
   dir.Write("TIMELOG.BBS", kTimelogBbs);
   dir.Write("LIMITS.CTL", kLimitsCtl);
   dir.Write("TIMELOG.OLD", kPreviousTimelogOld);
@@ -98,7 +98,7 @@ void WriteBoard(const testing::TempDir& dir) {
 }
 
 // The RA directory as typed: without its trailing separator, which setup appends.
-std::string TypedDirectory(const testing::TempDir& dir) {
+std::string TypedDirectory(const test::TempDir& dir) {
   const std::string path = dir.path();
   return path.substr(0, path.size() - 1);
 }
@@ -107,10 +107,10 @@ std::vector<std::string> Answers(const std::string& typedDirectory) {
   return {typedDirectory, "1", "2", "0", "1", "12", "25"};
 }
 
-int RunSetupWith(FileSystem& fs, RecordingConsole& console) {
-  FixedClock clock(LocalTime{});
-  MapEnvironment environment;
-  hg::testing::RecordingIdentity identity;
+int RunSetupWith(FileSystem& fs, test::RecordingConsole& console) {
+  test::FixedClock clock(LocalTime{});
+  test::MapEnvironment environment;
+  test::RecordingIdentity identity;
   Host host{fs, console, clock, environment, identity};
   return RunSetup(host);
 }
@@ -119,12 +119,12 @@ class RunSetupTest : public ::testing::Test {
  protected:
   RunSetupTest() { WriteBoard(dir_); }
 
-  testing::TempDir dir_;
+  test::TempDir dir_;
   std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
 };
 
 TEST_F(RunSetupTest, CompleteSetupEndsOnTheCompletionScreen) {
-  RecordingConsole console(Answers(TypedDirectory(dir_)));
+  test::RecordingConsole console(Answers(TypedDirectory(dir_)));
 
   EXPECT_EQ(RunSetupWith(*fs_, console), 0);
   EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir_)) + "25\n" + kCompletion);
@@ -162,14 +162,14 @@ TEST(RunSetupFailureTest, EachFailingOperationEndsWithItsMessageAndLeavesLaterFi
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (const Row& row : rows) {
     const std::string label = std::string(row.operation) + " " + row.file;
-    testing::TempDir dir;
+    test::TempDir dir;
     WriteBoard(dir);
     const std::string operation = row.operation;
     const std::string file = row.file;
-    FaultyFileSystem faulty(*fs, [&](const std::string& op, const std::string& path) {
+    test::FaultyFileSystem faulty(*fs, [&](const std::string& op, const std::string& path) {
       return op.rfind(operation, 0) == 0 && Lower(path).find(file) != std::string::npos;
     });
-    RecordingConsole console(Answers(TypedDirectory(dir)));
+    test::RecordingConsole console(Answers(TypedDirectory(dir)));
 
     EXPECT_EQ(RunSetupWith(faulty, console), 1) << label;
     EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir)) + "25\n" + row.message + "\n")
@@ -185,7 +185,7 @@ TEST(RunSetupFailureTest, EachFailingOperationEndsWithItsMessageAndLeavesLaterFi
 
 TEST_F(RunSetupTest, MissingLimitsCtlFailsAfterTheRecordCopy) {
   std::filesystem::remove(dir_ / "LIMITS.CTL");
-  RecordingConsole console(Answers(TypedDirectory(dir_)));
+  test::RecordingConsole console(Answers(TypedDirectory(dir_)));
 
   EXPECT_EQ(RunSetupWith(*fs_, console), 1);
   EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir_)) + "25\nERROR OPENING LIMITS.CTL\n");
@@ -197,7 +197,7 @@ TEST_F(RunSetupTest, MissingLimitsCtlFailsAfterTheRecordCopy) {
 
 TEST_F(RunSetupTest, MissingRaDirectoryFailsAtTheFirstOpenAndCreatesNothing) {
   const std::string missing = dir_ / "missing";
-  RecordingConsole console(Answers(missing));
+  test::RecordingConsole console(Answers(missing));
 
   EXPECT_EQ(RunSetupWith(*fs_, console), 1);
   EXPECT_EQ(console.transcript(), ScreensUntilDay(missing) + "25\nERROR OPENING TIMELOG.BBS\n");
@@ -209,7 +209,7 @@ TEST_F(RunSetupTest, RaDirectoryThatIsAFileOrEndsInABlankFailsAtTheFirstOpen) {
   // A quoted answer keeps its trailing blank, which then names another directory.
   const std::string typed[] = {dir_ / "ra-file", "\"" + TypedDirectory(dir_) + " \""};
   for (const std::string& directory : typed) {
-    RecordingConsole console(Answers(directory));
+    test::RecordingConsole console(Answers(directory));
 
     EXPECT_EQ(RunSetupWith(*fs_, console), 1) << directory;
     EXPECT_EQ(console.transcript(), ScreensUntilDay(directory) + "25\nERROR OPENING TIMELOG.BBS\n") << directory;
@@ -230,13 +230,13 @@ TEST_F(RunSetupTest, EndedInputEndsWithOneLineAndTouchesNoFile) {
   };
   const Case cases[] = {
       {{},
-       kClear + "HOURGATE CONFIG VER 2   (c) the HOURGATE developers\n\n" + kClear +
+       test::kClear + "HOURGATE CONFIG VER 2   (c) the HOURGATE developers\n\n" + test::kClear +
            "ENTER THE PATH TO RA  (C:\\RA) : \n" + ended},
       {untilDay, ScreensUntilDay(TypedDirectory(dir_)) + "\n" + ended},
   };
   for (const Case& c : cases) {
-    RecordingFileSystem recording(*fs_);
-    RecordingConsole console(c.typed);
+    test::RecordingFileSystem recording(*fs_);
+    test::RecordingConsole console(c.typed);
 
     EXPECT_EQ(RunSetupWith(recording, console), 1);
     EXPECT_EQ(console.transcript(), c.transcript);
@@ -245,8 +245,8 @@ TEST_F(RunSetupTest, EndedInputEndsWithOneLineAndTouchesNoFile) {
 }
 
 TEST_F(RunSetupTest, LockHeldByAnotherRunEndsAfterTheDialogueTouchingNoFile) {
-  hg::testing::LockHeldElsewhere held(*fs_);
-  RecordingConsole console(Answers(TypedDirectory(dir_)));
+  test::LockHeldElsewhere held(*fs_);
+  test::RecordingConsole console(Answers(TypedDirectory(dir_)));
 
   EXPECT_EQ(RunSetupWith(held, console), 1);
   EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir_)) + "25\nHGSETUP: another run holds HOURGATE.LCK\n");

@@ -13,7 +13,7 @@
 #include "tests/support/map_environment.h"
 #include "tests/support/recording_console.h"
 
-namespace hg::maintenance::testing {
+namespace hg::test {
 
 MapEnvironment EnvironmentWith(const std::string& name, const std::string& value) {
   return MapEnvironment(std::map<std::string, std::string>{{name, value}});
@@ -84,12 +84,12 @@ RunResult Board::Run(const LocalTime& at) { return Run(std::vector<LocalTime>{at
 
 RunResult Board::Run(const std::vector<LocalTime>& readings) {
   const MapEnvironment environment = EnvironmentWith("RA", dir_.path());
-  hg::testing::RecordingIdentity identity;
+  RecordingIdentity identity;
   return RunOver(*fs_, identity, environment, {}, readings);
 }
 
 RunResult Board::Run(FileSystem& fs, const LocalTime& at) {
-  hg::testing::RecordingIdentity identity;
+  RecordingIdentity identity;
   return Run(fs, identity, at);
 }
 
@@ -100,7 +100,7 @@ RunResult Board::Run(FileSystem& fs, Identity& identity, const LocalTime& at) {
 
 RunResult Board::Run(const Environment& environment, const std::vector<std::string>& typed,
                      const LocalTime& at) {
-  hg::testing::RecordingIdentity identity;
+  RecordingIdentity identity;
   return RunOver(*fs_, identity, environment, typed, {at});
 }
 
@@ -110,7 +110,7 @@ RunResult Board::RunOver(FileSystem& fs, Identity& identity, const Environment& 
   RecordingConsole console(typed);
   FixedClock clock(readings);
   Host host{fs, console, clock, environment, identity};
-  const int status = RunMaintenance(host);
+  const int status = maintenance::RunMaintenance(host);
   return RunResult{status, console.transcript(), console.errors()};
 }
 
@@ -145,7 +145,7 @@ std::string ReportTranscript(std::string_view status_line, std::string_view aver
                              std::string_view to_text) {
   std::string text(status_line);
   text += "\n\n";
-  text += kBanner;
+  text += maintenance::kBanner;
   text += "\n\n";
   text += average_line;
   text += "\n\n";
@@ -160,7 +160,7 @@ std::string ReportTranscript(std::string_view status_line, std::string_view aver
 
 std::string ReportFile(std::string_view average_line, std::string_view range_line,
                        std::string_view from_text, std::string_view to_text) {
-  return CrLf({std::string(kBanner), "", std::string(average_line), "", std::string(range_line), "",
+  return CrLf({std::string(maintenance::kBanner), "", std::string(average_line), "", std::string(range_line), "",
                "FROM:" + std::string(from_text), "  TO:" + std::string(to_text), ""});
 }
 
@@ -170,4 +170,4 @@ std::string LineOf(const std::string& bytes, size_t index) {
   return bytes.substr(start, bytes.find("\r\n", start) - start);
 }
 
-}  // namespace hg::maintenance::testing
+}  // namespace hg::test

@@ -17,7 +17,7 @@
 #include "tests/support/map_environment.h"
 #include "tests/support/temp_dir.h"
 
-namespace hg::maintenance::testing {
+namespace hg::test {
 
 // An environment holding only `name` with `value`.
 MapEnvironment EnvironmentWith(const std::string& name, const std::string& value);
@@ -56,7 +56,7 @@ class Board {
  public:
   Board();
 
-  const hg::testing::TempDir& dir() const { return dir_; }
+  const TempDir& dir() const { return dir_; }
   std::string Path(const std::string& name) const { return dir_ / name; }
   void Write(const std::string& name, const std::string& bytes) const { dir_.Write(name, bytes); }
   std::string Read(const std::string& name) const { return dir_.Read(name); }
@@ -82,7 +82,7 @@ class Board {
   RunResult RunOver(FileSystem& fs, Identity& identity, const Environment& environment,
                     const std::vector<std::string>& typed, const std::vector<LocalTime>& readings);
 
-  hg::testing::TempDir dir_;
+  TempDir dir_;
   std::unique_ptr<FileSystem> fs_;
 };
 
@@ -111,4 +111,4 @@ std::string ReportFile(std::string_view average_line, std::string_view range_lin
 // The line of a text file at `index` (from 0), its CR LF dropped.
 std::string LineOf(const std::string& bytes, size_t index);
 
-}  // namespace hg::maintenance::testing
+}  // namespace hg::test

@@ -6,7 +6,7 @@
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/temp_dir.h"
 
-namespace hg::testing {
+namespace hg::test {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::string LargeLimitsFile() {
   return lines;
 }
 
-}  // namespace hg::testing
+}  // namespace hg::test

@@ -11,7 +11,7 @@
 
 #include "common/file_system.h"
 
-namespace hg::testing {
+namespace hg::test {
 
 // File name to bytes.
 using FileMap = std::map<std::string, std::string>;
@@ -66,4 +66,4 @@ std::string ReasonLineOf(const std::string& program, const std::string& operatio
 // A limits file of 3000 lines of 28 bytes, 84000 bytes: more than one 64 KiB read or write.
 std::string LargeLimitsFile();
 
-}  // namespace hg::testing
+}  // namespace hg::test

@@ -1,6 +1,6 @@
 #include "tests/support/file_system_doubles.h"
 
-namespace hg {
+namespace hg::test {
 
 std::string RecordingFileSystem::Intercept(const std::string& operation,
                                            const std::string& path) {
@@ -14,4 +14,4 @@ std::string FaultyFileSystem::Intercept(const std::string& operation, const std:
   return fail ? "injected fault" : "";
 }
 
-}  // namespace hg
+}  // namespace hg::test

@@ -9,7 +9,7 @@
 
 #include "common/file_system.h"
 
-namespace hg {
+namespace hg::test {
 
 // Lists every counted operation as "<operation> <path>", in order.
 class RecordingFileSystem : public FileSystemWrapper {
@@ -41,4 +41,4 @@ class FaultyFileSystem : public FileSystemWrapper {
   int count_ = 0;
 };
 
-}  // namespace hg
+}  // namespace hg::test

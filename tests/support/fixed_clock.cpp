@@ -1,6 +1,6 @@
 #include "tests/support/fixed_clock.h"
 
-namespace hg {
+namespace hg::test {
 
 LocalTime FixedClock::Now() {
   const LocalTime reading = readings_[next_];
@@ -8,4 +8,4 @@ LocalTime FixedClock::Now() {
   return reading;
 }
 
-}  // namespace hg
+}  // namespace hg::test

@@ -7,7 +7,7 @@
 
 #include "common/clock.h"
 
-namespace hg {
+namespace hg::test {
 
 // Gives its readings one after another and then repeats the last.
 class FixedClock : public Clock {
@@ -21,4 +21,4 @@ class FixedClock : public Clock {
   size_t next_ = 0;
 };
 
-}  // namespace hg
+}  // namespace hg::test

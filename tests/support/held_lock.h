@@ -7,7 +7,7 @@
 #include "common/file_system.h"
 #include "tests/support/file_system_doubles.h"
 
-namespace hg::testing {
+namespace hg::test {
 
 class LockHeldElsewhere : public RecordingFileSystem {
  public:
@@ -18,4 +18,4 @@ class LockHeldElsewhere : public RecordingFileSystem {
   }
 };
 
-}  // namespace hg::testing
+}  // namespace hg::test

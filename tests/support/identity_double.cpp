@@ -1,6 +1,6 @@
 #include "tests/support/identity_double.h"
 
-namespace hg::testing {
+namespace hg::test {
 
 UserEntry RecordingIdentity::LookUpUser(uint32_t uid) {
   const auto found = users_.find(uid);
@@ -17,4 +17,4 @@ void RecordingIdentity::AddUser(uint32_t uid, const std::string& name, uint32_t 
   users_[uid] = UserEntry{UserEntry::Outcome::kFound, name, gid, ""};
 }
 
-}  // namespace hg::testing
+}  // namespace hg::test

@@ -10,7 +10,7 @@
 
 #include "common/board_identity.h"
 
-namespace hg::testing {
+namespace hg::test {
 
 class RecordingIdentity : public Identity {
  public:
@@ -38,4 +38,4 @@ class RecordingIdentity : public Identity {
   std::vector<Account> asked_;
 };
 
-}  // namespace hg::testing
+}  // namespace hg::test

@@ -1,6 +1,6 @@
 #include "tests/support/map_environment.h"
 
-namespace hg {
+namespace hg::test {
 
 std::optional<std::string> MapEnvironment::Lookup(const std::string& name) const {
   const auto found = values_.find(name);
@@ -8,4 +8,4 @@ std::optional<std::string> MapEnvironment::Lookup(const std::string& name) const
   return found->second;
 }
 
-}  // namespace hg
+}  // namespace hg::test

@@ -8,7 +8,7 @@
 
 #include "common/environment.h"
 
-namespace hg {
+namespace hg::test {
 
 class MapEnvironment : public Environment {
  public:
@@ -20,4 +20,4 @@ class MapEnvironment : public Environment {
   std::map<std::string, std::string> values_;
 };
 
-}  // namespace hg
+}  // namespace hg::test

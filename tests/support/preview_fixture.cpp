@@ -13,9 +13,7 @@
 #include "tests/support/map_environment.h"
 #include "tests/support/recording_console.h"
 
-namespace hg::preview::testing {
-
-using maintenance::testing::Board;
+namespace hg::test {
 
 namespace {
 
@@ -42,20 +40,20 @@ void ExpectLinesFitTheScreen(const std::string& listing) {
 
 ViewRun RunView(Board& board, const std::vector<std::string>& arguments, const LocalTime& now) {
   const MapEnvironment environment =
-      maintenance::testing::EnvironmentWith("RA", board.dir().path());
+      test::EnvironmentWith("RA", board.dir().path());
   return RunView(board, board.fs(), environment, arguments, now);
 }
 
 ViewRun RunView(Board& board, FileSystem& fs, const Environment& environment,
                 const std::vector<std::string>& arguments, const LocalTime& now) {
-  const maintenance::testing::Snapshot files = board.Files();
+  const test::Snapshot files = board.Files();
   const std::vector<std::string> names = board.dir().Names();
   RecordingConsole console;
   RecordingConsole errors;
   FixedClock clock(now);
-  hg::testing::RecordingIdentity identity;
+  RecordingIdentity identity;
   Host host{fs, console, clock, environment, identity};
-  const int status = RunPreview(arguments, host, errors);
+  const int status = preview::RunPreview(arguments, host, errors);
   EXPECT_EQ(board.Files(), files) << "a file changed";
   EXPECT_EQ(board.dir().Names(), names) << "a file was created or removed";
   ExpectLinesFitTheScreen(console.transcript());
@@ -73,4 +71,4 @@ std::string ShownLimitsCtl(const std::string& listing) {
   return file;
 }
 
-}  // namespace hg::preview::testing
+}  // namespace hg::test

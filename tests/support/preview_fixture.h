@@ -11,7 +11,7 @@
 #include "common/file_system.h"
 #include "tests/support/board_fixture.h"
 
-namespace hg::preview::testing {
+namespace hg::test {
 
 struct ViewRun {
   int status = -1;
@@ -20,14 +20,14 @@ struct ViewRun {
 };
 
 // hgview with RA naming the board's directory and the clock at `now`.
-ViewRun RunView(maintenance::testing::Board& board, const std::vector<std::string>& arguments,
+ViewRun RunView(test::Board& board, const std::vector<std::string>& arguments,
                 const LocalTime& now);
 
 // hgview over `fs` with this environment.
-ViewRun RunView(maintenance::testing::Board& board, FileSystem& fs, const Environment& environment,
+ViewRun RunView(test::Board& board, FileSystem& fs, const Environment& environment,
                 const std::vector<std::string>& arguments, const LocalTime& now);
 
 // The LIMITS.CTL lines of a listing, as the file would hold them.
 std::string ShownLimitsCtl(const std::string& listing);
 
-}  // namespace hg::preview::testing
+}  // namespace hg::test

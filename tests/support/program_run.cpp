@@ -16,7 +16,7 @@
 #include <random>
 #include <stdexcept>
 
-namespace hg::testing {
+namespace hg::test {
 
 namespace {
 
@@ -206,4 +206,4 @@ ProgramRun RunProgram(const ProgramStart& start) {
   return WaitProgram(started);
 }
 
-}  // namespace hg::testing
+}  // namespace hg::test

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace hg::testing {
+namespace hg::test {
 
 // The user that the programs run as when a test stands for an ordinary sysop: nobody.
 inline constexpr uid_t kOrdinaryUser = 65534;
@@ -63,4 +63,4 @@ ProgramRun WaitProgram(StartedProgram& started,
                        std::chrono::milliseconds timeout = std::chrono::seconds(30));
 ProgramRun RunProgram(const ProgramStart& start);
 
-}  // namespace hg::testing
+}  // namespace hg::test

@@ -1,6 +1,6 @@
 #include "tests/support/recording_console.h"
 
-namespace hg {
+namespace hg::test {
 
 std::optional<std::string> RecordingConsole::TakeTypedLine() {
   if (typed_.empty()) return std::nullopt;
@@ -10,4 +10,4 @@ std::optional<std::string> RecordingConsole::TakeTypedLine() {
   return line;
 }
 
-}  // namespace hg
+}  // namespace hg::test

@@ -9,7 +9,7 @@
 
 #include "common/console.h"
 
-namespace hg {
+namespace hg::test {
 
 // Keeps everything written as one transcript and answers reads from typed lines. A typed
 // line appears in the transcript followed by "\n", as on a screen; a cleared screen
@@ -39,4 +39,4 @@ class RecordingConsole : public Console {
 // A cleared screen in a transcript, ready to join to the text around it.
 inline const std::string kClear(RecordingConsole::kClearText);
 
-}  // namespace hg
+}  // namespace hg::test

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace hg::testing {
+namespace hg::test {
 
 TempDir::TempDir() {
   std::random_device seed;
@@ -59,4 +59,4 @@ std::vector<std::string> TempDir::Names() const {
   return names;
 }
 
-}  // namespace hg::testing
+}  // namespace hg::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace hg::testing {
+namespace hg::test {
 
 class TempDir {
  public:
@@ -33,4 +33,4 @@ class TempDir {
   std::filesystem::path root_;
 };
 
-}  // namespace hg::testing
+}  // namespace hg::test
