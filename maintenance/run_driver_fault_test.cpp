@@ -51,9 +51,9 @@ struct Step {
 };
 
 // The file operations of each step of a run, in order, each with the message that
-// its failure shows. A text file is read 64 KiB at a time, and a last read finds its
-// end; the eight values of the control file lie in its first read. A file being
-// written goes out 64 KiB at a time, and what is left at its close. The hour counts
+// its failure shows. An operation is named by its kind and its file: a file read or
+// written in pieces is one "read NAME" or "write NAME", however many pieces its size and
+// the buffers give, and a failure of any piece shows the same message. The hour counts
 // are read after a read-write open; when that open is refused the file is opened
 // write-only, and the read then fails with the read message. The roll-over's
 // destination only takes a write, so a refused read-write open of TIMELOG.OLD there
@@ -73,27 +73,14 @@ const Step kLoadControl = {Shown::kNothing,
                             {"read HOURGATE.CTL", "ERROR READING HOURGATE.CTL"},
                             {"close HOURGATE.CTL", "ERROR READING HOURGATE.CTL"}}};
 
-Step ReadLimitsOld(Shown shown, int reads) {
-  Step step{shown, {{"open-read LIMITS.OLD", "ERROR OPENING LIMITS.OLD"}}};
-  step.operations.insert(step.operations.end(), reads, {"read LIMITS.OLD", "ERROR READING LIMITS.OLD"});
-  step.operations.push_back({"close LIMITS.OLD", "ERROR READING LIMITS.OLD"});
-  return step;
+Step ReadLimitsOld(Shown shown) {
+  return {shown,
+          {{"open-read LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
+           {"read LIMITS.OLD", "ERROR READING LIMITS.OLD"},
+           {"close LIMITS.OLD", "ERROR READING LIMITS.OLD"}}};
 }
 
-Step WriteLimitsCtl(int writes) {
-  Step step{Shown::kReport,
-            {{"resolve LIMITS.CTL", "ERROR OPENING LIMITS.CTL"},
-             {"open-temporary LIMITS.CTL", "ERROR OPENING LIMITS.CTL"}}};
-  step.operations.insert(step.operations.end(), writes, {"write LIMITS.CTL", "ERROR WRITING LIMITS.CTL"});
-  step.operations.insert(step.operations.end(), {{"sync LIMITS.CTL", "ERROR WRITING LIMITS.CTL"},
-                                                 {"close LIMITS.CTL", "ERROR WRITING LIMITS.CTL"},
-                                                 {"rename LIMITS.CTL", "ERROR WRITING LIMITS.CTL"}});
-  // The new limits are forced to the disk before the hour is stored as done.
-  step.operations.push_back(kSyncDirectory);
-  return step;
-}
-
-const Step kCountLimits = ReadLimitsOld(Shown::kNothing, 2);
+const Step kCountLimits = ReadLimitsOld(Shown::kNothing);
 const Step kSnapshotCounts = {Shown::kNothing,
                               {{"open-update TIMELOG.OLD", "ERROR READING TIMELOG.OLD"},
                                {"read TIMELOG.OLD", "ERROR READING TIMELOG.OLD"},
@@ -127,8 +114,16 @@ Step StorePeriod() {
 }
 const Step kStorePeriod = StorePeriod();
 const Step kDeleteLog = {Shown::kNothing, {{"remove TIMELOG.BBS", "ERROR WRITING TIMELOG.OLD"}}};
-const Step kAdjustLimits = ReadLimitsOld(Shown::kStatusLine, 2);
-const Step kWriteLimits = WriteLimitsCtl(1);
+const Step kAdjustLimits = ReadLimitsOld(Shown::kStatusLine);
+const Step kWriteLimits = {Shown::kReport,
+                           {{"resolve LIMITS.CTL", "ERROR OPENING LIMITS.CTL"},
+                            {"open-temporary LIMITS.CTL", "ERROR OPENING LIMITS.CTL"},
+                            {"write LIMITS.CTL", "ERROR WRITING LIMITS.CTL"},
+                            {"sync LIMITS.CTL", "ERROR WRITING LIMITS.CTL"},
+                            {"close LIMITS.CTL", "ERROR WRITING LIMITS.CTL"},
+                            {"rename LIMITS.CTL", "ERROR WRITING LIMITS.CTL"},
+                            // The new limits are forced to the disk before the hour is stored as done.
+                            kSyncDirectory}};
 const Step kSaveControl = SaveControlStep(Shown::kReport);
 const Step kWriteReport = {Shown::kReport,
                            {{"resolve HOURGATE.TXT", "ERROR OPENING HOURGATE.TXT"},
@@ -192,10 +187,9 @@ const Variant kVariants[] = {
     {"NoNewPeriodWithALargeLimitsOld",
      Control(1, 0),
      "Standard Hourly Maintenence",
-     {kTakeLock, kLoadControl, ReadLimitsOld(Shown::kNothing, 3), kSnapshotCounts,
-      ReadLimitsOld(Shown::kStatusLine, 3), WriteLimitsCtl(1), kSaveControl, kWriteReport, kEndRun},
-     // Read in two reads and a third that finds the end, and rewritten as 93000 bytes that go
-     // out in one write.
+     {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kAdjustLimits, kWriteLimits, kSaveControl,
+      kWriteReport, kEndRun},
+     // Read in more pieces than a small one: a failure of each piece is swept.
      test::LargeLimitsFile()},
     {"NothingToDo",
      Control(0, 1, 14),
@@ -283,7 +277,8 @@ TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
   }
   std::vector<std::string> names;
   for (const Operation &operation : table) names.push_back(operation.name);
-  ASSERT_EQ(clean.operations, names) << "the operations of the steps, in the order of the steps";
+  ASSERT_EQ(test::WithoutRepeats(clean.operations), names)
+      << "the operations of the steps, in the order of the steps";
 
   const std::string status_shown = test::kClear + variant.statusLine + (variant.statusLine.empty() ? "" : "\n");
   ASSERT_EQ(clean.transcript.substr(0, status_shown.size()), status_shown);
@@ -292,11 +287,13 @@ TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
       ASSERT_NE(clean.files.at(name), start.at(name)) << name << " must change to tell old from new";
     }
   }
-  ASSERT_EQ(clean.files, FilesAfterFailure(start, clean, static_cast<int>(table.size()) + 1))
+  ASSERT_EQ(clean.files, FilesAfterFailure(start, clean, static_cast<int>(clean.operations.size()) + 1))
       << "a file changes only through its operation";
 
-  for (int n = 1; n <= static_cast<int>(table.size()); ++n) {
-    const Operation &operation = table[n - 1];
+  size_t line = 0;  // of the table, for the operation that fails
+  for (int n = 1; n <= static_cast<int>(clean.operations.size()); ++n) {
+    if (n > 1 && clean.operations[n - 1] != clean.operations[n - 2]) ++line;
+    const Operation &operation = table[line];
     SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + operation.name);
     const FaultRun run = test::RunWithFault(start, n, RunMaintenanceOver);
     ASSERT_GE(run.operations.size(), static_cast<size_t>(n));
@@ -309,7 +306,7 @@ TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
       EXPECT_EQ(run.files, clean.files);
       continue;
     }
-    const Shown above = shown[n - 1];
+    const Shown above = shown[line];
     const std::string screen = above == Shown::kNothing      ? test::kClear
                                : above == Shown::kStatusLine ? status_shown
                                                              : clean.transcript;

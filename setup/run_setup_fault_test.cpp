@@ -92,8 +92,7 @@ std::string Expected(const FileMap& start, const FaultRun& clean, const std::str
   return done != 0 && done < fail_at ? clean.files.at(name) : start.at(name);
 }
 
-// The board with a large LIMITS.CTL: read in two reads and a third that finds the end, and
-// copied in two writes, the first while lines are still being copied.
+// The board with a large LIMITS.CTL: read and copied in more pieces than a small one.
 FileMap LargeStart() {
   FileMap start = kStart;
   start["LIMITS.CTL"] = test::LargeLimitsFile();

@@ -1,6 +1,7 @@
 #include "tests/support/fault_sweep.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "common/platform.h"
 #include "tests/support/file_system_doubles.h"
@@ -57,6 +58,12 @@ FaultRun RunWithFault(const FileMap& start, int fail_at, const Program& program)
   }
   for (const std::string& name : dir.Names()) run.files[name] = dir.Read(name);
   return run;
+}
+
+std::vector<std::string> WithoutRepeats(const std::vector<std::string>& operations) {
+  std::vector<std::string> kept;
+  std::unique_copy(operations.begin(), operations.end(), std::back_inserter(kept));
+  return kept;
 }
 
 int PositionOf(const FaultRun& run, const std::string& operation) {

@@ -39,6 +39,11 @@ using Program = std::function<int(FileSystem& fs, const std::string& directory, 
 // 0 fails nothing).
 FaultRun RunWithFault(const FileMap& start, int fail_at, const Program& program);
 
+// The operations with each one repeated in a row given once: a file read or written in
+// pieces is one "read NAME" or "write NAME", however many pieces its size and the buffers
+// give, so that a table of a run's steps holds whatever the buffering.
+std::vector<std::string> WithoutRepeats(const std::vector<std::string>& operations);
+
 // 1-based position of the first of an operation in a run, or 0.
 int PositionOf(const FaultRun& run, const std::string& operation);
 
@@ -63,7 +68,8 @@ inline constexpr const char* kCompletes = "";
 // the system's own reason.
 std::string ReasonLineOf(const std::string& program, const std::string& operation);
 
-// A limits file of 3000 lines of 28 bytes, 84000 bytes: more than one 64 KiB read or write.
+// A limits file of 3000 lines of 28 bytes, 84000 bytes: more than one read or write of a
+// file's buffer.
 std::string LargeLimitsFile();
 
 }  // namespace hg::test
