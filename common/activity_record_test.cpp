@@ -59,7 +59,7 @@ TEST_F(ActivityRecordTest, RecordLayout) {
 }
 
 // RA's counts are unsigned words: a busy board passes 32 767 calls at an hour.
-TEST_F(ActivityRecordTest, CountsAreUnsignedWords) {
+TEST_F(ActivityRecordTest, UnsignedWordCounts) {
   std::string record(kActivityRecordSize, '\0');
   record[9] = '\xFF';
   record[10] = '\xFF';
@@ -74,8 +74,9 @@ TEST_F(ActivityRecordTest, CountsAreUnsignedWords) {
   EXPECT_EQ(counts[2], 33000);
 }
 
+// A short log is noted with the bytes it holds.
 // Only a log that holds part of its record is noted; an empty one is what a run creates.
-TEST_F(ActivityRecordTest, ShortLogIsNotedWithTheBytesItHolds) {
+TEST_F(ActivityRecordTest, ShortLogNote) {
   struct Case {
     size_t size;
     const char* note;  // after the path; none when null
@@ -106,7 +107,8 @@ TEST_F(ActivityRecordTest, ShortLogIsNotedWithTheBytesItHolds) {
   }
 }
 
-TEST_F(ActivityRecordTest, MissingFileIsCreatedAndShortFileReadsAsZeros) {
+// A missing file is created, and a short file reads as zeros.
+TEST_F(ActivityRecordTest, MissingOrShortFile) {
   EXPECT_EQ(Hours("TIMELOG.BBS"), HourCounts{});
   EXPECT_EQ(dir_.Read("TIMELOG.BBS"), "");
   dir_.Write("TIMELOG.OLD", SampleRecord().substr(0, 30));
@@ -116,7 +118,8 @@ TEST_F(ActivityRecordTest, MissingFileIsCreatedAndShortFileReadsAsZeros) {
   for (int hour = 11; hour < 24; ++hour) EXPECT_EQ(counts[hour], 0);
 }
 
-TEST_F(ActivityRecordTest, CopyReplacesOnlyTheFirstRecord) {
+// A copy replaces only the first record.
+TEST_F(ActivityRecordTest, CopyOfTheFirstRecord) {
   dir_.Write("TIMELOG.BBS", SampleRecord() + std::string(29, 'b'));
   dir_.Write("timelog.old", std::string(200, 'o'));
   EXPECT_EQ(Copy(), ResolveFileName(*fs_, dir_ / "TIMELOG.OLD")) << "as the lookup finds it";
@@ -124,7 +127,8 @@ TEST_F(ActivityRecordTest, CopyReplacesOnlyTheFirstRecord) {
   EXPECT_EQ(dir_.Read("TIMELOG.BBS").size(), 100u);
 }
 
-TEST_F(ActivityRecordTest, CopyFromMissingSourceWritesZeros) {
+// A copy from a missing source writes zeros.
+TEST_F(ActivityRecordTest, CopyFromAMissingSource) {
   EXPECT_EQ(Copy(), dir_ / "TIMELOG.OLD");
   EXPECT_EQ(dir_.Read("TIMELOG.BBS"), "");
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), std::string(kActivityRecordSize, '\0'));
@@ -132,7 +136,7 @@ TEST_F(ActivityRecordTest, CopyFromMissingSourceWritesZeros) {
 
 // The record's read and write fail, naming their file, at the operation that fails; the
 // message a sysop then sees is the stage in force, tested with each program's steps.
-TEST_F(ActivityRecordTest, AFailingReadOrWriteNamesItsFile) {
+TEST_F(ActivityRecordTest, FailingReadOrWrite) {
   const std::string log = dir_ / "TIMELOG.BBS";
   for (const char* operation : {"read", "write"}) {
     test::FaultyFileSystem faulty(*fs_, [&](const std::string& op, const std::string&) { return op == operation; });

@@ -16,7 +16,8 @@ using test::RecordingIdentity;
 
 constexpr uint32_t kNobody = 65534;
 
-TEST(WorkAsDirectoryOwner, DecidesFromTheDirectorysOwnerGroupAndMode) {
+// The decision comes from the directory's owner, group and mode.
+TEST(WorkAsDirectoryOwner, OwnerGroupAndMode) {
   struct Case {
     const char* name;
     bool superuser;
@@ -51,7 +52,8 @@ TEST(WorkAsDirectoryOwner, DecidesFromTheDirectorysOwnerGroupAndMode) {
   }
 }
 
-TEST(WorkAsDirectoryOwner, ASwitchOrALookUpThatFailsRefusesNamingTheUser) {
+// A switch or a look-up that fails refuses, naming the user.
+TEST(WorkAsDirectoryOwner, FailingSwitchOrLookUp) {
   RecordingIdentity identity(true);
   identity.AddUser(kNobody, "nobody", kNobody);
   identity.FailBecome("setgroups: Operation not permitted");

@@ -8,14 +8,16 @@
 namespace hg {
 namespace {
 
-TEST(ChangeLine, SaysTheMinutesAddedOrTakenAway) {
+// The line says the minutes added or taken away.
+TEST(ChangeLine, MinutesAddedOrTakenAway) {
   EXPECT_EQ(ChangeLine(24), " 24 Min. added to Limits.ctl");
   EXPECT_EQ(ChangeLine(-16), " 16 Min. subtracted from Limits.ctl");
   EXPECT_EQ(ChangeLine(0), "No Change to Limits.ctl");
   EXPECT_EQ(ChangeLine(-32768), " 32768 Min. subtracted from Limits.ctl");
 }
 
-TEST(ReportedChange, ReadsBackEveryChangeLineAsHourgateWritesIt) {
+// Every change line reads back as HOURGATE writes it.
+TEST(ReportedChange, EveryChangeLine) {
   for (const int16_t change : {int16_t{-32768}, int16_t{-60}, int16_t{-16}, int16_t{-1}, int16_t{0},
                                int16_t{1}, int16_t{48}, int16_t{32767}}) {
     EXPECT_EQ(ReportedChange(ChangeLine(change) + " Using Range 48 "), change) << change;
@@ -23,7 +25,8 @@ TEST(ReportedChange, ReadsBackEveryChangeLineAsHourgateWritesIt) {
   }
 }
 
-TEST(ReportedChange, NothingForAnyOtherLine) {
+// Any other line gives nothing.
+TEST(ReportedChange, AnyOtherLine) {
   for (const char* line : {
            "",
            "the previous report",

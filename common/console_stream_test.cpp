@@ -50,7 +50,8 @@ class StandardConsoleTest : public ::testing::Test {
   test::TempDir dir_;
 };
 
-TEST_F(StandardConsoleTest, RedirectedRunWritesPlatformLineEndsAndEchoesTypedLines) {
+// A redirected run writes the platform's line ends and echoes typed lines.
+TEST_F(StandardConsoleTest, RedirectedRun) {
   const std::string typed = "  C:\\RA  \r\n1,2\r\nx\x1ay\n";
   const std::string written = Redirected(typed, [] {
     StandardConsole console;

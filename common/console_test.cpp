@@ -10,7 +10,8 @@
 namespace hg {
 namespace {
 
-TEST(ConsoleTest, PieceThatDoesNotFitStartsANewLine) {
+// A piece that does not fit starts a new line.
+TEST(ConsoleTest, PieceThatDoesNotFit) {
   test::RecordingConsole console;
   const std::string text76(76, '1');
   WriteLine(console, {"FROM:", text76});
@@ -22,14 +23,16 @@ TEST(ConsoleTest, PieceThatDoesNotFitStartsANewLine) {
                                       std::string(100, '3') + "\nab-5 \n\n");
 }
 
-TEST(ConsoleTest, IntegerPieceCountsItsTrailingBlank) {
+// An integer piece counts its trailing blank.
+TEST(ConsoleTest, IntegerPieceWidth) {
   test::RecordingConsole console;
   WriteLine(console, {std::string(76, 'x'), int16_t{123}});  // " 123 " needs 5 columns
   WriteLine(console, {std::string(75, 'x'), int16_t{123}});
   EXPECT_EQ(console.transcript(), std::string(76, 'x') + "\n 123 \n" + std::string(75, 'x') + " 123 \n");
 }
 
-TEST(ConsoleTest, ColumnWrapsAtTheScreenWidthAndClearHomesIt) {
+// The column wraps at the screen width, and a clear homes it.
+TEST(ConsoleTest, WrapAndClear) {
   test::RecordingConsole console;
   console.Write(std::string(85, 'a'));
   EXPECT_EQ(console.column(), 5);
@@ -38,7 +41,8 @@ TEST(ConsoleTest, ColumnWrapsAtTheScreenWidthAndClearHomesIt) {
   EXPECT_EQ(console.transcript(), std::string(85, 'a') + test::kClear);
 }
 
-TEST(ConsoleTest, LineAloneEndsAnOpenLineFirst) {
+// A line alone ends an open line first.
+TEST(ConsoleTest, LineAlone) {
   test::RecordingConsole console;
   WriteLineAlone(console, "first");
   console.Write("PROMPT ");
@@ -62,14 +66,16 @@ TEST(AskTextTest, Answers) {
   }
 }
 
-TEST(AskTextTest, MoreThanOneFieldIsRefusedAndAskedAgain) {
+// More than one field is refused and asked again.
+TEST(AskTextTest, MoreThanOneField) {
   test::RecordingConsole console({"1,2", "\"a\"b", "ok"});
   EXPECT_EQ(AskText(console, "SELECT : "), "ok");
   EXPECT_EQ(console.transcript(),
             "SELECT : 1,2\n\nRedo from start\nSELECT : \"a\"b\n\nRedo from start\nSELECT : ok\n");
 }
 
-TEST(AskTextTest, EndedInputFails) {
+// Ended input fails.
+TEST(AskTextTest, EndedInput) {
   test::RecordingConsole console;
   EXPECT_THROW(AskText(console, "PATH "), Failure);
   EXPECT_EQ(console.transcript(), "PATH ");

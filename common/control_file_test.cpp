@@ -30,7 +30,8 @@ class ControlFileTest : public ::testing::Test {
 
 const char kSetupFile[] = " 1 \r\n 2 \r\n 0 \r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n 0 \r\n";
 
-TEST_F(ControlFileTest, WritesEightPrintedLines) {
+// The file is written as eight printed lines.
+TEST_F(ControlFileTest, EightPrintedLines) {
   FileWork work(*fs_);
   FileTable& files = work.files();
   WriteControlValues(files.OpenWrite(dir_ / "HOURGATE.CTL"), ControlSettings{1, 2, 0, 1, 12, 25, 0, 0});
@@ -39,24 +40,28 @@ TEST_F(ControlFileTest, WritesEightPrintedLines) {
   EXPECT_EQ(dir_.Read("HOURGATE.CTL").size(), 42u);
 }
 
-TEST_F(ControlFileTest, ReadsBackWhatWasWritten) {
+// What was written reads back.
+TEST_F(ControlFileTest, RoundTrip) {
   EXPECT_EQ(Read(kSetupFile), (ControlSettings{1, 2, 0, 1, 12, 25, 0, 0}));
   EXPECT_EQ(Read(" 1 \r\n-1 \r\n 32767 \r\n-32768 \r\n 5 \r\n 14 \r\n 14 \r\n 2 \r\nextra\r\n"),
             (ControlSettings{1, -1, 32767, -32768, 5, 14, 14, 2}));
 }
 
-TEST_F(ControlFileTest, EmptyOrNonNumericLinesReadAsZero) {
+// Empty or non-numeric lines read as zero.
+TEST_F(ControlFileTest, EmptyOrNonNumericLines) {
   EXPECT_EQ(Read("\r\n 2 \r\nx\r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n 3 \r\n"),
             (ControlSettings{0, 2, 0, 1, 12, 25, 0, 3}));
 }
 
-TEST_F(ControlFileTest, ShortOrOutOfRangeFilesFail) {
+// Short or out-of-range files fail.
+TEST_F(ControlFileTest, ShortOrOutOfRangeFiles) {
   EXPECT_THROW(Read(""), Failure);
   EXPECT_THROW(Read(" 1 \r\n 2 \r\n 0 \r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n"), Failure);
   EXPECT_THROW(Read(" 1 \r\n 2 \r\n 0 \r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n 32768 \r\n"), Failure);
 }
 
-TEST_F(ControlFileTest, LineFeedEndingsReadAsTheirLines) {
+// Line-feed endings read as their lines.
+TEST_F(ControlFileTest, LineFeedEndings) {
   const ControlSettings setup{1, 2, 0, 1, 12, 25, 0, 0};
   EXPECT_EQ(Read("1\n2\n0\n1\n12\n25\n0\n0\n"), setup);
   EXPECT_EQ(Read(" 1 \n 2 \r\n 0 \n 1 \r\n 12 \n 25 \n 0 \r\n 0 "), setup);

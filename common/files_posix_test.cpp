@@ -21,7 +21,8 @@ class FilesPosixTest : public ::testing::Test {
   std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
 };
 
-TEST_F(FilesPosixTest, ReplacementKeepsPermissionBits) {
+// A replacement keeps the permission bits.
+TEST_F(FilesPosixTest, PermissionBits) {
   namespace fs = std::filesystem;
   dir_.Write("LIMITS.CTL", "x");
   fs::permissions(dir_ / "LIMITS.CTL", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -34,7 +35,8 @@ TEST_F(FilesPosixTest, ReplacementKeepsPermissionBits) {
   EXPECT_EQ(fs::status(dir_ / "LIMITS.CTL").permissions(), before);
 }
 
-TEST_F(FilesPosixTest, ExactSpellingWinsElseFirstInByteOrder) {
+// The exact spelling wins, else the first in byte order.
+TEST_F(FilesPosixTest, SpellingsOfOneName) {
   dir_.Write("Timelog.Bbs", "b");
   dir_.Write("timelog.BBS", "c");
   EXPECT_EQ(ResolveFileName(*fs_, dir_ / "TIMELOG.BBS"), dir_ / "Timelog.Bbs");

@@ -36,19 +36,22 @@ class FilesTest : public ::testing::Test {
   FileTable& files_ = work_.files();
 };
 
-TEST_F(FilesTest, OpenUpdateCreatesAMissingFileEmpty) {
+// An update open creates a missing file, empty.
+TEST_F(FilesTest, UpdateOfAMissingFile) {
   files_.OpenUpdate(dir_ / "TIMELOG.BBS");
   files_.CloseAll();
   EXPECT_EQ(dir_.Read("TIMELOG.BBS"), "");
 }
 
-TEST_F(FilesTest, OpenReadAndDeleteFailOnAMissingFile) {
+// A read open and a delete fail on a missing file.
+TEST_F(FilesTest, ReadOrDeleteOfAMissingFile) {
   EXPECT_THROW(files_.OpenRead(dir_ / "LIMITS.OLD"), Failure);
   EXPECT_THROW(files_.Delete(dir_ / "TIMELOG.BBS"), Failure);
   EXPECT_THROW(files_.OpenUpdate(dir_ / "missing" + platform::kDirectorySeparator + "TIMELOG.BBS"), Failure);
 }
 
-TEST_F(FilesTest, DirectoryInAFilesPlaceFailsEveryOpenAndDelete) {
+// A directory in a file's place fails every open and delete.
+TEST_F(FilesTest, DirectoryInAFilesPlace) {
   std::filesystem::create_directory(dir_ / "LIMITS.CTL");
   test::RecordingFileSystem recording(*fs_);
   FileWork work(recording);
@@ -64,7 +67,8 @@ TEST_F(FilesTest, DirectoryInAFilesPlaceFailsEveryOpenAndDelete) {
   EXPECT_EQ(dir_.Names(), Names{"LIMITS.CTL"});
 }
 
-TEST_F(FilesTest, DirectoryThatIsAFileFailsEveryOpen) {
+// A directory that is a file fails every open.
+TEST_F(FilesTest, FileAsTheDirectory) {
   dir_.Write("ra", "not a directory");
   const std::string inside = dir_ / "ra" + platform::kDirectorySeparator + "HOURGATE.CTL";
   EXPECT_THROW(files_.OpenRead(inside), Failure);
@@ -72,7 +76,8 @@ TEST_F(FilesTest, DirectoryThatIsAFileFailsEveryOpen) {
   EXPECT_THROW(files_.OpenUpdate(inside), Failure);
 }
 
-TEST_F(FilesTest, OpenWriteReplacesTheWholeFileOnClose) {
+// A write open replaces the whole file on close.
+TEST_F(FilesTest, ReplacementOnClose) {
   dir_.Write("LIMITS.CTL", "old content that is longer\r\n");
   TextWriter& out = files_.OpenWrite(dir_ / "LIMITS.CTL");
   WriteLine(out, {"new"});
@@ -82,13 +87,15 @@ TEST_F(FilesTest, OpenWriteReplacesTheWholeFileOnClose) {
   EXPECT_EQ(dir_.Names(), Names{"LIMITS.CTL"});
 }
 
-TEST_F(FilesTest, OpenWriteOfAnOpenFileFails) {
+// A write open of an open file fails.
+TEST_F(FilesTest, WriteOpenOfAnOpenFile) {
   dir_.Write("HOURGATE.CTL", "x");
   files_.OpenRead(dir_ / "HOURGATE.CTL");
   EXPECT_THROW(files_.OpenWrite(dir_ / "hourgate.ctl"), Failure);
 }
 
-TEST_F(FilesTest, FailedWriteLeavesTheTargetAndNoTemporary) {
+// A failed write leaves the target and no temporary.
+TEST_F(FilesTest, FailedWrite) {
   for (const char* operation : {"open-temporary", "write", "sync", "close", "rename"}) {
     dir_.Write("HOURGATE.CTL", "previous");
     test::FaultyFileSystem faulty(*fs_, [&](const std::string& op, const std::string&) { return op == operation; });
@@ -107,13 +114,15 @@ TEST_F(FilesTest, FailedWriteLeavesTheTargetAndNoTemporary) {
   }
 }
 
-TEST_F(FilesTest, AbandonedWriteLeavesAMissingTargetMissing) {
+// An abandoned write leaves a missing target missing.
+TEST_F(FilesTest, AbandonedWrite) {
   WriteLine(files_.OpenWrite(dir_ / "HOURGATE.TXT"), {"report"});
   files_.AbandonAll();
   EXPECT_EQ(dir_.Names(), Names{});
 }
 
-TEST_F(FilesTest, NamesMatchWithoutRegardToCase) {
+// Names match without regard to case.
+TEST_F(FilesTest, CaseOfNames) {
   dir_.Write("limits.ctl", "lower");
   TextReader& in = files_.OpenRead(dir_ / "LIMITS.CTL");
   EXPECT_EQ(ReadLine(in), "lower");
@@ -135,9 +144,10 @@ TEST_F(FilesTest, BytesAtPositions) {
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "ooABoooooo");
 }
 
+// An update open falls back to write-only, then to read-only.
 // Each access that OpenUpdate falls back to is the access the system gives: a file that
 // could only be opened for writing refuses a read, one opened for reading refuses a write.
-TEST_F(FilesTest, OpenUpdateFallsBackToWriteOnlyThenReadOnly) {
+TEST_F(FilesTest, UpdateFallbacks) {
   dir_.Write("TIMELOG.OLD", "0123456789");
   const std::string path = dir_ / "TIMELOG.OLD";
   char buffer[4] = {};
@@ -172,7 +182,8 @@ TEST_F(FilesTest, OpenUpdateFallsBackToWriteOnlyThenReadOnly) {
   EXPECT_THROW(files.OpenUpdate(path), Failure);
 }
 
-TEST_F(FilesTest, RecordingListsTheOperationsOfAReplacement) {
+// The recording lists the operations of a replacement.
+TEST_F(FilesTest, RecordedReplacement) {
   test::RecordingFileSystem recording(*fs_);
   WriteText(recording, "HOURGATE.TXT", "r");
   const std::string path = dir_ / "HOURGATE.TXT";
@@ -187,7 +198,7 @@ TEST_F(FilesTest, RecordingListsTheOperationsOfAReplacement) {
 
 // Only a file put in place or deleted is forced, once, and only when asked: a file that an
 // update open creates is not.
-TEST_F(FilesTest, ChangesAreForcedOnceWhenAsked) {
+TEST_F(FilesTest, ForcedChanges) {
   dir_.Write("TIMELOG.BBS", "log");
   test::RecordingFileSystem recording(*fs_);
   const auto forced = [&] {
@@ -214,7 +225,7 @@ TEST_F(FilesTest, ChangesAreForcedOnceWhenAsked) {
 
 // A directory is listed only for a name in neither capitals nor lower case, once per run;
 // the files the run's table creates, puts in place and deletes keep that listing true.
-TEST_F(FilesTest, ADirectoryIsListedOnceAndKeptTrueByTheTablesOwnWork) {
+TEST_F(FilesTest, OneListing) {
   dir_.Write("Limits.Old", "x");
   if (std::filesystem::exists(dir_ / "LIMITS.OLD"))
     GTEST_SKIP() << "this file system keeps no case apart in names";

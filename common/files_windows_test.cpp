@@ -32,7 +32,8 @@ class FilesWindowsTest : public ::testing::Test {
   std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
 };
 
-TEST_F(FilesWindowsTest, ReadOnlyFileIsNeitherReplacedNorDeleted) {
+// A read-only file is neither replaced nor deleted.
+TEST_F(FilesWindowsTest, ReadOnlyFile) {
   dir_.Write("LIMITS.CTL", "kept\r\n");
   SetAttributes("LIMITS.CTL", FILE_ATTRIBUTE_READONLY);
   FileWork work(*fs_);
@@ -44,7 +45,8 @@ TEST_F(FilesWindowsTest, ReadOnlyFileIsNeitherReplacedNorDeleted) {
   SetAttributes("LIMITS.CTL", FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST_F(FilesWindowsTest, ReplacementKeepsHiddenAndSystemAttributes) {
+// A replacement keeps the hidden and system attributes.
+TEST_F(FilesWindowsTest, HiddenAndSystemAttributes) {
   dir_.Write("HOURGATE.TXT", "old\r\n");
   SetAttributes("HOURGATE.TXT", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   FileWork work(*fs_);
@@ -57,7 +59,8 @@ TEST_F(FilesWindowsTest, ReplacementKeepsHiddenAndSystemAttributes) {
   EXPECT_EQ(dir_.Names(), Names{"HOURGATE.TXT"});
 }
 
-TEST_F(FilesWindowsTest, NameInAnotherCaseIsTheSameFileAndKeepsItsSpelling) {
+// A name in another case is the same file, which keeps its spelling.
+TEST_F(FilesWindowsTest, NameInAnotherCase) {
   dir_.Write("Timelog.Bbs", "b");
   // The capitals spelling names the file already, with no listing of the directory.
   EXPECT_EQ(ResolveFileName(*fs_, dir_ / "TIMELOG.BBS"), dir_ / "TIMELOG.BBS");

@@ -7,7 +7,8 @@
 namespace hg {
 namespace {
 
-TEST(IntegerTest, ArithmeticWrapsModulo65536) {
+// Arithmetic wraps modulo 65536.
+TEST(IntegerTest, WrappingArithmetic) {
   EXPECT_EQ(Add16(32767, 1), -32768);
   EXPECT_EQ(Sub16(-32768, 1), 32767);
   EXPECT_EQ(Mul16(300, 300), static_cast<int16_t>(90000 - 65536));
@@ -15,7 +16,8 @@ TEST(IntegerTest, ArithmeticWrapsModulo65536) {
   EXPECT_EQ(Add16(30, -16), 14);
 }
 
-TEST(IntegerTest, DivisionTruncatesTowardZeroAndFailsWhereUndefined) {
+// Division truncates toward zero and fails where it is undefined.
+TEST(IntegerTest, Division) {
   EXPECT_EQ(Div16(29, 10), 2);
   EXPECT_EQ(Div16(-7, 2), -3);
   EXPECT_EQ(Div16(7, -2), -3);

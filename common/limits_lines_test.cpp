@@ -29,7 +29,8 @@ Rewritten Rewrite(const std::vector<std::string>& lines, int16_t change, int16_t
   return rewritten;
 }
 
-TEST(SplitWords, BlanksAndTabsSeparateAndNineWordsAreKept) {
+// Blanks and tabs separate the words, and nine words are kept.
+TEST(SplitWords, BlanksTabsAndNineWords) {
   EXPECT_EQ(SplitWords("  a  b\tc   d "), (LimitsLine{"a", "b", "c", "d", "", "", "", "", ""}));
   EXPECT_EQ(SplitWords("\t10\t\t60 \t100\t"), (LimitsLine{"10", "60", "100", "", "", "", "", "", ""}));
   EXPECT_EQ(SplitWords("1 2 3 4 5 6 7 8 9 10"), (LimitsLine{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
@@ -46,13 +47,15 @@ TEST(HoldsWord, AnyCharacterButABlankOrATab) {
   EXPECT_TRUE(HoldsWord("10 60"));
 }
 
-TEST(RebuildLine, WordsEightAndNineFollowOnlyWhenPresent) {
+// Words eight and nine follow only when present.
+TEST(RebuildLine, WordsEightAndNine) {
   EXPECT_EQ(RebuildLine(LimitsLine{}), "       ");
   EXPECT_EQ(RebuildLine({"1", "2", "3", "4", "5", "6", "7", "8", "9"}), "1 2 3 4 5 6 7  8 9");
   EXPECT_EQ(RebuildLine({"1", "2", "", "", "", "", "", "", "9"}), "1 2       9");
 }
 
-TEST(NewTime, TakesTheChangeOnlyDownToTheFloor) {
+// The new time takes the change only down to the floor.
+TEST(NewTime, ChangeDownToTheFloor) {
   EXPECT_EQ(NewTime(90, -24, 60), 66);
   EXPECT_EQ(NewTime(90, -30, 60), 60);  // reaching the floor exactly is allowed
   EXPECT_EQ(NewTime(100, -12, 90), 100);
@@ -60,9 +63,10 @@ TEST(NewTime, TakesTheChangeOnlyDownToTheFloor) {
   EXPECT_EQ(NewTime(32767, 1, 0), 32767);  // the sum wraps below the floor
 }
 
+// Tabs separate words as blanks do.
 // What some editors write: tabs between the words. What is written keeps the fixed blank
 // spacing, and what follows the ninth word is dropped.
-TEST(LimitsRewriter, TabsSeparateWordsAsBlanksDo) {
+TEST(LimitsRewriter, TabsBetweenWords) {
   const Rewritten tabs = Rewrite({"10\t60\t100\t200\t400\t800\t1600", "20\t\t90 \t 200", "a\tb\tc\td\te\tf\tg\th\ti\tj"}, 12);
   const Rewritten blanks = Rewrite({"10 60 100 200 400 800 1600", "20 90 200", "a b c d e f g h i j"}, 12);
   EXPECT_EQ(tabs.lines, (std::vector<std::string>{"10  72 100 200 400 800 1600 ", "20  102 200     ", "a  0 c d e f g  h i"}));
@@ -72,7 +76,7 @@ TEST(LimitsRewriter, TabsSeparateWordsAsBlanksDo) {
 
 // A line without words is no level: written empty, with no K-byte words and times of 0,
 // and the next line with words is held to the old time of the nearest line above with words.
-TEST(LimitsRewriter, ALineWithoutWordsIsWrittenEmptyAndPassedOverByTheFloor) {
+TEST(LimitsRewriter, LineWithoutWords) {
   struct Case {
     std::vector<std::string> lines;
     int16_t change, kbyteSwitch;
@@ -99,7 +103,8 @@ TEST(LimitsRewriter, ALineWithoutWordsIsWrittenEmptyAndPassedOverByTheFloor) {
   }
 }
 
-TEST(LimitsRewriter, TheFirstTimeWordThatIsNotPlainIsNoted) {
+// The first time word that is not plain is noted.
+TEST(LimitsRewriter, FirstOddTimeWord) {
   struct Case {
     std::vector<std::string> lines;
     std::optional<std::string> note;
@@ -118,7 +123,8 @@ TEST(LimitsRewriter, TheFirstTimeWordThatIsNotPlainIsNoted) {
   }
 }
 
-TEST(LimitsRewriter, TimeBeyond16BitsFailsNamingTheLineAndTheValue) {
+// A time beyond 16 bits fails, naming the line and the value.
+TEST(LimitsRewriter, TimeBeyond16Bits) {
   struct Case {
     std::vector<std::string> lines;
     std::string reason;
@@ -138,7 +144,8 @@ TEST(LimitsRewriter, TimeBeyond16BitsFailsNamingTheLineAndTheValue) {
   }
 }
 
-TEST(IsPlainTime, AnOptionalSignAndDecimalDigitsInFull) {
+// A plain time is an optional sign and decimal digits, in full.
+TEST(IsPlainTime, SignAndDigitsInFull) {
   for (const char* word : {"0", "60", "+60", "-5", "007", "99999"}) EXPECT_TRUE(IsPlainTime(word)) << word;
   for (const char* word : {"", "+", "-", "3O", "1.5", "1e2", "&H10", "60%", "--5", " 60"}) {
     EXPECT_FALSE(IsPlainTime(word)) << word;

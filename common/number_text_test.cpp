@@ -24,7 +24,8 @@ TEST(FormatNumberTest, SignPositionDigitsAndPrintedBlank) {
   }
 }
 
-TEST(AppendNumberTest, EveryCountOfDigitsUpToTheWidestProduct) {
+// Every count of digits, up to the widest product.
+TEST(AppendNumberTest, EveryCountOfDigits) {
   struct Case {
     int32_t value;
     const char* text;
@@ -59,7 +60,8 @@ TEST(FormatSingleTest, WholeNumbersAndOtherValues) {
   for (const Case& c : cases) EXPECT_EQ(FormatSingle(c.value), c.text) << c.value;
 }
 
-TEST(FormatSingleTest, AgreesWithFormatNumberForEverySystemProduct) {
+// FormatSingle agrees with FormatNumber for every product of the system.
+TEST(FormatSingleTest, EverySystemProduct) {
   for (int value = -32768; value <= 32767; value += 7) {
     const auto n = static_cast<int16_t>(value);
     EXPECT_EQ(FormatSingle(static_cast<float>(n)), FormatNumber(n));
@@ -91,12 +93,14 @@ TEST(ParseNumberTest, Failures) {
   for (const std::string& text : cases) EXPECT_THROW(ParseNumber(text), Failure) << text;
 }
 
-TEST(ParseNumberTest, MarkOnWholeNumberWithinRangeIsAccepted) {
+// A mark on a whole number within range is accepted.
+TEST(ParseNumberTest, MarkOnAWholeNumber) {
   EXPECT_DOUBLE_EQ(ParseNumber("-32768%"), -32768);
   EXPECT_DOUBLE_EQ(ParseNumber("&HFF%"), 255);
 }
 
-TEST(ToInt16Test, RoundsHalfToEvenAndFailsOutsideRange) {
+// ToInt16 rounds half to even and fails outside the range.
+TEST(ToInt16Test, RoundingAndRange) {
   struct Case {
     double value;
     int expected;  // 99999 marks a failure
@@ -115,7 +119,8 @@ TEST(ToInt16Test, RoundsHalfToEvenAndFailsOutsideRange) {
   }
 }
 
-TEST(ParseNumberTest, ReadsBackEveryFormattedInteger) {
+// Every formatted integer reads back.
+TEST(ParseNumberTest, EveryFormattedInteger) {
   for (int value = -32768; value <= 32767; ++value) {
     const auto n = static_cast<int16_t>(value);
     ASSERT_EQ(ToInt16(ParseNumber(FormatNumber(n))), n);

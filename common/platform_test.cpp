@@ -9,7 +9,8 @@
 namespace hg {
 namespace {
 
-TEST(PlatformTest, LocalTimeIsTheCLibrarysLocalTimeWithHundredths) {
+// The local time is the C library's local time, with hundredths.
+TEST(PlatformTest, LocalTime) {
   const std::time_t before = std::time(nullptr);
   const LocalTime now = platform::ReadLocalTime();
   const std::time_t after = std::time(nullptr);

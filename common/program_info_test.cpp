@@ -13,7 +13,8 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
-TEST(ProgramInfoTest, OnlyTheFirstArgumentAsksForHelpOrVersion) {
+// Only the first argument asks for help or the version.
+TEST(ProgramInfoTest, FirstArgumentOnly) {
   // "/?" is Windows' own help switch, where paths are written with backslashes; elsewhere it
   // is an argument like any other.
   const InfoRequest slash_question =
@@ -41,13 +42,15 @@ TEST(ProgramInfoTest, OnlyTheFirstArgumentAsksForHelpOrVersion) {
   }
 }
 
-TEST(ProgramInfoTest, TheManualLineNamesThePageOrOnWindowsTheTextBesideTheProgram) {
+// The manual line names the page, or on Windows the text beside the program.
+TEST(ProgramInfoTest, ManualLine) {
   // Windows has no man: its package puts each manual as text beside the program.
   const bool windows = platform::kDirectorySeparator == '\\';
   EXPECT_EQ(ManualLine("prog"), windows ? "The manual: prog.txt beside prog.exe" : "The manual page: man prog");
 }
 
-TEST(ProgramInfoTest, ShowsTheUsageOrTheVersionAndLicenceOrNothing) {
+// The usage is shown, or the version and licence, or nothing.
+TEST(ProgramInfoTest, UsageVersionOrNothing) {
   const std::string_view usage[] = {"Usage: prog", ""};
   test::RecordingConsole help;
   EXPECT_TRUE(ShowRequestedInfo(help, {"-h"}, "prog", usage));

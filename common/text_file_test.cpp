@@ -53,7 +53,8 @@ class TextFileTest : public ::testing::Test {
   FileTable& files_ = work_.files();
 };
 
-TEST_F(TextFileTest, ReadIntegerTakesOneFieldAndItsEnd) {
+// ReadInteger takes one field and its end.
+TEST_F(TextFileTest, ReadIntegerField) {
   struct Case {
     std::string bytes;
     int value;
@@ -75,7 +76,8 @@ TEST_F(TextFileTest, ReadIntegerTakesOneFieldAndItsEnd) {
   }
 }
 
-TEST_F(TextFileTest, ReadIntegerReadsMixedLineEndsAsTheirValues) {
+// ReadInteger reads mixed line ends as their values.
+TEST_F(TextFileTest, ReadIntegerLineEnds) {
   TextReader& file = Reader(" 1 \r\n 2 \n\n 3 \r\n4\n\x1a" "5\n");
   std::vector<int> values;
   for (int i = 0; i < 5; ++i) values.push_back(ReadInteger(file));
@@ -84,7 +86,8 @@ TEST_F(TextFileTest, ReadIntegerReadsMixedLineEndsAsTheirValues) {
   EXPECT_THROW(ReadInteger(file), Failure) << "nothing after the byte 26 is read";
 }
 
-TEST_F(TextFileTest, ReadIntegerFailsAtTheEndAndOutsideRange) {
+// ReadInteger fails at the end and outside its range.
+TEST_F(TextFileTest, ReadIntegerFailures) {
   for (const std::string& bytes : {"40000\r\n"s, ""s, "   "s, "\x1a" "5"s, "1.5%\r\n"s}) {
     TextReader& file = Reader(bytes);
     EXPECT_THROW(ReadInteger(file), Failure) << bytes;
@@ -92,7 +95,8 @@ TEST_F(TextFileTest, ReadIntegerFailsAtTheEndAndOutsideRange) {
   }
 }
 
-TEST_F(TextFileTest, LineLoopReadsAsStored) {
+// The line loop reads the lines as stored.
+TEST_F(TextFileTest, LineLoop) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
@@ -131,7 +135,8 @@ TEST_F(TextFileTest, LineLoopReadsAsStored) {
   }
 }
 
-TEST_F(TextFileTest, ReadLineLeavesWhatFollowsItsLineEnd) {
+// ReadLine leaves what follows its line end.
+TEST_F(TextFileTest, ReadLineStopsAtItsEnd) {
   struct Case {
     std::string bytes;
     std::string line;
@@ -150,7 +155,8 @@ TEST_F(TextFileTest, ReadLineLeavesWhatFollowsItsLineEnd) {
   }
 }
 
-TEST_F(TextFileTest, ReadLineFailsAtTheEndAndHasNoLengthLimit) {
+// ReadLine fails at the end and has no length limit.
+TEST_F(TextFileTest, ReadLineEndAndLength) {
   const std::string long_line(1 << 20, 'x');
   TextReader& file = Reader(long_line + "\r\nz");
   EXPECT_EQ(ReadLine(file), long_line);
@@ -159,7 +165,8 @@ TEST_F(TextFileTest, ReadLineFailsAtTheEndAndHasNoLengthLimit) {
   EXPECT_THROW(ReadLine(file), Failure);
 }
 
-TEST_F(TextFileTest, LineEndsAndEndOfDataAcrossReadChunks) {
+// Line ends and the end of the data across read chunks.
+TEST_F(TextFileTest, EndsAcrossReadChunks) {
   // The file is read in chunks of 64 KiB: put line ends, NULs and a byte 26 on their edges,
   // and lines across them.
   const size_t chunk = 64 * 1024;
@@ -190,7 +197,8 @@ TEST_F(TextFileTest, LineEndsAndEndOfDataAcrossReadChunks) {
   }
 }
 
-TEST_F(TextFileTest, WriteLineJoinsPiecesAndNeverBreaksALine) {
+// WriteLine joins pieces and never breaks a line.
+TEST_F(TextFileTest, WriteLinePieces) {
   TextWriter& out = files_.OpenWrite(dir_ / "OUT.TXT");
   WriteLine(out, {"No Change to Limits.ctl", " Using Range", int16_t{60}});
   WriteLine(out, {int16_t{1}});
@@ -203,7 +211,8 @@ TEST_F(TextFileTest, WriteLineJoinsPiecesAndNeverBreaksALine) {
             "No Change to Limits.ctl Using Range 60 \r\n 1 \r\n-3 \r\n\r\nFROM:" + long_text + "\r\n");
 }
 
-TEST_F(TextFileTest, WrittenLinesReadBack) {
+// Written lines read back.
+TEST_F(TextFileTest, WrittenLines) {
   const std::vector<std::string> lines = {"", " 10 30 ", "a,\"b\"", std::string(70000, 'k'), "\tz"};
   TextWriter& out = files_.OpenWrite(dir_ / "OUT.TXT");
   for (const std::string& line : lines) WriteLine(out, {line});
@@ -217,7 +226,7 @@ TEST_F(TextFileTest, WrittenLinesReadBack) {
 // The run of a line's bytes stops at the first CR, LF or NUL wherever it stands, and at no
 // other byte: neither at another control byte, nor at 14, the first above CR, nor at bytes of
 // 128 and above.
-TEST(OrdinaryRun, StopsAtTheFirstLineControlByteOnly) {
+TEST(OrdinaryRun, FirstLineControlByte) {
   for (const char filler : {'a', '\x0e', '\x80', '\x8d', '\xff', '\t', '\x01'}) {
     const std::string ordinary(20, filler);
     EXPECT_EQ(OrdinaryRun(ordinary), ordinary.size()) << int{filler};
