@@ -54,7 +54,8 @@ void PrepareDue(Board& board) {
   board.WriteLimits({"10 60"});
 }
 
-TEST(HourgateCommandLine, HelpAndVersionTouchNoFileAndAskNothing) {
+// Help and version touch no file and ask nothing.
+TEST(HourgateCommandLine, HelpAndVersion) {
   const std::string version = VersionLine("hourgate") + "\n" + std::string(kLicenceLine) + "\n";
   const struct {
     Arguments arguments;
@@ -77,7 +78,8 @@ TEST(HourgateCommandLine, HelpAndVersionTouchNoFileAndAskNothing) {
   EXPECT_EQ(board.Files(), before);
 }
 
-TEST(HourgateCommandLine, OtherArgumentsAreIgnored) {
+// Other arguments are ignored.
+TEST(HourgateCommandLine, OtherArguments) {
   for (const Arguments& arguments : {Arguments{"-R"}, Arguments{"node1", "--help"}, Arguments{"-help"}}) {
     Board board;
     PrepareDue(board);
@@ -90,7 +92,8 @@ TEST(HourgateCommandLine, OtherArgumentsAreIgnored) {
   }
 }
 
-TEST(HourgateUsage, NamesTheRaVariableAndTheFiles) {
+// The usage names the RA variable and the files.
+TEST(HourgateUsage, RaVariableAndFiles) {
   const std::string text = UsageText();
   for (const char* needed : {"Usage: hourgate", "RA environment variable", "HOURGATE.CTL", "LIMITS.OLD",
                              "LIMITS.CTL", "TIMELOG.BBS", "TIMELOG.OLD", "HOURGATE.TXT", "--version"}) {

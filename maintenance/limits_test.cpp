@@ -32,7 +32,8 @@ void PrepareRun(Board& board, int16_t range, int16_t calls, int16_t kbyte_switch
 const std::vector<std::string> kExampleLines = {"10 30 100 200 400 800 1600",
                                                 "20 60 200 400 800 1600 3200 5", "  30   90", ""};
 
-TEST(LimitsRun, RewritesEveryLineWithTheKbyteWordsKept) {
+// Every line is rewritten, with the K-byte words kept.
+TEST(LimitsRun, KbyteWordsKept) {
   Board board;
   PrepareRun(board, 1, 8 * 14);  // average 8: change -16
   board.WriteLimits(kExampleLines);
@@ -44,7 +45,8 @@ TEST(LimitsRun, RewritesEveryLineWithTheKbyteWordsKept) {
   EXPECT_EQ(board.Read("LIMITS.OLD"), CrLf(kExampleLines));
 }
 
-TEST(LimitsRun, RewritesEveryLineWithTheKbyteWordsRecomputed) {
+// Every line is rewritten, with the K-byte words recomputed.
+TEST(LimitsRun, KbyteWordsRecomputed) {
   Board board;
   PrepareRun(board, 1, 8 * 14, 1);
   board.WriteLimits(kExampleLines);
@@ -54,7 +56,8 @@ TEST(LimitsRun, RewritesEveryLineWithTheKbyteWordsRecomputed) {
                   "30  74  69  276  552  1104  2208 ", ""}));
 }
 
-TEST(LimitsRun, FloorIsTheOldTimeOfTheLineBefore) {
+// The floor is the old time of the line before.
+TEST(LimitsRun, FloorOfALine) {
   struct Case {
     std::vector<std::string> lines;
     int16_t range, calls;  // the change, through the average of calls over 14 days
@@ -77,7 +80,7 @@ TEST(LimitsRun, FloorIsTheOldTimeOfTheLineBefore) {
 
 // A LIMITS.OLD with no level would leave RA with no limits: the count refuses it, before any
 // activity log is read, so nothing is touched.
-TEST(LimitsRun, LimitsOldWithNoLevelIsRefusedAtTheCount) {
+TEST(LimitsRun, LimitsOldWithNoLevel) {
   for (const std::string& bytes : {std::string(), std::string("\r\n"), std::string("  \r\n\t\r\n\r\n"),
                                    std::string("\0\0\r\n", 4), std::string("\x1a" "10 60\r\n")}) {
     Board board;
@@ -96,7 +99,7 @@ TEST(LimitsRun, LimitsOldWithNoLevelIsRefusedAtTheCount) {
 
 // A line without words, as a trailing empty line often is, is no level: written empty, and
 // the next level is held to the old time of the nearest level above.
-TEST(LimitsRun, ABlankLineIsWrittenEmptyAndTheFloorPassesOverIt) {
+TEST(LimitsRun, BlankLine) {
   Board board;
   PrepareRun(board, 2, 8 * 14);  // average 8: change -12
   board.WriteLimits({"1 60", "", "2 90", " \t", "3 100", ""});
@@ -106,8 +109,9 @@ TEST(LimitsRun, ABlankLineIsWrittenEmptyAndTheFloorPassesOverIt) {
   EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 7), "  TO: 60 0 78 0 100 0");
 }
 
+// Tab-separated limits are rewritten as blank-separated ones.
 // Tabs, as some editors write them, separate the words as blanks do.
-TEST(LimitsRun, TabSeparatedLimitsAreRewrittenAsBlankSeparatedOnes) {
+TEST(LimitsRun, TabSeparatedLimits) {
   Board tabs;
   PrepareRun(tabs, 1, 0);
   tabs.WriteLimits({"10\t30\t100\t200\t400\t800\t1600", "20\t60\t200"});
@@ -117,7 +121,7 @@ TEST(LimitsRun, TabSeparatedLimitsAreRewrittenAsBlankSeparatedOnes) {
 
 // A time word that is not, in full, a sign and digits reads as a number all the same; the run
 // notes the first such line and goes on.
-TEST(LimitsRun, TheFirstOddTimeWordIsNotedAndTheRunGoesOn) {
+TEST(LimitsRun, OddTimeWord) {
   struct Case {
     std::vector<std::string> lines;
     std::string note;  // after the path; none when empty
@@ -141,7 +145,8 @@ TEST(LimitsRun, TheFirstOddTimeWordIsNotedAndTheRunGoesOn) {
   }
 }
 
-TEST(RewriteLimitsLines, TreatsEveryLineAlike) {
+// Every line is treated alike.
+TEST(RewriteLimitsLines, EveryLineAlike) {
   struct Case {
     std::string line;
     int16_t change, kbyteSwitch;
@@ -165,13 +170,15 @@ TEST(RewriteLimitsLines, TreatsEveryLineAlike) {
   }
 }
 
-TEST(RewriteLimitsLines, NegativeTimesJoinTheTextsWithoutABlank) {
+// Negative times join the texts without a blank.
+TEST(RewriteLimitsLines, NegativeTimes) {
   const LimitsRewrite rewrite = RewriteLimitsLines({"1 30", "2 -5", "3 0"}, 0, 0);
   EXPECT_EQ(rewrite.fromText, " 30-5 0");
   EXPECT_EQ(rewrite.toText, " 30-5 0");
 }
 
-TEST(RewriteLimitsLines, KeepsEachLinesTimesAndTheFloorTheyWereHeldTo) {
+// Each line's times are kept, with the floor they were held to.
+TEST(RewriteLimitsLines, TimesAndFloors) {
   const LimitsRewrite rewrite = RewriteLimitsLines({"1 60", "2 90", "3 100", "4 40"}, -12, 0);
   EXPECT_EQ(rewrite.times, (std::vector<LineTimes>{
                                {60, 60, 60, 0, true},    // the first line's floor is its own time
@@ -182,7 +189,8 @@ TEST(RewriteLimitsLines, KeepsEachLinesTimesAndTheFloorTheyWereHeldTo) {
   EXPECT_EQ(RewriteLimitsLines({}, 10, 0).times, std::vector<LineTimes>{});
 }
 
-TEST(RewriteLimitsLines, TimeBeyond16BitsFailsNamingTheLineAndTheValue) {
+// A time beyond 16 bits fails, naming the line and the value.
+TEST(RewriteLimitsLines, TimeBeyond16Bits) {
   try {
     RewriteLimitsLines({"1 60", "2 32768"}, 0, 0);
     ADD_FAILURE() << "rewritten";
@@ -198,7 +206,8 @@ std::string ManyLines(size_t count) {
   return bytes;
 }
 
-TEST(LimitsRun, LargestLimitsOldIsRewrittenWhole) {
+// The largest LIMITS.OLD is rewritten whole.
+TEST(LimitsRun, LargestLimitsOld) {
   Board board;
   PrepareRun(board, 1, 0, 1);
   board.Write("LIMITS.OLD", ManyLines(32767));
@@ -231,7 +240,8 @@ std::vector<std::string> LinesOfAboutSixtyBytes() {
   return lines;
 }
 
-TEST(LimitsRun, RewritesLinesInPlaceAsTheLinesAlone) {
+// A run rewrites the lines in place as the lines alone are rewritten.
+TEST(LimitsRun, LinesOfSixtyBytes) {
   const std::vector<std::string> lines = LinesOfAboutSixtyBytes();
   for (const int16_t kbyte_switch : {int16_t{0}, int16_t{1}}) {
     Board board;
@@ -242,7 +252,8 @@ TEST(LimitsRun, RewritesLinesInPlaceAsTheLinesAlone) {
   }
 }
 
-TEST(RewriteLimitsLines, BlanksAroundTheWordsChangeNothingAtAnyLength) {
+// Blanks around the words change nothing, at any length.
+TEST(RewriteLimitsLines, BlanksAroundTheWords) {
   const std::string rebuilt = RebuildLine({"10", " 60", "100", "200", "400", "800", "1600", "8", "Level"});
   for (const std::string& line : NineWordsInBlanks()) {
     EXPECT_EQ(RewrittenLines(RewriteLimitsLines({line}, 0, 0)), std::vector<std::string_view>{rebuilt})
@@ -250,7 +261,8 @@ TEST(RewriteLimitsLines, BlanksAroundTheWordsChangeNothingAtAnyLength) {
   }
 }
 
-TEST(LimitsRun, MoreLinesThanA16BitCountFailsTheRead) {
+// More lines than a 16-bit count holds fail the read.
+TEST(LimitsRun, MoreLinesThanA16BitCount) {
   Board board;
   PrepareRun(board, 1, 0);
   board.Write("LIMITS.OLD", ManyLines(32768));
@@ -284,7 +296,8 @@ class ChangingLimitsOld : public FileSystemWrapper {
   int opens_ = 0;
 };
 
-TEST(LimitsRun, LimitsOldGrownSinceTheCountFailsTheRead) {
+// A LIMITS.OLD grown since the count fails the read.
+TEST(LimitsRun, GrownSinceTheCount) {
   Board board;
   PrepareRun(board, 1, 0);
   board.WriteLimits({"10 60", "20 90"});
@@ -296,7 +309,8 @@ TEST(LimitsRun, LimitsOldGrownSinceTheCountFailsTheRead) {
   EXPECT_EQ(board.Read("LIMITS.CTL"), CrLf({"10 60", "20 90"}));
 }
 
-TEST(LimitsRun, LimitsOldShrunkSinceTheCountWritesTheLinesLeft) {
+// A LIMITS.OLD shrunk since the count writes the lines left.
+TEST(LimitsRun, ShrunkSinceTheCount) {
   Board board;
   PrepareRun(board, 1, 0);
   board.WriteLimits({"10 60", "20 90"});

@@ -77,7 +77,8 @@ class HourgateProgram : public ::testing::Test {
   Board board_;
 };
 
-TEST_F(HourgateProgram, ActsOnTheDirectoryNamedByRa) {
+// The program acts on the directory named by RA.
+TEST_F(HourgateProgram, DirectoryNamedByRa) {
   const ProgramRun run = RunHourgate(board_.dir().path(), "");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(std::regex_match(run.output, std::regex(Report()))) << run.output;
@@ -87,7 +88,7 @@ TEST_F(HourgateProgram, ActsOnTheDirectoryNamedByRa) {
 
 // RA's counts only grow while TIMELOG.BBS is kept: past 32 767 calls at an hour they are
 // still calls, and the busiest hour takes the range maximum away, no more.
-TEST_F(HourgateProgram, CountsPast32767AreCallsAndTheChangeStaysInTheRange) {
+TEST_F(HourgateProgram, CountsPast32767) {
   std::map<int, int> counts;
   for (int hour = 0; hour < 24; ++hour) counts[hour] = 33000;
   board_.Write("TIMELOG.OLD", ActivityBytes(counts, "old      "));
@@ -104,7 +105,7 @@ TEST_F(HourgateProgram, CountsPast32767AreCallsAndTheChangeStaysInTheRange) {
 
 // A LIMITS.OLD that would leave RA with no limits, or more lines than the count holds, is
 // refused at the count: nothing is touched.
-TEST_F(HourgateProgram, LimitsOldWithNoLevelOrTooManyLinesIsRefused) {
+TEST_F(HourgateProgram, RefusedLimitsOld) {
   std::string too_many;
   for (int i = 0; i < 32768; ++i) too_many += "10 60\r\n";
   struct Case {
@@ -125,7 +126,8 @@ TEST_F(HourgateProgram, LimitsOldWithNoLevelOrTooManyLinesIsRefused) {
   }
 }
 
-TEST_F(HourgateProgram, AsksForTheDirectoryOnStandardInput) {
+// The program asks for the directory on standard input.
+TEST_F(HourgateProgram, DirectoryFromStandardInput) {
   const std::string directory = board_.dir().path();
   const std::string answer = directory.substr(0, directory.size() - 1);  // without its separator
   const ProgramRun run = RunHourgate(std::nullopt, answer + "\n");
@@ -136,7 +138,8 @@ TEST_F(HourgateProgram, AsksForTheDirectoryOnStandardInput) {
   EXPECT_EQ(board_.Read("LIMITS.CTL"), CrLf({"10  108 100 200 400 800 1600 "}));
 }
 
-TEST_F(HourgateProgram, InputEndingAtThePromptEndsWithStatusOne) {
+// Input ending at the prompt ends with status 1.
+TEST_F(HourgateProgram, InputEndingAtThePrompt) {
   struct Case {
     const char* name;
     std::optional<std::string> ra;
@@ -158,7 +161,8 @@ TEST_F(HourgateProgram, InputEndingAtThePromptEndsWithStatusOne) {
   }
 }
 
-TEST_F(HourgateProgram, HelpAndVersionEndAtOnceWithoutARun) {
+// Help and version end at once, without a run.
+TEST_F(HourgateProgram, HelpAndVersion) {
   std::string usage;
   for (std::string_view line : kUsage) usage += std::string(line) + "\n";
   usage += ManualLine("hourgate") + "\n";
@@ -189,7 +193,8 @@ TEST_F(HourgateProgram, HelpAndVersionEndAtOnceWithoutARun) {
   }
 }
 
-TEST_F(HourgateProgram, FailureShowsItsStageMessageAndEndsWithStatusOne) {
+// A failure shows its stage's message and ends with status 1.
+TEST_F(HourgateProgram, StageFailure) {
   const ProgramRun run = RunHourgate(board_.Path("missing"), "");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "ERROR OPENING HOURGATE.CTL\n");
@@ -262,7 +267,8 @@ size_t ReportFileSize(const std::string& period_phrase, const std::string& from,
       .size();
 }
 
-TEST(HourgateFullDisk, DuringARollOverEveryFileIsLeftWhole) {
+// During a roll-over every file is left whole.
+TEST(HourgateFullDisk, DuringARollOver) {
   const std::vector<std::string> limits = {"10 60 100 200 400 800 1600", "20 90 100 200 400 800 1600",
                                            "30 120 100 200 400 800 1600"};
   const std::string rewritten = CrLf(
@@ -308,7 +314,8 @@ TEST(HourgateFullDisk, DuringARollOverEveryFileIsLeftWhole) {
   }
 }
 
-TEST(HourgateFullDisk, OutsideARollOverEveryFileIsLeftWhole) {
+// Outside a roll-over every file is left whole.
+TEST(HourgateFullDisk, OutsideARollOver) {
   const std::string rewritten = CrLf({"10  108      "});
   // Weekly, with a stored index that no day of the month gives: no new period.
   const std::vector<Written> writes = {

@@ -68,7 +68,8 @@ TEST(PeriodSequence, Weekly) {
                                                                         {At(6, 1, 0), true, 1}});
 }
 
-TEST(PeriodSequence, WeeklyFirstRunLaterInTheMonthWaitsForTheNamedWeek) {
+// A weekly first run later in the month waits for the named week.
+TEST(PeriodSequence, WeeklyFirstRunLateInAMonth) {
   RunSequence({.period = 1, .range = 1, .lastMonth = 5, .lastDay = 1},
               {{At(5, 10, 0), false, 2}, {At(5, 16, 0), true, 3}});
 }
@@ -81,7 +82,8 @@ TEST(PeriodSequence, BiWeekly) {
                {At(6, 2, 0), true, 1}});
 }
 
-TEST(PeriodSequence, MonthlyBeginsAtAnyChangeOfMonth) {
+// A monthly period begins at any change of month.
+TEST(PeriodSequence, Monthly) {
   RunSequence({.period = 3, .range = 1, .lastMonth = 5, .lastDay = 1},
               {{At(5, 10, 0), false, 0},
                {At(6, 10, 0), true, 0},
@@ -91,7 +93,8 @@ TEST(PeriodSequence, MonthlyBeginsAtAnyChangeOfMonth) {
                {At(1, 3, 0), false, 0}});
 }
 
-TEST(PeriodSequence, OtherPeriodValuesFollowTheWeeklyRules) {
+// Other period values follow the weekly rules.
+TEST(PeriodSequence, OtherPeriodValues) {
   for (const int16_t period : {int16_t{0}, int16_t{4}, int16_t{255}}) {
     SCOPED_TRACE(period);
     RunSequence({.period = period, .range = 1, .lastMonth = 5, .lastDay = 1, .periodIndex = 1},
@@ -99,7 +102,8 @@ TEST(PeriodSequence, OtherPeriodValuesFollowTheWeeklyRules) {
   }
 }
 
-TEST(RollOverStatus, DeletesTheLogForEveryDeleteSwitchButZero) {
+// The status line deletes the log for every delete switch but 0.
+TEST(RollOverStatus, DeleteSwitches) {
   EXPECT_EQ(RollOverStatus(0), kUpdateStatus);
   for (const int16_t delete_switch : {int16_t{1}, int16_t{-1}, int16_t{7}}) {
     EXPECT_EQ(RollOverStatus(delete_switch), kDeleteStatus) << delete_switch;
@@ -127,7 +131,8 @@ class RollOver : public ::testing::Test {
   Board board_;
 };
 
-TEST_F(RollOver, KeepsTimelogWhenDeleteIsOff) {
+// TIMELOG.BBS is kept when delete is off.
+TEST_F(RollOver, DeleteOff) {
   Prepare(0);
   const RunResult run = Run();
   EXPECT_EQ(run.status, 0);
@@ -139,7 +144,8 @@ TEST_F(RollOver, KeepsTimelogWhenDeleteIsOff) {
             "Average use at 14:05:09 last Week was 2 calls per hour.");
 }
 
-TEST_F(RollOver, DeletesTimelogForAnyDeleteSwitchButZero) {
+// TIMELOG.BBS is deleted for any delete switch but 0.
+TEST_F(RollOver, DeleteOn) {
   struct Case {
     int16_t deleteSwitch;
     int16_t average;  // above 0 the log is not read: the old snapshot's 10 calls alone
@@ -158,7 +164,8 @@ TEST_F(RollOver, DeletesTimelogForAnyDeleteSwitchButZero) {
   }
 }
 
-TEST_F(RollOver, MissingTimelogIsCreatedEmptyAndCopiedAsZeros) {
+// A missing TIMELOG.BBS is created empty and copied as zeros.
+TEST_F(RollOver, MissingTimelog) {
   for (const int16_t delete_switch : {int16_t{0}, int16_t{1}}) {
     SCOPED_TRACE(delete_switch);
     Prepare(delete_switch);
@@ -173,7 +180,8 @@ TEST_F(RollOver, MissingTimelogIsCreatedEmptyAndCopiedAsZeros) {
   }
 }
 
-TEST_F(RollOver, ChangesOnlyTheFirstRecordOfALongerSnapshot) {
+// Only the first record of a longer snapshot changes.
+TEST_F(RollOver, LongerSnapshot) {
   Prepare(0);
   const std::string tail(129, 'x');
   board_.Write("TIMELOG.OLD", ActivityBytes({{14, 10}}, "old      ") + tail);

@@ -74,7 +74,7 @@ int HourIn(std::chrono::seconds ahead) {
 // the lock exactly one of them acts; the others find the hour done, and the board ends as
 // one run leaves it. A batch that may have met two clock hours (a run rounds its time to
 // the second) is tried again.
-TEST(ManyNodes, OfRunsStartedTogetherExactlyOneActs) {
+TEST(ManyNodes, RunsStartedTogether) {
   constexpr int kNodes = 12;
   constexpr int kBatches = 10;
   int batches = 0;
@@ -135,7 +135,7 @@ bool WaitFor(const Board& board, const std::string& name) {
 // A run signalled while it writes a temporary (every fsync slowed from outside, so that the
 // signal lands there) ends by that signal and removes its temporaries; every file it
 // replaces is left old or new, never in part.
-TEST(Signals, ARunSignalledDuringItsFileWorkEndsByTheSignalLeavingEveryFileWhole) {
+TEST(Signals, SignalDuringFileWork) {
   struct Case {
     int signal;
     const char* temporary;  // the first of this name in the run
@@ -173,7 +173,7 @@ TEST(Signals, ARunSignalledDuringItsFileWorkEndsByTheSignalLeavingEveryFileWhole
 
 // A FIFO in the place of any file the run reads, updates or replaces is refused at its
 // open, under the stage of that open; the run never waits for a writer or a reader.
-TEST(Fifos, AFifoInThePlaceOfAFileFailsAtItsOpen) {
+TEST(Fifos, FifoInAFilesPlace) {
   struct Case {
     const char* name;
     const char* message;
@@ -197,8 +197,9 @@ TEST(Fifos, AFifoInThePlaceOfAFileFailsAtItsOpen) {
   }
 }
 
+// An ordinary user's read-only file is refused at its open.
 // An ordinary user may not write a read-only file in place, so a run may not replace it.
-TEST(ReadOnly, AnOrdinaryUsersReadOnlyFileIsRefusedAtItsOpen) {
+TEST(ReadOnly, OrdinaryUsersReadOnlyFile) {
   struct Case {
     const char* name;
     const char* message;
@@ -231,7 +232,7 @@ std::string Lower(std::string name) {
 // In a directory the user may search but not list, a name is found in capitals or in lower
 // case; any other spelling, or a file that is not there to be created, fails its open and
 // creates nothing.
-TEST(UnlistableDirectory, NamesInCapitalsOrLowerCaseAreFoundAndNoOthers) {
+TEST(UnlistableDirectory, CapitalsOrLowerCase) {
   struct Case {
     const char* name;
     std::string (*spell)(const std::string& name);
@@ -281,7 +282,7 @@ TEST(UnlistableDirectory, NamesInCapitalsOrLowerCaseAreFoundAndNoOthers) {
 }
 
 // A run that finds the lock held waits for it, then goes on as usual.
-TEST(BoardLock, ARunWaitsForTheRunHoldingTheLock) {
+TEST(BoardLock, HeldLock) {
   Board board;
   WriteBoard(board, 0);
   const int holder = open(board.Path("HOURGATE.LCK").c_str(), O_RDWR | O_CLOEXEC);

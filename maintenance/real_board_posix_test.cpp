@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 const std::string kRewritten = test::CrLf({"10  100 100 200 400 800 1600 "});
 
 // A file replaced through a link is its link's final target; the link stays a link.
-TEST(Links, ReplacingALinkedFileReplacesItsFinalTarget) {
+TEST(Links, LinkedFile) {
   Board board;
   WriteBoard(board, DueRun());
   test::TempDir elsewhere;
@@ -50,7 +50,8 @@ TEST(Links, ReplacingALinkedFileReplacesItsFinalTarget) {
   EXPECT_EQ(elsewhere.Names(), (Names{"HOURGATE.CTL", "LIMITS.CTL", "link to HOURGATE.CTL", "link to LIMITS.CTL"}));
 }
 
-TEST(Links, DanglingLinkOrLoopFailsAtTheOpenAndCreatesNothing) {
+// A dangling link or a loop fails at the open and creates nothing.
+TEST(Links, DanglingLinkOrLoop) {
   struct Case {
     const char* name;
     const char* target;  // beside LIMITS.CTL
@@ -75,7 +76,7 @@ TEST(Links, DanglingLinkOrLoopFailsAtTheOpenAndCreatesNothing) {
 // A log that is a dangling link has its target made where the link leads, as a missing log
 // is made in the board, when the link is the runner's or root's; another user's link makes
 // nothing. A run with the delete switch at 0 counts TIMELOG.BBS, creating it when missing.
-TEST(Links, ADanglingLinkOfALogMakesItsTargetOnlyWhenTheLinkLendsNoRights) {
+TEST(Links, DanglingLinkOfALog) {
   struct Case {
     const char* name;
     uid_t owner;
@@ -120,7 +121,7 @@ Owner OwnerOf(const std::string& path) {
 // A file of the board with a second name is read and written in place by no run: it
 // fails at its open, whatever the other name is. The lock file, never written, may have
 // one.
-TEST(HardLinks, ABoardFileWithASecondNameFailsAtItsOpen) {
+TEST(HardLinks, BoardFileWithASecondName) {
   struct Case {
     const char* name;
     const char* message;  // none: the run acts
@@ -161,7 +162,7 @@ uid_t GiveBoardToAUser(const Board& board) {
 
 // The RA path swapped for a link to another board right after the run opened the
 // directory: the run goes on in the directory it opened, and the other is never touched.
-TEST(OneDescriptor, ARaPathSwappedForALinkOnceOpenedLeadsNowhere) {
+TEST(OneDescriptor, RaPathSwappedForALink) {
   Board board;
   WriteBoard(board, DueNewPeriod());
   const uid_t owner = GiveBoardToAUser(board);
@@ -189,7 +190,7 @@ TEST(OneDescriptor, ARaPathSwappedForALinkOnceOpenedLeadsNowhere) {
 }
 
 // A run refused as whom it would have to work shows its first message and opens nothing.
-TEST(OneDescriptor, ARefusedRunOpensNothing) {
+TEST(OneDescriptor, RefusedRun) {
   Board board;
   WriteBoard(board, DueNewPeriod());
   const uid_t owner = GiveBoardToAUser(board);
@@ -208,7 +209,7 @@ TEST(OneDescriptor, ARefusedRunOpensNothing) {
 }
 
 // Root may write a file without write permission in place, so it may replace it too.
-TEST(ReadOnly, TheSuperuserReplacesAReadOnlyFile) {
+TEST(ReadOnly, SuperusersReadOnlyFile) {
   if (geteuid() != 0) GTEST_SKIP() << "an ordinary user may not write a read-only file";
   Board board;
   WriteBoard(board, DueRun());

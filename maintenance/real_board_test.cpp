@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 
 const std::string kLog = test::BoardLog();
 
-TEST(BoardLockHeld, HourgateGivesUpTouchingNothing) {
+// HOURGATE gives up, touching nothing.
+TEST(BoardLockHeld, GivingUp) {
   Board board;
   WriteBoard(board, DueNewPeriod(1));
   const test::Snapshot before = board.Files();
@@ -43,7 +44,7 @@ TEST(BoardLockHeld, HourgateGivesUpTouchingNothing) {
 
 // An acting run with a roll-over and the delete switch on: what later steps rely on is on
 // the disk before them.
-TEST(DurableSteps, EachStepIsOnTheDiskBeforeTheStepThatReliesOnIt) {
+TEST(DurableSteps, OrderOnTheDisk) {
   Board board;
   WriteBoard(board, DueNewPeriod(1));
   test::RecordingFileSystem recording(board.fs());
@@ -90,7 +91,7 @@ TEST(DurableSteps, EachStepIsOnTheDiskBeforeTheStepThatReliesOnIt) {
 
 // A run killed before its signal handler could act leaves its temporary; the next acting
 // run removes it by name before making its own.
-TEST(Leftovers, AnActingRunRemovesTheTemporariesOfAKilledRun) {
+TEST(Leftovers, TemporariesOfAKilledRun) {
   for (const char* name : {".LIMITS.CTL.hgtmp", ".HOURGATE.CTL.hgtmp", ".HOURGATE.TXT.hgtmp"}) {
     Board board;
     WriteBoard(board, DueRun());
@@ -105,7 +106,7 @@ TEST(Leftovers, AnActingRunRemovesTheTemporariesOfAKilledRun) {
 
 // With the delete switch on, a run that fails after the roll-over has stored the new
 // period, so no later run rolls over again: the snapshot survives every one of them.
-TEST(FailedRollOver, LaterRunsKeepTheSnapshot) {
+TEST(FailedRollOver, LaterRuns) {
   struct Case {
     const char* name;
     void (*breakBoard)(Board&);

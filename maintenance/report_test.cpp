@@ -15,7 +15,8 @@ using test::At;
 using test::Board;
 using test::CrLf;
 
-TEST(BuildReportLines, PhrasesFollowThePeriodAndTheChange) {
+// The phrases follow the period and the change.
+TEST(BuildReportLines, PeriodAndChange) {
   struct Case {
     int16_t period, average, change;
     std::string averageLine, changeLine;
@@ -46,7 +47,8 @@ TEST(BuildReportLines, PhrasesFollowThePeriodAndTheChange) {
   }
 }
 
-TEST(ReportRun, LongFromTextStartsOnTheNextScreenLineButStaysWholeInTheFile) {
+// A long from-text starts on the next screen line but stays whole in the file.
+TEST(ReportRun, LongFromText) {
   Board board;
   board.WriteControl({.period = 1, .range = 1, .deleteSwitch = 1, .lastMonth = 5, .lastHour = 13});
   board.Write("TIMELOG.OLD", ActivityBytes({{14, 6 * 14}}));  // average 6: no change
@@ -79,7 +81,8 @@ TEST(ReportRun, LongFromTextStartsOnTheNextScreenLineButStaysWholeInTheFile) {
             "No Change to Limits.ctl Using Range 48 ", "", "FROM:" + times, "  TO:" + times, ""}));
 }
 
-TEST(ReportRun, SwitchesAreSavedExactlyAsLoaded) {
+// The switches are saved exactly as loaded.
+TEST(ReportRun, SavedSwitches) {
   Board board;
   board.WriteControl({.period = 2,
                       .range = 4,

@@ -225,7 +225,7 @@ struct Layout {
 // search: a run reaches the board only through the descriptor it opened as root. Every
 // link the board's user plants at root's files fails at its open, as the user's own open
 // would.
-TEST(RootRunOverAUsersBoard, NoLinkOfTheBoardsUserReachesRootsFiles) {
+TEST(RootRunOverAUsersBoard, LinksToRootsFiles) {
   if (geteuid() != 0) GTEST_SKIP() << kNotRoot;
   struct Case {
     const char* name;
@@ -277,7 +277,7 @@ TEST(RootRunOverAUsersBoard, NoLinkOfTheBoardsUserReachesRootsFiles) {
 
 // Switched to the board's owner, a run has that user's groups and no others: a directory of
 // group root lends nothing of root's group.
-TEST(RootRunOverAUsersBoard, ADirectoryOfGroupRootLendsNoRightsOfThatGroup) {
+TEST(RootRunOverAUsersBoard, DirectoryOfGroupRoot) {
   if (geteuid() != 0) GTEST_SKIP() << kNotRoot;
   struct Case {
     const char* name;
@@ -308,7 +308,7 @@ TEST(RootRunOverAUsersBoard, ADirectoryOfGroupRootLendsNoRightsOfThatGroup) {
 
 // A root-owned directory that no one else may write is root's board, worked on as root as
 // always; one that others may write is refused before anything in it is opened or made.
-TEST(RootOwnedBoard, ActsOnlyWhenNoOtherUserMayWriteIt) {
+TEST(RootOwnedBoard, WritableByOthers) {
   if (geteuid() != 0) GTEST_SKIP() << kNotRoot;
   struct Case {
     Program program;
@@ -350,7 +350,7 @@ TEST(RootOwnedBoard, ActsOnlyWhenNoOtherUserMayWriteIt) {
 
 // The owner of a directory is whom a root run becomes: the user's own groups with a user
 // entry, the directory's group without one, and never root's group.
-TEST(RootRunOverAUsersBoard, BecomesTheOwnerAsALoginWould) {
+TEST(RootRunOverAUsersBoard, OwnersAccount) {
   if (geteuid() != 0) GTEST_SKIP() << kNotRoot;
   constexpr uid_t kNoEntry = 4242;
   ASSERT_EQ(getpwuid(kNoEntry), nullptr) << "uid 4242 has a user entry here";
@@ -388,7 +388,7 @@ TEST(RootRunOverAUsersBoard, BecomesTheOwnerAsALoginWould) {
 
 // A board its user owns, under a root timer: every file it replaces keeps the owner, group
 // and mode the user gave it, and every file it creates is the user's.
-TEST(RootRunOverAUsersBoard, KeepsTheBoardItsUsersOwn) {
+TEST(RootRunOverAUsersBoard, UsersOwnership) {
   if (geteuid() != 0) GTEST_SKIP() << kNotRoot;
   Layout layout(0755, kNobody);
   WriteBoard(layout.board, kNobodyFile);
@@ -421,7 +421,7 @@ TEST(RootRunOverAUsersBoard, KeepsTheBoardItsUsersOwn) {
 // Root's own board may hold root's links, and a link may lead into another user's
 // directory; what that user keeps there, a link or a hard link to root's file, lends no
 // rights.
-TEST(RootOwnedBoard, AUsersLinkOrHardLinkOnTheWayIsRefused) {
+TEST(RootOwnedBoard, UsersLinkOnTheWay) {
   if (geteuid() != 0) GTEST_SKIP() << kNotRoot;
   struct Case {
     const char* name;
@@ -468,7 +468,7 @@ TEST(RootOwnedBoard, AUsersLinkOrHardLinkOnTheWayIsRefused) {
 
 // An ordinary user's run follows its own links and root's, and a link of another user only
 // to that user's own file.
-TEST(OrdinaryUsersRun, FollowsOnlyLinksWhoseOwnerLendsNoRights) {
+TEST(OrdinaryUsersRun, LinksFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make links of other users";
   struct Case {
     uid_t owner;  // of the board's LIMITS.CTL, a link to the user's shared file
@@ -500,7 +500,7 @@ TEST(OrdinaryUsersRun, FollowsOnlyLinksWhoseOwnerLendsNoRights) {
 
 // A root run that cannot give up root (its bounding set lacks the capabilities to switch)
 // does not go on as root.
-TEST(RootRunOverAUsersBoard, ASwitchThatCannotBeMadeIsRefused) {
+TEST(RootRunOverAUsersBoard, ImpossibleSwitch) {
   if (geteuid() != 0) GTEST_SKIP() << kNotRoot;
   const fs::path setpriv = "/usr/bin/setpriv";
   if (!fs::exists(setpriv)) GTEST_SKIP() << "setpriv is not installed";

@@ -262,7 +262,8 @@ void PrintTo(const Variant &variant, std::ostream *out) { *out << variant.name; 
 
 class RunDriverFaultTest : public ::testing::TestWithParam<Variant> {};
 
-TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
+// Every operation fails under its stage.
+TEST_P(RunDriverFaultTest, EveryOperation) {
   const Variant &variant = GetParam();
   const FileMap start = StartFiles(variant.control, variant.limitsOld);
   const FaultRun clean = test::RunWithFault(start, 0, RunMaintenanceOver);
@@ -326,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunDriverFaultTest, ::testing::ValuesIn(kVariants
 // only a file that no access opens fails under its open stage: in the hour
 // counts, or in the roll-over when the counts did not need the file or already
 // had it.
-TEST(ActivityLogOpens, FileThatNoAccessOpensFailsUnderItsOpenStage) {
+TEST(ActivityLogOpens, FileThatNoAccessOpens) {
   struct Case {
     std::string name;
     int16_t deleteSwitch;

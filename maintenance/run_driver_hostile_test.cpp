@@ -52,7 +52,8 @@ struct ControlCase {
   std::string message;  // none: the run acts
 };
 
-TEST(HostileControlFile, EndsWithTheReadMessageOrActsOnWhatItReads) {
+// The run ends with the read message or acts on what it reads.
+TEST(HostileControlFile, OddContents) {
   const std::string values = ControlBytes(DueRun());
   const std::string megabyte(1 << 20, ' ');
   const ControlCase cases[] = {
@@ -84,7 +85,8 @@ TEST(HostileControlFile, EndsWithTheReadMessageOrActsOnWhatItReads) {
   }
 }
 
-TEST(HostileControlFile, LineFeedEndingsReadAsTheirLines) {
+// Line-feed endings read as their lines.
+TEST(HostileControlFile, LineFeedEndings) {
   // The same board with the control file as written and with its CR LF turned into LF:
   // both runs read the same values and leave the same files, written with CR LF.
   Board written;
@@ -143,9 +145,10 @@ void ExpectCleanEnd(const Board& board, const test::Snapshot& before, const RunR
   EXPECT_FALSE(after.contains("HOURGATE.TXT"));
 }
 
+// Random bytes end cleanly.
 // Random bytes, and random texts of the characters that numbers and fields are made of, as
 // the control file. Most stop at the read; those that read as eight values run with them.
-TEST(HostileControlFile, RandomBytesEndCleanly) {
+TEST(HostileControlFile, RandomBytes) {
   std::mt19937 random(20240514);
   const std::string number_characters = "0123456789 ,\r\n-+.E&H%#!";
   std::map<int, int> statuses;
@@ -168,7 +171,8 @@ TEST(HostileControlFile, RandomBytesEndCleanly) {
   EXPECT_GT(statuses[1], 0);
 }
 
-TEST(HostileLimitsOld, OddLinesAreRebuiltLikeAnyOther) {
+// Odd lines are rebuilt like any other.
+TEST(HostileLimitsOld, OddLines) {
   // No calls: the change is +48.
   struct Case {
     std::string name;
@@ -197,7 +201,8 @@ TEST(HostileLimitsOld, OddLinesAreRebuiltLikeAnyOther) {
   }
 }
 
-TEST(HostileLimitsOld, TimeWordOf1MbDigitsFailsTheRead) {
+// A time word of 1 MB of digits fails the read.
+TEST(HostileLimitsOld, TimeWordOf1MbDigits) {
   Board board;
   PrepareBoard(board);
   board.Write("LIMITS.OLD", "10 " + std::string(1 << 20, '9') + "\r\n");
@@ -211,7 +216,7 @@ TEST(HostileLimitsOld, TimeWordOf1MbDigitsFailsTheRead) {
 // Short and long activity logs at a new period, both files of the same size: the counts
 // that a file does not hold read as 0 and the roll-over copies 71 bytes, zeros where the
 // log ends, over the start of the snapshot, which keeps any bytes beyond.
-TEST(HostileActivityLog, ShortAndLongLogsRollOver) {
+TEST(HostileActivityLog, ShortAndLongLogs) {
   // At hour 23 on the 14th: 84 calls in the log's last count, 6 a day, no change; none
   // when the log ends before that count, and the whole range, +48.
   const std::string log = ActivityBytes({{23, 84}}, "bbs      ") + "b";
@@ -269,7 +274,8 @@ std::string FirstBytes(const std::string& path, size_t count) {
   return bytes;
 }
 
-TEST(HostileActivityLog, OnlyTheFirst71BytesOfA100MbLogAreRead) {
+// Only the first 71 bytes of a 100 MB log are read.
+TEST(HostileActivityLog, LogOf100Mb) {
   constexpr uintmax_t k100Mb = 100u << 20;
   Board board;
   board.WriteControl({.period = 1, .range = 1, .lastMonth = 5, .lastHour = 13, .periodIndex = 1});
@@ -296,7 +302,8 @@ TEST(HostileActivityLog, OnlyTheFirst71BytesOfA100MbLogAreRead) {
   EXPECT_EQ(FirstBytes(board.Path("TIMELOG.OLD"), 72), log + '\0');
 }
 
-TEST(HostileRaDirectory, FileOrTrailingBlankFailsTheFirstOpenAndCreatesNothing) {
+// A file or a trailing blank fails the first open and creates nothing.
+TEST(HostileRaDirectory, FileOrTrailingBlank) {
   Board board;
   board.Write("ra-file", "not a directory");
   std::filesystem::create_directory(board.Path("ra"));

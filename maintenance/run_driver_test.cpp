@@ -50,7 +50,8 @@ class WorkedExample : public ::testing::Test {
   const LocalTime at_ = At(5, 14, 14, 5, 9);
 };
 
-TEST_F(WorkedExample, ActingRunWritesEveryFileAndTheListing) {
+// An acting run writes every file and the listing.
+TEST_F(WorkedExample, ActingRun) {
   const RunResult run = board_.Run(at_);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.console, test::kClear +
@@ -85,7 +86,8 @@ TEST_F(WorkedExample, ActingRunWritesEveryFileAndTheListing) {
                                          "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD"}));
 }
 
-TEST_F(WorkedExample, FilesAreFoundWhateverTheCaseOfTheirNames) {
+// Files are found whatever the case of their names.
+TEST_F(WorkedExample, CaseOfFileNames) {
   for (const char* name :
        {"HOURGATE.CTL", "LIMITS.OLD", "LIMITS.CTL", "TIMELOG.OLD", "TIMELOG.BBS"}) {
     std::string lower = name;
@@ -103,7 +105,7 @@ TEST_F(WorkedExample, FilesAreFoundWhateverTheCaseOfTheirNames) {
 
 // Names in capitals or in lower case are found without a listing; names in another case
 // take one listing for the whole run.
-TEST(DirectoryListings, ARunListsTheDirectoryAtMostOnce) {
+TEST(DirectoryListings, AtMostOne) {
   struct Case {
     const char* name;
     std::string (*respell)(std::string);
@@ -147,7 +149,8 @@ TEST(DirectoryListings, ARunListsTheDirectoryAtMostOnce) {
   }
 }
 
-TEST_F(WorkedExample, MissingRaVariableAsksForTheDirectory) {
+// A missing RA variable asks for the directory.
+TEST_F(WorkedExample, MissingRaVariable) {
   const RunResult run =
       board_.Run(EnvironmentWith("RA", ""), {"  " + board_.dir().path() + "  "}, at_);
   EXPECT_EQ(run.status, 0);
@@ -161,7 +164,8 @@ TEST_F(WorkedExample, MissingRaVariableAsksForTheDirectory) {
                                  " 84 114 144"));
 }
 
-TEST_F(WorkedExample, InputEndingAtThePromptTouchesNoFile) {
+// Input ending at the prompt touches no file.
+TEST_F(WorkedExample, InputEndingAtThePrompt) {
   const test::Snapshot before = board_.Files();
   const RunResult run = board_.Run(test::MapEnvironment(), {}, at_);
   EXPECT_EQ(run.status, 1);
@@ -171,7 +175,8 @@ TEST_F(WorkedExample, InputEndingAtThePromptTouchesNoFile) {
   EXPECT_EQ(board_.Files(), before);
 }
 
-TEST(ResolveRaDirectory, EndsTheDirectoryWithOneSeparator) {
+// The directory is ended with one separator.
+TEST(ResolveRaDirectory, OneSeparator) {
   const std::string sep(1, platform::kDirectorySeparator);
   struct Case {
     std::optional<std::string> variable;
@@ -194,7 +199,8 @@ TEST(ResolveRaDirectory, EndsTheDirectoryWithOneSeparator) {
   }
 }
 
-TEST(ResolveRaDirectory, LooksUpTheVariableByItsExactName) {
+// The variable is looked up by its exact name.
+TEST(ResolveRaDirectory, ExactVariableName) {
   test::RecordingConsole console({"typed"});
   EXPECT_EQ(ResolveRaDirectory(console, EnvironmentWith("ra", "lower")),
             "typed" + std::string(1, platform::kDirectorySeparator));
@@ -218,7 +224,8 @@ class HourGate : public ::testing::Test {
       "\n";
 };
 
-TEST_F(HourGate, SameHourOnAnyDayReadsOnlyTheControlFileUnderTheLock) {
+// The same hour on any day reads only the control file, under the lock.
+TEST_F(HourGate, SameHourAnyDay) {
   for (const LocalTime& at : {At(5, 3, 14, 59, 59), At(5, 20, 14), At(9, 1, 14, 0, 0)}) {
     const test::Snapshot before = board_.Files();
     test::RecordingFileSystem recording(board_.fs());
@@ -233,27 +240,31 @@ TEST_F(HourGate, SameHourOnAnyDayReadsOnlyTheControlFileUnderTheLock) {
   }
 }
 
-TEST_F(HourGate, AnotherHourActs) {
+// Another hour acts.
+TEST_F(HourGate, AnotherHour) {
   const RunResult run = board_.Run(At(5, 3, 15));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.console.substr(0, test::kClear.size() + 28), test::kClear + "Standard Hourly Maintenence\n");
   EXPECT_EQ(test::LineOf(board_.Read("HOURGATE.CTL"), 6), " 15 ");
 }
 
-TEST_F(HourGate, SetupsHourZeroStopsAFirstRunInTheFirstHourOfTheDay) {
+// Setup's hour 0 stops a first run in the first hour of the day.
+TEST_F(HourGate, SetupsHourZero) {
   board_.WriteControl({.period = 1, .range = 1, .lastMonth = 5, .lastDay = 3});
   EXPECT_EQ(board_.Run(At(5, 3, 0, 30)).console, nothing_to_do_);
   EXPECT_EQ(board_.Run(At(5, 3, 1, 0)).status, 0);
   EXPECT_EQ(test::LineOf(board_.Read("HOURGATE.CTL"), 6), " 1 ");
 }
 
-TEST_F(HourGate, TimeRoundedToTheNextHourCountsAsThatHour) {
+// A time rounded to the next hour counts as that hour.
+TEST_F(HourGate, RoundedToTheNextHour) {
   EXPECT_EQ(board_.Run(At(5, 3, 13, 59, 59, 60)).console, nothing_to_do_);
   EXPECT_NE(board_.Run(At(5, 3, 13, 59, 59, 49)).console, nothing_to_do_);
   EXPECT_EQ(test::LineOf(board_.Read("HOURGATE.CTL"), 6), " 13 ");
 }
 
-TEST_F(HourGate, LastHalfSecondOfTheDayIsHour24WithNoCalls) {
+// The last half second of the day is hour 24, with no calls.
+TEST_F(HourGate, LastHalfSecondOfTheDay) {
   board_.Write("TIMELOG.OLD", ActivityBytes({{23, 500}, {0, 500}}));
   const RunResult run = board_.Run(At(5, 3, 23, 59, 59, 50));
   EXPECT_EQ(run.status, 0);
@@ -268,7 +279,8 @@ TEST_F(HourGate, LastHalfSecondOfTheDayIsHour24WithNoCalls) {
   EXPECT_EQ(test::LineOf(board_.Read("HOURGATE.CTL"), 6), " 0 ");
 }
 
-TEST_F(HourGate, RunNearTheTurnOfAnHourKeepsItsStartingHour) {
+// A run near the turn of an hour keeps its starting hour.
+TEST_F(HourGate, NearTheTurnOfAnHour) {
   const RunResult run = board_.Run(
       {At(5, 3, 13, 59, 58), At(5, 3, 13, 59, 58), At(5, 3, 13, 59, 58), At(5, 3, 14, 0, 3)});
   EXPECT_EQ(test::LineOf(board_.Read("HOURGATE.TXT"), 2),
@@ -277,7 +289,8 @@ TEST_F(HourGate, RunNearTheTurnOfAnHourKeepsItsStartingHour) {
   EXPECT_EQ(run.status, 0);
 }
 
-TEST(RunClock, MonthDayAndHourComeFromThreeReadings) {
+// The month, day and hour come from three readings.
+TEST(RunClock, ThreeReadings) {
   test::FixedClock clock({At(1, 31, 23, 59, 59), At(2, 1, 0, 0, 0), At(2, 1, 0, 0, 1)});
   EXPECT_EQ(CaptureRunClock(clock), (RunClock{1, 1, 0}));
 }
@@ -304,7 +317,8 @@ void PrintTo(const FailureCase& row, std::ostream* out) { *out << row.name; }
 
 class FailureTable : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(FailureTable, EndsWithTheStageMessageAndLeavesTheFilesAsSaid) {
+// A failure ends with the stage's message and leaves the files as said.
+TEST_P(FailureTable, MessageAndFiles) {
   const FailureCase& row = GetParam();
   Board board;
   board.WriteControl(DueRun());
@@ -420,37 +434,37 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TimeWordBeyond16Bits", Put("LIMITS.OLD", "10 60\r\n20 32768\r\n"), nullptr,
                     "ERROR READING LIMITS.OLD", kNone},
         // A days divisor of 0 fails under the stage of the last file step.
-        FailureCase{"DaysDivisorZeroAfterTheLogWasRead", Control(ZeroDivisor(1, 0)), nullptr,
+        FailureCase{"DaysDivisorZeroLogRead", Control(ZeroDivisor(1, 0)), nullptr,
                     "ERROR READING TIMELOG.BBS", kNone},
-        FailureCase{"DaysDivisorZeroWithTheLogNotRead", Control(ZeroDivisor(1, 1)), nullptr,
+        FailureCase{"DaysDivisorZeroLogNotRead", Control(ZeroDivisor(1, 1)), nullptr,
                     "ERROR READING TIMELOG.OLD", kNone},
         FailureCase{"DaysDivisorZeroAfterARollOver", Control(ZeroDivisor(3, 0)), nullptr,
                     "ERROR WRITING TIMELOG.OLD", kRolledOver},
-        FailureCase{"DeletingTimelogFailsAtANewPeriod", Control(WithDelete(DueNewPeriod(), 1)),
+        FailureCase{"TimelogDeleteAtANewPeriod", Control(WithDelete(DueNewPeriod(), 1)),
                     FailOn("remove", "TIMELOG.BBS"), "ERROR WRITING TIMELOG.OLD", kRolledOver},
-        FailureCase{"LimitsCtlCannotBeOpenedAfterARollOver",
+        FailureCase{"LimitsCtlOpenAfterARollOver",
                     Both(Control(DueNewPeriod()), DirectoryInPlaceOf("LIMITS.CTL")), nullptr,
                     "ERROR OPENING LIMITS.CTL", kRolledOver, true},
         // Every file written is replaced whole or not at all.
-        FailureCase{"LimitsCtlWriteFails", Keep(), FailOn("write", "LIMITS.CTL"),
+        FailureCase{"LimitsCtlWrite", Keep(), FailOn("write", "LIMITS.CTL"),
                     "ERROR WRITING LIMITS.CTL", kNone, true},
-        FailureCase{"LimitsCtlReplaceFails", Keep(), FailOn("rename", "LIMITS.CTL"),
+        FailureCase{"LimitsCtlReplace", Keep(), FailOn("rename", "LIMITS.CTL"),
                     "ERROR WRITING LIMITS.CTL", kNone, true},
-        FailureCase{"ControlFileCannotBeOpenedForTheSave", Keep(),
+        FailureCase{"ControlFileOpenForTheSave", Keep(),
                     FailOn("open-temporary", "HOURGATE.CTL"), "ERROR OPENING HOURGATE.CTL",
                     kLimitsWritten, true},
-        FailureCase{"ControlFileSyncFails", Keep(), FailOn("sync", "HOURGATE.CTL"),
+        FailureCase{"ControlFileSync", Keep(), FailOn("sync", "HOURGATE.CTL"),
                     "ERROR WRITING HOURGATE.CTL", kLimitsWritten, true},
-        FailureCase{"ReportFileCannotBeOpened", Keep(), FailOn("open-temporary", "HOURGATE.TXT"),
+        FailureCase{"ReportFileOpen", Keep(), FailOn("open-temporary", "HOURGATE.TXT"),
                     "ERROR OPENING HOURGATE.TXT", kControlSaved, true},
-        FailureCase{"ReportFileWriteFails", Keep(), FailOn("write", "HOURGATE.TXT"),
+        FailureCase{"ReportFileWrite", Keep(), FailOn("write", "HOURGATE.TXT"),
                     "ERROR WRITING HOURGATE.TXT", kControlSaved, true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 // clang-format on
 
 // After the stage's message, standard error names the file as found and the reason: the
 // system's own, or one that names the value at fault.
-TEST(RunFailure, ReasonLineNamesTheFileAndTheCause) {
+TEST(RunFailure, ReasonLine) {
   struct Case {
     std::string name;
     Prepare prepare;
@@ -496,7 +510,7 @@ TEST(RunFailure, ReasonLineNamesTheFileAndTheCause) {
 
 // A failure with no file of its own names the file of the step in force as that step
 // found it: on a board whose files are spelt in lower case, as setup leaves them, in lower case.
-TEST(RunFailure, FailureWithoutAFileOfItsOwnNamesTheStepsFileAsFound) {
+TEST(RunFailure, FailureWithoutAFile) {
   struct Case {
     std::string name;
     Prepare prepare;
@@ -539,7 +553,8 @@ TEST(RunFailure, FailureWithoutAFileOfItsOwnNamesTheStepsFileAsFound) {
   }
 }
 
-TEST(RunFailure, MissingRaDirectoryCreatesNothing) {
+// A missing RA directory creates nothing.
+TEST(RunFailure, MissingRaDirectory) {
   Board board;
   const std::string missing = board.Path("missing");
   const RunResult run = board.Run(EnvironmentWith("RA", missing), {}, At(5, 14, 14));
@@ -548,9 +563,10 @@ TEST(RunFailure, MissingRaDirectoryCreatesNothing) {
   EXPECT_EQ(board.dir().Names(), Names{"HOURGATE.LCK"}) << "the lock file cannot be made in a missing directory";
 }
 
+// A run after a failed roll-over acts again without a second roll-over.
 // With the delete switch on, a roll-over that TIMELOG.BBS's deletion follows is never
 // repeated: a second one would copy the empty new log over the ended period's counts.
-TEST(RunFailure, RunAfterAFailedRollOverActsAgainWithoutASecondRollOver) {
+TEST(RunFailure, RunAfterAFailedRollOver) {
   for (const int16_t delete_switch : {0, 1}) {
     SCOPED_TRACE("delete switch " + std::to_string(delete_switch));
     Board board;
@@ -573,7 +589,8 @@ TEST(RunFailure, RunAfterAFailedRollOverActsAgainWithoutASecondRollOver) {
   }
 }
 
-TEST(RunFailure, ReportFileFailureLeavesTheHourDone) {
+// A failure of the report file leaves the hour done.
+TEST(RunFailure, ReportFileFailure) {
   Board board;
   board.WriteControl(DueRun());
   board.WriteLimits({"10 60"});

@@ -22,7 +22,8 @@ HourCounts CountsAt(int16_t hour, uint16_t calls) {
   return counts;
 }
 
-TEST(DaysDivisor, CountsTheRestOfTheLastMonthWhenTheMonthHasChanged) {
+// The divisor counts the rest of the last month when the month has changed.
+TEST(DaysDivisor, ChangeOfMonth) {
   struct Case {
     int16_t lastMonth, month, periodIndex, day, divisor;
   };
@@ -40,7 +41,8 @@ TEST(DaysDivisor, CountsTheRestOfTheLastMonthWhenTheMonthHasChanged) {
   }
 }
 
-TEST(DaysDivisor, MonthOutsideTheTableCountsAsTheLongest) {
+// A month outside the table counts as the longest.
+TEST(DaysDivisor, MonthOutsideTheTable) {
   for (const int16_t month :
        {int16_t{0}, int16_t{13}, int16_t{-1}, int16_t{32767}, int16_t{-32768}}) {
     EXPECT_EQ(DaysOfMonth(month), 31) << month;
@@ -51,20 +53,23 @@ TEST(DaysDivisor, MonthOutsideTheTableCountsAsTheLongest) {
     EXPECT_EQ(DaysOfMonth(month), kDaysTable[month - 1]);
 }
 
-TEST(DaysDivisor, OfZeroFailsTheDivision) {
+// A divisor of zero fails the division.
+TEST(DaysDivisor, Zero) {
   const ControlSettings settings{.lastMonth = 2, .periodIndex = 29};
   EXPECT_EQ(DaysDivisor(settings, RunClock{3, 1, 10}), 0);
   EXPECT_THROW(ComputeAdjustment({}, settings, RunClock{3, 1, 10}), Failure);
 }
 
-TEST(CountsCurrentLog, OnlyADeleteSwitchAbove0LeavesTheLogOut) {
+// Only a delete switch above 0 leaves the log out.
+TEST(CountsCurrentLog, DeleteSwitches) {
   EXPECT_TRUE(CountsCurrentLog(0));
   EXPECT_TRUE(CountsCurrentLog(-1));
   EXPECT_FALSE(CountsCurrentLog(1));
   EXPECT_FALSE(CountsCurrentLog(7));
 }
 
-TEST(ComputeAdjustment, ChangeIsStepsAwayFromAnAverageOfSix) {
+// The change is steps away from an average of six.
+TEST(ComputeAdjustment, StepsFromAnAverageOfSix) {
   struct Case {
     int16_t range;
     uint16_t calls;
@@ -90,7 +95,7 @@ TEST(ComputeAdjustment, ChangeIsStepsAwayFromAnAverageOfSix) {
 
 // Only a hand-edited control file makes the divisor negative; the average then stays 0, and
 // the change within the range maximum.
-TEST(ComputeAdjustment, NegativeDivisorRaisesTheAverageTo0) {
+TEST(ComputeAdjustment, NegativeDivisor) {
   const ControlSettings settings{.range = 1, .lastMonth = 2, .periodIndex = 40};
   for (const uint16_t calls : {uint16_t{0}, uint16_t{50}, uint16_t{33000}, uint16_t{65535}}) {
     const UsageMeasure measure = ComputeAdjustment(CountsAt(9, calls), settings, RunClock{3, 1, 9});
@@ -100,7 +105,8 @@ TEST(ComputeAdjustment, NegativeDivisorRaisesTheAverageTo0) {
   }
 }
 
-TEST(ComputeAdjustment, HourTwentyFourHasNoCalls) {
+// Hour 24 has no calls.
+TEST(ComputeAdjustment, HourTwentyFour) {
   HourCounts counts;
   counts.fill(500);
   const UsageMeasure measure =
@@ -109,8 +115,9 @@ TEST(ComputeAdjustment, HourTwentyFourHasNoCalls) {
   EXPECT_EQ(measure.change, 36);
 }
 
+// A count is replaced only by a positive growth.
 // The growth is the difference of RA's words taken as a signed 16-bit value.
-TEST(GrowthWherePositive, ReplacesACountOnlyByAPositiveGrowth) {
+TEST(GrowthWherePositive, PositiveGrowthOnly) {
   struct Case {
     uint16_t snapshot, current, counted;
   };
@@ -148,7 +155,8 @@ class UsageRun : public ::testing::Test {
   Board board_;
 };
 
-TEST_F(UsageRun, ChangeOfMonthDividesByTheDaysSinceTheLastRunsPeriod) {
+// A change of month divides by the days since the last run's period.
+TEST_F(UsageRun, ChangeOfMonth) {
   // Weekly, index 2 as loaded, on the third: 30 - 2 + 3 = 31 days, 93 calls, 3 a day. This
   // run's own index (0) does not enter the divisor.
   board_.WriteControl({.period = 1,
@@ -161,21 +169,24 @@ TEST_F(UsageRun, ChangeOfMonthDividesByTheDaysSinceTheLastRunsPeriod) {
   EXPECT_EQ(AverageLine(), "Average use at 14:05:09 last Week was 3 calls per hour.");
 }
 
-TEST_F(UsageRun, LogNotReadWhenDeleteIsOn) {
+// The log is not read when delete is on.
+TEST_F(UsageRun, DeleteOn) {
   board_.WriteControl({.period = 1, .range = 1, .deleteSwitch = 1, .lastMonth = 5, .lastHour = 23});
   ASSERT_EQ(board_.Run(At(5, 31, 14, 5, 9)).status, 0);
   EXPECT_FALSE(board_.Exists("TIMELOG.BBS"));
   EXPECT_EQ(AverageLine(), "Average use at 14:05:09 last Week was 3 calls per hour.");
 }
 
-TEST_F(UsageRun, GrowthOfTheLogCountsWhereThereIsAny) {
+// The growth of the log counts where there is any.
+TEST_F(UsageRun, LogGrowth) {
   board_.WriteControl({.period = 1, .range = 1, .lastMonth = 5, .lastHour = 23});
   board_.Write("TIMELOG.BBS", ActivityBytes({{14, 93 + 62}}));
   ASSERT_EQ(board_.Run(At(5, 31, 14, 5, 9)).status, 0);
   EXPECT_EQ(AverageLine(), "Average use at 14:05:09 last Week was 2 calls per hour.");
 }
 
-TEST_F(UsageRun, MissingLogIsCreatedAndLeavesTheSnapshotCounts) {
+// A missing log is created and leaves the snapshot's counts.
+TEST_F(UsageRun, MissingLog) {
   board_.WriteControl({.period = 1, .range = 1, .lastMonth = 5, .lastHour = 23});
   ASSERT_EQ(board_.Run(At(5, 31, 14, 5, 9)).status, 0);
   EXPECT_EQ(board_.Read("TIMELOG.BBS"), "");
@@ -183,7 +194,7 @@ TEST_F(UsageRun, MissingLogIsCreatedAndLeavesTheSnapshotCounts) {
 }
 
 // A log cut short reads as zeros from its end, which a run notes and reads on through.
-TEST_F(UsageRun, ALogThatHoldsPartOfItsRecordIsNoted) {
+TEST_F(UsageRun, PartOfARecord) {
   const std::string whole = ActivityBytes({{14, 93}});
   struct Case {
     std::string old_log, current_log;
