@@ -16,7 +16,8 @@ namespace {
 
 using test::ActivityBytes;
 
-TEST(ReadLogCounts, ReadsTheFirstRecordAndCountsBytesAShortLogLacksAs0) {
+// The first record is read, and bytes a short log lacks count as 0.
+TEST(ReadLogCounts, FirstRecordAndShortLog) {
   const std::string record = ActivityBytes({{0, 7}, {9, 300}, {10, 0x0102}, {23, 65535}});
   struct Case {
     std::string bytes;
@@ -46,7 +47,8 @@ TEST(ReadLogCounts, ReadsTheFirstRecordAndCountsBytesAShortLogLacksAs0) {
   }
 }
 
-TEST(ReadLogCounts, MissingLogIsNothingAndIsNotCreated) {
+// A missing log is nothing and is not created.
+TEST(ReadLogCounts, MissingLog) {
   test::TempDir dir;
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   FileWork work(*fs);

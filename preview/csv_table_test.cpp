@@ -5,7 +5,8 @@
 namespace hg::preview {
 namespace {
 
-TEST(CsvField, QuotesOnlyWhatMustBeQuotedAndDoublesQuotes) {
+// Only what must be quoted is quoted, and quotes are doubled.
+TEST(CsvField, Quoting) {
   struct Case {
     std::string text, field;
   };

@@ -7,7 +7,8 @@
 namespace hg::preview {
 namespace {
 
-TEST(ParseOptions, TakesValuesAttachedOrAsTheNextArgumentAndUniqueAbbreviations) {
+// Values are taken attached or as the next argument, and unique abbreviations too.
+TEST(ParseOptions, ValuesAndAbbreviations) {
   struct Case {
     std::vector<std::string> arguments;
     PreviewOptions options;
@@ -40,7 +41,8 @@ TEST(ParseOptions, TakesValuesAttachedOrAsTheNextArgumentAndUniqueAbbreviations)
   }
 }
 
-TEST(ParseOptions, RefusesWhatIsUnknownAmbiguousOrCannotGoTogether) {
+// What is unknown, ambiguous or cannot go together is refused.
+TEST(ParseOptions, Refusals) {
   struct Case {
     std::vector<std::string> arguments;
     std::string error;
@@ -68,21 +70,24 @@ TEST(ParseOptions, RefusesWhatIsUnknownAmbiguousOrCannotGoTogether) {
   }
 }
 
-TEST(ParseOptions, SlashQuestionMarkAsksForHelpWhereTheSystemUsesIt) {
+// A slash and a question mark ask for help where the system uses them.
+TEST(ParseOptions, SlashQuestionMark) {
   const ParsedOptions parsed = ParseOptions({"/?"}, true);
   EXPECT_EQ(parsed.error, "");
   EXPECT_TRUE(parsed.options.help);
   EXPECT_EQ(ParseOptions({"--", "/?"}, true).error, "unexpected argument '/?'");
 }
 
-TEST(HelpLines, EndWithWhereTheManualIs) {
+// The help lines end with where the manual is.
+TEST(HelpLines, WhereTheManualIs) {
   // Windows has no man: its package puts the manual as text beside the program.
   const bool windows = platform::kDirectorySeparator == '\\';
   EXPECT_EQ(HelpLines().back(),
             windows ? "The manual: hgview.txt beside hgview.exe" : "2 a fault in the command line. See hgview(1).");
 }
 
-TEST(HelpLines, FitTheScreen) {
+// The help lines fit the screen.
+TEST(HelpLines, ScreenWidth) {
   for (const std::string& line : HelpLines()) EXPECT_LT(line.size(), 80u) << line;
 }
 

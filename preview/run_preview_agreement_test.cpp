@@ -110,7 +110,8 @@ std::map<int, std::vector<std::string>> LevelCells(const std::string& listing) {
   return cells;
 }
 
-TEST(AgreementWithHourgate, HourListingIsTheLimitsCtlThatARunInThatHourWrites) {
+// An hour's listing is the LIMITS.CTL that a run in that hour writes.
+TEST(AgreementWithHourgate, HourListing) {
   for (const Setting& setting : kSettings) {
     for (const Moment& moment : kMoments) {
       SCOPED_TRACE(setting.name + " on " + std::to_string(moment.month) + "-" +
@@ -141,7 +142,8 @@ TEST(AgreementWithHourgate, HourListingIsTheLimitsCtlThatARunInThatHourWrites) {
   }
 }
 
-TEST(AgreementWithHourgate, EveryTimeOfTheLevelsTableIsTheOneARunInThatHourWrites) {
+// Every time of the levels table is the one a run in that hour writes.
+TEST(AgreementWithHourgate, LevelsTable) {
   const Moment days[] = {{5, 14, 0}, {5, 31, 0}, {6, 3, 0}, {2, 29, 0}};
   for (const Setting& setting : kSettings) {
     for (const Moment& day : days) {

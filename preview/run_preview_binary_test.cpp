@@ -66,7 +66,8 @@ class HgviewProgram : public ::testing::Test {
   test::TempDir scratch_;
 };
 
-TEST_F(HgviewProgram, ListsAnHourOfTheDirectoryNamedByRaAndChangesNothing) {
+// The program lists an hour of the directory named by RA and changes nothing.
+TEST_F(HgviewProgram, HourOfTheRaDirectory) {
   const test::Snapshot before = board_.Files();
   const ProgramRun run =
       RunHgview(scratch_, {"--month", "5", "--day", "10", "--hour", "21"}, board_.dir().path());
@@ -80,7 +81,8 @@ TEST_F(HgviewProgram, ListsAnHourOfTheDirectoryNamedByRaAndChangesNothing) {
   EXPECT_EQ(board_.Files(), before);
 }
 
-TEST_F(HgviewProgram, TableOfTodayComesFromTheClock) {
+// The table of today comes from the clock.
+TEST_F(HgviewProgram, TableOfToday) {
   const ProgramRun run = RunHgview(scratch_, {"--dir", board_.dir().path()}, std::nullopt);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -88,14 +90,16 @@ TEST_F(HgviewProgram, TableOfTodayComesFromTheClock) {
   EXPECT_NE(run.out.find(" 21      70  "), std::string::npos) << run.out;
 }
 
-TEST_F(HgviewProgram, HelpGoesToStandardOutput) {
+// Help goes to standard output.
+TEST_F(HgviewProgram, Help) {
   const ProgramRun run = RunHgview(scratch_, {"--help"}, std::nullopt);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.starts_with("Usage: hgview ")) << run.out;
   EXPECT_EQ(run.err, "");
 }
 
-TEST_F(HgviewProgram, FaultsGoToStandardErrorWithTheirStatus) {
+// Faults go to standard error, with their status.
+TEST_F(HgviewProgram, Faults) {
   const ProgramRun usage = RunHgview(scratch_, {"--hour", "24"}, board_.dir().path());
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.out, "");

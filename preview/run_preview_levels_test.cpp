@@ -30,9 +30,10 @@ std::string Heading(const Board& board) {
   return "HOURGATE levels on May 14 in " + board.dir().path() + "\n";
 }
 
+// Five lines show each line's time at every hour.
 // The README's board: HOURGATE acted at 13:05 on May 14, weekly in range 1 with the K-byte
 // words recomputed, and every day so far had the same calls per hour.
-TEST(LevelsTable, FiveLinesShowEachLinesTimeAtEveryHour) {
+TEST(LevelsTable, FiveLines) {
   Board board;
   board.WriteControl({.period = 1,
                       .range = 1,
@@ -100,7 +101,7 @@ TEST(LevelsTable, FiveLinesShowEachLinesTimeAtEveryHour) {
 
 // Twelve lines: ten columns fit, the other two follow in a block of their own. Repeated and
 // empty levels keep their columns; a long one is cut to the column's width.
-TEST(LevelsTable, MoreLinesThanFitContinueInBlocksBelow) {
+TEST(LevelsTable, TwelveLines) {
   Board board;
   board.WriteControl({.period = 3, .range = 2, .lastMonth = 5, .lastDay = 1, .lastHour = 20});
   board.WriteLimits({"10 30 100", "20 45", "20 50", "50 60", "100 90", "", "150 100", "200 110",
@@ -229,7 +230,8 @@ TEST_F(CsvTables, DayTable) {
             "23,,0,0,48\n");
 }
 
-TEST_F(CsvTables, LevelsTableHeadsEachColumnWithTheLevelAsTheFileHasIt) {
+// The levels table heads each column with the level as the file has it.
+TEST_F(CsvTables, LevelsTable) {
   const ViewRun run = RunView(board_, {"--levels", "--csv"}, kMay14);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -267,7 +269,8 @@ class CrLfConsole : public test::RecordingConsole {
   void EmitLineEnd() override { Emit("\r\n"); }
 };
 
-TEST_F(CsvTables, RowsEndInALineFeedWhateverTheConsoleEndsLinesWith) {
+// Rows end in a line feed, whatever the console ends lines with.
+TEST_F(CsvTables, RowEnds) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--csv"}, std::vector<std::string>{"--csv", "--levels"}}) {
     CrLfConsole console;

@@ -53,7 +53,8 @@ class Example : public ::testing::Test {
   Board board_;
 };
 
-TEST_F(Example, TableOfTodayMarksTheNextActingHour) {
+// The table of today marks the next acting hour.
+TEST_F(Example, TableOfToday) {
   const ViewRun run = RunView(board_, {}, kNow);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -99,7 +100,8 @@ TEST_F(Example, TableOfTodayMarksTheNextActingHour) {
                 "the LIMITS.CTL that a run in hour H writes.\n");
 }
 
-TEST_F(Example, HourListingShowsEachLineBelowItsLineOfLimitsOld) {
+// The hour's listing shows each line below its line of LIMITS.OLD.
+TEST_F(Example, HourListing) {
   // June 3: the month has changed, so the days are 3 and the 31 of May less index 1.
   const ViewRun run = RunView(board_, {"--month", "6", "--day=3", "--hour", "20"}, kNow);
   EXPECT_EQ(run.status, 0);
@@ -133,7 +135,8 @@ TEST_F(Example, HourListingShowsEachLineBelowItsLineOfLimitsOld) {
                 "  LIMITS.CTL  \n");
 }
 
-TEST_F(Example, HourListingNamesTheFloorThatKeptALine) {
+// The hour's listing names the floor that kept a line.
+TEST_F(Example, FloorThatKeptALine) {
   const ViewRun run = RunView(board_, {"--hour", "20"}, kNow);  // today: change -8
   EXPECT_EQ(run.status, 0);
   const std::string listing = run.out.substr(run.out.find("Hour 20"));
@@ -159,8 +162,9 @@ TEST_F(Example, HourListingNamesTheFloorThatKeptALine) {
             "  LIMITS.CTL  \n");
 }
 
+// The floor of a line below a blank line is named.
 // The floor passes over a line without words to the nearest line above with words.
-TEST(HourListing, TheFloorOfALineBelowABlankLineIsNamed) {
+TEST(HourListing, FloorBelowABlankLine) {
   Board board;
   PrepareExample(board);
   board.WriteLimits({"10 60", " \t", "20 50"});
@@ -171,7 +175,8 @@ TEST(HourListing, TheFloorOfALineBelowABlankLineIsNamed) {
       << run.out;
 }
 
-TEST_F(Example, HourOfTheLastChangeDoesNothing) {
+// The hour of the last change does nothing.
+TEST_F(Example, HourOfTheLastChange) {
   const ViewRun run = RunView(board_, {"--hour", "10", "--day", "20"}, kNow);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
@@ -180,7 +185,8 @@ TEST_F(Example, HourOfTheLastChangeDoesNothing) {
                 "last change. LIMITS.CTL stays as it is until a run in another hour has acted.\n");
 }
 
-TEST(HourListing, KbyteWordsFollowTheNewTimeAndControlCharactersShowAsCarets) {
+// The K-byte words follow the new time, and control characters show as carets.
+TEST(HourListing, KbyteWordsAndCarets) {
   Board board;
   ControlSettings settings = ExampleSettings();
   settings.range = 5;  // no change at any hour
@@ -205,7 +211,7 @@ TEST(HourListing, KbyteWordsFollowTheNewTimeAndControlCharactersShowAsCarets) {
 }
 
 // Every acting run refuses a LIMITS.OLD with no level, so hgview shows no listing of it.
-TEST(HourListing, LimitsOldWithNoLevelFailsAsEveryRunDoes) {
+TEST(HourListing, LimitsOldWithNoLevel) {
   for (const std::vector<std::string>& lines : {std::vector<std::string>{}, std::vector<std::string>{"", " \t"}}) {
     Board board;
     PrepareExample(board);
@@ -220,7 +226,8 @@ TEST(HourListing, LimitsOldWithNoLevelFailsAsEveryRunDoes) {
   }
 }
 
-TEST(DayTable, DeleteSwitchOnCountsTimelogOldAloneAndNeedsNoTimelogBbs) {
+// With the delete switch on, TIMELOG.OLD alone counts and no TIMELOG.BBS is needed.
+TEST(DayTable, DeleteSwitchOn) {
   Board board;
   ControlSettings settings = ExampleSettings();
   settings.deleteSwitch = 1;
@@ -239,7 +246,8 @@ TEST(DayTable, DeleteSwitchOnCountsTimelogOldAloneAndNeedsNoTimelogBbs) {
   }
 }
 
-TEST(DayTable, MarksTheNextActingHourOnlyInTodaysTable) {
+// The next acting hour is marked only in today's table.
+TEST(DayTable, NextActingHour) {
   struct Case {
     LocalTime now;
     std::vector<std::string> arguments;
@@ -264,7 +272,8 @@ TEST(DayTable, MarksTheNextActingHourOnlyInTodaysTable) {
   }
 }
 
-TEST(DayTable, NoHourLeftAfterTheLastHourWasActedIn) {
+// No hour is left after the last hour was acted in.
+TEST(DayTable, NoHourLeft) {
   Board board;
   ControlSettings settings = ExampleSettings();
   settings.lastHour = 23;
@@ -275,7 +284,8 @@ TEST(DayTable, NoHourLeftAfterTheLastHourWasActedIn) {
             std::string::npos);
 }
 
-TEST(Directory, FromDirElseFromRaEndedWithASeparator) {
+// The directory comes from --dir, else from RA, ended with a separator.
+TEST(Directory, DirElseRa) {
   Board board;
   PrepareExample(board);
   std::string bare = board.dir().path();
@@ -288,7 +298,8 @@ TEST(Directory, FromDirElseFromRaEndedWithASeparator) {
   EXPECT_TRUE(RunView(board, board.fs(), bare_ra, {}, kNow).out.starts_with(heading));
 }
 
-TEST(Directory, FilesAreFoundWhateverTheCaseOfTheirNames) {
+// Files are found whatever the case of their names.
+TEST(Directory, CaseOfFileNames) {
   Board board;
   PrepareExample(board);
   const ViewRun upper = RunView(board, {"--hour", "20"}, kNow);
@@ -302,7 +313,8 @@ TEST(Directory, FilesAreFoundWhateverTheCaseOfTheirNames) {
   EXPECT_EQ(lower.out, upper.out);
 }
 
-TEST(Options, HelpAndVersionGoToTheConsoleAndReadNoFile) {
+// Help and version go to the console and read no file.
+TEST(Options, HelpAndVersion) {
   Board board;  // empty: nothing to read
   const test::MapEnvironment none;
   const ViewRun help = RunView(board, board.fs(), none, {"--help"}, kNow);
@@ -321,7 +333,8 @@ TEST(Options, HelpAndVersionGoToTheConsoleAndReadNoFile) {
   EXPECT_EQ(version.err, "");
 }
 
-TEST(Options, FaultsAreNamedOnTheErrorConsoleWithStatus2) {
+// Faults are named on the error console, with status 2.
+TEST(Options, Faults) {
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
@@ -355,7 +368,8 @@ TEST(Options, FaultsAreNamedOnTheErrorConsoleWithStatus2) {
   }
 }
 
-TEST(Options, NoDirectoryAtAllIsAFaultOfTheCommandLine) {
+// No directory at all is a fault of the command line.
+TEST(Options, NoDirectoryAtAll) {
   Board board;
   PrepareExample(board);
   for (const test::MapEnvironment& environment : {test::MapEnvironment(), EnvironmentWith("RA", "")}) {
@@ -389,7 +403,8 @@ ControlSettings With(std::function<void(ControlSettings&)> change) {
 
 class FaultTable : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(FaultTable, NamesTheFileAndTheReasonWithStatus1InBothListings) {
+// A fault names the file and the reason, with status 1, in both listings.
+TEST_P(FaultTable, FileAndReason) {
   const FaultCase& row = GetParam();
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, std::vector<std::string>{"--hour", "14"}}) {
@@ -464,11 +479,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "TIMELOG.OLD", "injected fault"},
         FaultCase{"UnreadableLimitsOld", [](Board&) {}, FailOn("read", "LIMITS.OLD"), "LIMITS.OLD",
                   "injected fault"},
-        FaultCase{"TimelogBbsFailsToClose", [](Board&) {}, FailOn("close", "TIMELOG.BBS"),
+        FaultCase{"TimelogBbsClose", [](Board&) {}, FailOn("close", "TIMELOG.BBS"),
                   "TIMELOG.BBS", "injected fault"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(Directory, BoardNeverSetUpIsSentToHgsetupAndAMissingDirectoryIsNot) {
+// A board never set up is sent to hgsetup, and a missing directory is not.
+TEST(Directory, BoardNeverSetUp) {
   Board board;
   PrepareExample(board);
   Remove(board, "HOURGATE.CTL");
@@ -505,7 +521,8 @@ std::string WithNotes(const std::string& listing, const std::string& notes) {
   return listing.substr(0, settings_end) + notes + listing.substr(settings_end);
 }
 
-TEST(MissingLogs, CountAsTheEmptyLogsARunCreatesWithANoteUnderTheSettings) {
+// Missing logs count as the empty logs a run creates, with a note under the settings.
+TEST(MissingLogs, EmptyLogsWithANote) {
   const std::string old_note =
       "TIMELOG.OLD  missing: a run creates it empty and counts no calls from it";
   const std::string bbs_note =
@@ -557,7 +574,7 @@ TEST(MissingLogs, CountAsTheEmptyLogsARunCreatesWithANoteUnderTheSettings) {
 
 // What a run notes on standard error and reads on through, hgview notes the same way beside
 // every listing; a log padded with the zeros it is read with shows the same listings.
-TEST(Notes, AShortLogIsNotedBesideEveryListing) {
+TEST(Notes, ShortLog) {
   const std::string whole = ActivityBytes({{3, 7}, {9, 19}, {14, 42}}, "05-14-24 ");
   const std::vector<std::vector<std::string>> listings = {
       {}, {"--hour", "14"}, {"--levels"}, {"--csv"}, {"--levels", "--csv"}};
@@ -588,7 +605,8 @@ TEST(Notes, AShortLogIsNotedBesideEveryListing) {
   }
 }
 
-TEST(Notes, AnOddTimeWordIsNotedBesideEveryListingThatRewritesTheLimits) {
+// An odd time word is noted beside every listing that rewrites the limits.
+TEST(Notes, OddTimeWord) {
   Board odd;
   PrepareExample(odd);
   odd.WriteLimits({"10 60", "20 3O"});
@@ -615,7 +633,8 @@ TEST(Notes, AnOddTimeWordIsNotedBesideEveryListingThatRewritesTheLimits) {
   }
 }
 
-TEST(ReadOnly, OnlyOpensForReadingReadsAndCloses) {
+// hgview only opens for reading, reads and closes.
+TEST(ReadOnly, OperationsOfAView) {
   struct Case {
     int16_t deleteSwitch;
     std::vector<std::string> arguments;

@@ -48,7 +48,8 @@ std::string UsageText() {
   return text + ManualLine("hgsetup") + "\n";
 }
 
-TEST(HgsetupCommandLine, HelpAndVersionTouchNoFileAndAskNothing) {
+// Help and version touch no file and ask nothing.
+TEST(HgsetupCommandLine, HelpAndVersion) {
   test::TempDir dir;
   dir.Write("LIMITS.CTL", "10 60\r\n");
   const std::string version = VersionLine("hgsetup") + "\n" + std::string(kLicenceLine) + "\n";
@@ -66,7 +67,8 @@ TEST(HgsetupCommandLine, HelpAndVersionTouchNoFileAndAskNothing) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"LIMITS.CTL"});
 }
 
-TEST(HgsetupCommandLine, OtherArgumentsAreIgnored) {
+// Other arguments are ignored.
+TEST(HgsetupCommandLine, OtherArguments) {
   for (const Arguments& arguments : {Arguments{"-R"}, Arguments{"C:\\RA", "--version"}}) {
     test::TempDir dir;
     dir.Write("LIMITS.CTL", "10 60\r\n");
@@ -77,7 +79,8 @@ TEST(HgsetupCommandLine, OtherArgumentsAreIgnored) {
   }
 }
 
-TEST(HgsetupUsage, NamesWhatItDoesTheRaVariableAndTheFiles) {
+// The usage names what setup does, the RA variable and the files.
+TEST(HgsetupUsage, PurposeRaVariableAndFiles) {
   const std::string text = UsageText();
   for (const char* needed : {"Usage: hgsetup", "RA environment variable", "timelog.bbs", "timelog.old",
                              "limits.ctl", "limits.old", "hourgate.ctl", "--version"}) {

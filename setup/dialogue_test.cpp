@@ -47,7 +47,8 @@ const std::string kDeleteScreen =
 const std::string kMonthScreen = "ENTER TODAYS MONTH 1 - 12 : ";
 const std::string kDayScreen = "ENTER TODAYS DATE 1 - 31 : ";
 
-TEST(SetupDialogueTest, RefusedAnswersRepeatTheirScreenUnderOneErrorLine) {
+// Refused answers repeat their screen under one error line.
+TEST(SetupDialogueTest, RefusedAnswers) {
   test::RecordingConsole console({"ra", "0", "3", "5", "4", "2", "1", "-1", "1", "13", "0", "12", "32", "31"});
   const SetupAnswers answers = SetupDialogue(console);
 
@@ -143,7 +144,8 @@ TEST(SetupDialogueTest, AnswerToValue) {
   }
 }
 
-TEST(AskRaDirectoryTest, EndsTheAnswerWithASeparatorAndAsksAgainWhenEmpty) {
+// The answer is ended with a separator, and asked again when empty.
+TEST(AskRaDirectoryTest, SeparatorAndEmptyAnswer) {
   struct Case {
     std::vector<std::string> typed;
     std::string directory;
@@ -179,7 +181,8 @@ TEST(AskChoiceTest, AnyRangeAndScreenFromItsDescription) {
             "pick\n\n? 0\n" + test::kClear + "bad\npick\n\n? -3\n" + test::kClear + "bad\npick\n\n? -1.5\n");
 }
 
-TEST(SetupDialogueTest, EndedInputFailsWhereverItEnds) {
+// Ended input fails wherever it ends.
+TEST(SetupDialogueTest, EndedInput) {
   for (size_t given = 0; given <= 6; ++given) {
     std::vector<std::string> typed = {"ra", "1", "0", "0", "0", "1"};
     typed.resize(given);

@@ -50,7 +50,8 @@ class InitialiseFilesTest : public ::testing::Test {
   std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
 };
 
-TEST_F(InitialiseFilesTest, RecordOfTimelogBbsReplacesTheFirst71BytesOfTimelogOld) {
+// The record of TIMELOG.BBS replaces the first 71 bytes of TIMELOG.OLD.
+TEST_F(InitialiseFilesTest, RecordCopy) {
   struct Case {
     const char* name;
     std::optional<std::string> timelogBbs;
@@ -77,7 +78,8 @@ TEST_F(InitialiseFilesTest, RecordOfTimelogBbsReplacesTheFirst71BytesOfTimelogOl
   }
 }
 
-TEST_F(InitialiseFilesTest, LimitsCtlIsCopiedLineByLineEachEndedByCrLf) {
+// LIMITS.CTL is copied line by line, each line ended by CR LF.
+TEST_F(InitialiseFilesTest, LimitsCtlCopy) {
   struct Case {
     std::string limitsCtl;
     std::string limitsOld;
@@ -105,7 +107,7 @@ TEST_F(InitialiseFilesTest, LimitsCtlIsCopiedLineByLineEachEndedByCrLf) {
 // HOURGATE refuses a LIMITS.OLD with no level, or with more lines than a 16-bit count holds:
 // setup does not make one. TIMELOG.OLD is already refreshed; LIMITS.OLD and the control
 // file stay as they were.
-TEST_F(InitialiseFilesTest, LimitsCtlWithNoLevelOrTooManyLinesIsRefused) {
+TEST_F(InitialiseFilesTest, RefusedLimitsCtl) {
   std::string most;
   for (int i = 0; i < 32767; ++i) most += "10 30\r\n";
   struct Case {
@@ -153,7 +155,7 @@ TEST_F(InitialiseFilesTest, LimitsCtlWithNoLevelOrTooManyLinesIsRefused) {
 
 // No HOURGATE.TXT tells which change made LIMITS.CTL, so it is copied; the control file
 // starts again whatever it held.
-TEST_F(InitialiseFilesTest, SecondSetupWithoutAReportCopiesLimitsCtlAndStartsAfresh) {
+TEST_F(InitialiseFilesTest, SecondSetupWithoutAReport) {
   const std::string rewritten = "10  30 100 200 400 800 1600 \r\n20  44 200 400 800 1600 3200  5\r\n";
   dir_.Write("LIMITS.CTL", rewritten);
   dir_.Write("LIMITS.OLD", "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200 5\r\n");
@@ -171,14 +173,16 @@ TEST_F(InitialiseFilesTest, SecondSetupWithoutAReportCopiesLimitsCtlAndStartsAfr
   EXPECT_EQ(dir_.Names(), (Names{"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD"}));
 }
 
-TEST_F(InitialiseFilesTest, FilesSetupCreatesAreNamedInLowerCase) {
+// The files setup creates are named in lower case.
+TEST_F(InitialiseFilesTest, LowerCaseNames) {
   dir_.Write("LIMITS.CTL", "10 30\r\n");
   Initialise();
   EXPECT_EQ(dir_.Names(), (Names{"LIMITS.CTL", "hourgate.ctl", "limits.old", "timelog.bbs", "timelog.old"}));
   EXPECT_EQ(dir_.Read("hourgate.ctl"), kAnswersControl);
 }
 
-TEST_F(InitialiseFilesTest, StageNamesTheOperationUnderWay) {
+// The stage names the operation under way.
+TEST_F(InitialiseFilesTest, StageOfEachOperation) {
   dir_.Write("limits.ctl", "10 30\r\n20 60\r\n");
   test::FaultyFileSystem faulty(*fs_, [](const std::string& op, const std::string&) { return op == "rename"; });
   FileWork work(faulty);
@@ -188,7 +192,7 @@ TEST_F(InitialiseFilesTest, StageNamesTheOperationUnderWay) {
 }
 
 // A failure with no file of its own names the file of the stage in force.
-TEST(HandleSetupFailureTest, FailureWithoutAFileNamesTheStagesFile) {
+TEST(HandleSetupFailureTest, FailureWithoutAFile) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   FileWork work(*fs);
   work.Enter(kReadLimitsCtl, "/bbs/ra/Limits.Ctl");
@@ -198,7 +202,8 @@ TEST(HandleSetupFailureTest, FailureWithoutAFileNamesTheStagesFile) {
   EXPECT_EQ(console.errors(), "hgsetup: /bbs/ra/Limits.Ctl: disk gone\n");
 }
 
-TEST(HandleSetupFailureTest, DropsAFileBeingWritten) {
+// A file being written is dropped.
+TEST(HandleSetupFailureTest, FileBeingWritten) {
   test::TempDir dir;
   dir.Write("hourgate.ctl", "previous");
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();

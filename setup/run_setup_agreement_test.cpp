@@ -61,7 +61,8 @@ void SetUpAndRun(Board& board, const std::string& limits_ctl) {
   ASSERT_EQ(board.Run(At(5, 14, 14, 5)).status, 0);
 }
 
-TEST(SetupThenMaintenance, LineFeedOnlyLimitsAreCopiedAndRewrittenLineByLine) {
+// Limits ended by line feeds alone are copied and rewritten line by line.
+TEST(SetupThenMaintenance, LineFeedOnlyLimits) {
   const std::string rewritten = CrLf({"10  78 100 200 400 800 1600 ", "20  93 200 400 800 1600 3200 ",
                                       "30  108 300 600 1200 2400 4800 ", "40  123 400 800 1600 3200 6400 ",
                                       "50  138 500 1000 2000 4000 8000 ", "60  168 600 1200 2400 4800 9600 ",
@@ -79,7 +80,7 @@ TEST(SetupThenMaintenance, LineFeedOnlyLimitsAreCopiedAndRewrittenLineByLine) {
 // Setting up again to change a setting keeps LIMITS.OLD when LIMITS.CTL is, line for line,
 // HOURGATE's last rewrite of it; any other LIMITS.CTL, a hand-made one that looks alike
 // included, becomes the new pristine copy.
-TEST(SetupAgain, KeepsLimitsOldOnlyWhenLimitsCtlIsTheLastRewrite) {
+TEST(SetupAgain, LastRewrite) {
   const std::vector<std::string> one_level = {"10 60 100 200 400 800 1600"};
   struct Case {
     std::string name;
@@ -139,7 +140,7 @@ TEST(SetupAgain, KeepsLimitsOldOnlyWhenLimitsCtlIsTheLastRewrite) {
 
 // The look for the last rewrite is no step of the setup: when HOURGATE.TXT or limits.old
 // cannot be read, there is nothing to compare with and the copy is made.
-TEST(SetupAgain, AFailingLookLeavesTheCopyAsItWas) {
+TEST(SetupAgain, FailingLook) {
   for (const char* unreadable : {"HOURGATE.TXT", "limits.old"}) {
     SCOPED_TRACE(unreadable);
     Board board;
@@ -160,7 +161,7 @@ TEST(SetupAgain, AFailingLookLeavesTheCopyAsItWas) {
 
 // A limits.old that HOURGATE could not rewrite gives setup nothing to compare with: the
 // copy is made, with no failure.
-TEST(SetupAgain, CopiesOverALimitsOldThatNoRunCouldRewrite) {
+TEST(SetupAgain, LimitsOldNoRunCouldRewrite) {
   Board board;
   board.Write("LIMITS.OLD", CrLf({"10 40000 100 200 400 800 1600"}));
   board.Write("HOURGATE.TXT", "banner\r\n\r\naverage\r\n\r\nNo Change to Limits.ctl Using Range 48 \r\n");

@@ -75,7 +75,8 @@ const std::string kCompletion =
 
 const std::string kInputEnded = "HGSETUP: input ended before setup was complete\n";
 
-TEST(HgsetupBinaryTest, ScriptedAnswersSetUpABoard) {
+// Scripted answers set up a board.
+TEST(HgsetupBinaryTest, ScriptedAnswers) {
   test::TempDir dir;
   dir.Write("LIMITS.CTL", "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200");
   dir.Write("TIMELOG.BBS", std::string(71, '\x01'));
@@ -91,7 +92,7 @@ TEST(HgsetupBinaryTest, ScriptedAnswersSetUpABoard) {
 
 // A LIMITS.CTL that HOURGATE would refuse as LIMITS.OLD is not copied: the board keeps the
 // pristine copy and the settings it had.
-TEST(HgsetupBinaryTest, LimitsCtlWithNoLevelOrTooManyLinesIsRefused) {
+TEST(HgsetupBinaryTest, RefusedLimitsCtl) {
   struct Case {
     std::string limitsCtl;
     std::string reason;
@@ -119,7 +120,7 @@ TEST(HgsetupBinaryTest, LimitsCtlWithNoLevelOrTooManyLinesIsRefused) {
 
 // Setting a board up again after hourgate has acted keeps the pristine copy; a LIMITS.CTL
 // that the sysop changed, even by one byte, is copied.
-TEST(HgsetupBinaryTest, SettingUpAgainKeepsLimitsOldWhenLimitsCtlIsHourgatesLastRewrite) {
+TEST(HgsetupBinaryTest, SettingUpAgain) {
   const std::string limits_old = "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200\r\n";
   for (const bool changed : {false, true}) {
     test::TempDir dir;
@@ -147,7 +148,8 @@ TEST(HgsetupBinaryTest, SettingUpAgainKeepsLimitsOldWhenLimitsCtlIsHourgatesLast
   }
 }
 
-TEST(HgsetupBinaryTest, HelpAndVersionEndAtOnceWithoutTheDialogue) {
+// Help and version end at once, without the dialogue.
+TEST(HgsetupBinaryTest, HelpAndVersion) {
   std::string usage;
   for (std::string_view line : hg::setup::kSetupUsage) usage += std::string(line) + "\n";
   usage += hg::ManualLine("hgsetup") + "\n";
@@ -174,7 +176,8 @@ TEST(HgsetupBinaryTest, HelpAndVersionEndAtOnceWithoutTheDialogue) {
   }
 }
 
-TEST(HgsetupBinaryTest, UnfinishedSetupEndsWithStatusOne) {
+// An unfinished setup ends with status 1.
+TEST(HgsetupBinaryTest, UnfinishedSetup) {
   struct Case {
     const char* name;
     bool withLimitsCtl;
@@ -214,9 +217,10 @@ std::string ScreensUntilPrompt(const std::string& directory, size_t count) {
   return screens.substr(0, end);
 }
 
+// Input ending at any prompt ends with status 1.
 // Input that ends at a prompt, or standard input closed, stops the dialogue there with one
 // line; no file is touched. (Input ending at the day prompt is the case above.)
-TEST(HgsetupBinaryTest, InputEndingAtAnyPromptEndsWithStatusOne) {
+TEST(HgsetupBinaryTest, InputEndingAtAPrompt) {
   test::TempDir dir;
   dir.Write("LIMITS.CTL", "10 30\r\n");
   const std::string answers = Answers(dir.path());
@@ -248,7 +252,7 @@ TEST(HgsetupBinaryTest, InputEndingAtAnyPromptEndsWithStatusOne) {
 // record that TIMELOG.OLD takes in place: a write the limit cuts short leaves what fitted.
 // The record comes first and is longer than the control file, so the limit never reaches
 // the control file.
-TEST(HgsetupFullDisk, EveryFileIsLeftWhole) {
+TEST(HgsetupFullDisk, FileSizeLimit) {
   const std::string limits =
       "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200\r\n30 90 300 600 1200 2400 4800\r\n";
   const std::string record(71, '\x01');
@@ -290,9 +294,10 @@ TEST(HgsetupFullDisk, EveryFileIsLeftWhole) {
   }
 }
 
+// An ordinary user's read-only file is refused at its open.
 // An ordinary user may not write a read-only file in place, so setup may not replace it;
 // the record copied into timelog.old before it stays copied.
-TEST(HgsetupBinaryTest, AnOrdinaryUsersReadOnlyFileIsRefusedAtItsOpen) {
+TEST(HgsetupBinaryTest, OrdinaryUsersReadOnlyFile) {
   struct Case {
     const char* name;
     std::string message;

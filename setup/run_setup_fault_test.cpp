@@ -101,7 +101,8 @@ FileMap LargeStart() {
 
 class RunSetupFaultTest : public ::testing::TestWithParam<FileMap> {};
 
-TEST_P(RunSetupFaultTest, EveryOperationFailsUnderItsStage) {
+// Every operation fails under its stage.
+TEST_P(RunSetupFaultTest, EveryOperation) {
   const FileMap& start = GetParam();
   const FaultRun clean = test::RunWithFault(start, 0, RunSetupOver);
   ASSERT_EQ(clean.status, 0);

@@ -123,7 +123,8 @@ class RunSetupTest : public ::testing::Test {
   std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
 };
 
-TEST_F(RunSetupTest, CompleteSetupEndsOnTheCompletionScreen) {
+// A complete setup ends on the completion screen.
+TEST_F(RunSetupTest, CompleteSetup) {
   test::RecordingConsole console(Answers(TypedDirectory(dir_)));
 
   EXPECT_EQ(RunSetupWith(*fs_, console), 0);
@@ -135,7 +136,8 @@ TEST_F(RunSetupTest, CompleteSetupEndsOnTheCompletionScreen) {
   EXPECT_EQ(dir_.Read("TIMELOG.BBS"), kTimelogBbs);
 }
 
-TEST(RunSetupFailureTest, EachFailingOperationEndsWithItsMessageAndLeavesLaterFilesUnchanged) {
+// Each failing operation ends with its message and leaves later files unchanged.
+TEST(RunSetupFailureTest, EachFailingOperation) {
   struct Row {
     const char* operation;  // the start of the failing operation's name
     const char* file;       // the file it fails on, in lower case
@@ -183,7 +185,8 @@ TEST(RunSetupFailureTest, EachFailingOperationEndsWithItsMessageAndLeavesLaterFi
   }
 }
 
-TEST_F(RunSetupTest, MissingLimitsCtlFailsAfterTheRecordCopy) {
+// A missing LIMITS.CTL fails after the record copy.
+TEST_F(RunSetupTest, MissingLimitsCtl) {
   std::filesystem::remove(dir_ / "LIMITS.CTL");
   test::RecordingConsole console(Answers(TypedDirectory(dir_)));
 
@@ -195,7 +198,8 @@ TEST_F(RunSetupTest, MissingLimitsCtlFailsAfterTheRecordCopy) {
   EXPECT_EQ(dir_.Read("HOURGATE.CTL"), kPreviousControl);
 }
 
-TEST_F(RunSetupTest, MissingRaDirectoryFailsAtTheFirstOpenAndCreatesNothing) {
+// A missing RA directory fails at the first open and creates nothing.
+TEST_F(RunSetupTest, MissingRaDirectory) {
   const std::string missing = dir_ / "missing";
   test::RecordingConsole console(Answers(missing));
 
@@ -204,7 +208,8 @@ TEST_F(RunSetupTest, MissingRaDirectoryFailsAtTheFirstOpenAndCreatesNothing) {
   EXPECT_EQ(dir_.Names(), kBoardNames);
 }
 
-TEST_F(RunSetupTest, RaDirectoryThatIsAFileOrEndsInABlankFailsAtTheFirstOpen) {
+// An RA directory that is a file or ends in a blank fails at the first open.
+TEST_F(RunSetupTest, FileOrTrailingBlank) {
   dir_.Write("ra-file", "not a directory");
   // A quoted answer keeps its trailing blank, which then names another directory.
   const std::string typed[] = {dir_ / "ra-file", "\"" + TypedDirectory(dir_) + " \""};
@@ -220,7 +225,8 @@ TEST_F(RunSetupTest, RaDirectoryThatIsAFileOrEndsInABlankFailsAtTheFirstOpen) {
   }
 }
 
-TEST_F(RunSetupTest, EndedInputEndsWithOneLineAndTouchesNoFile) {
+// Ended input ends with one line and touches no file.
+TEST_F(RunSetupTest, EndedInput) {
   const std::string ended = "HGSETUP: input ended before setup was complete\n";
   std::vector<std::string> untilDay = Answers(TypedDirectory(dir_));
   untilDay.pop_back();
@@ -244,7 +250,8 @@ TEST_F(RunSetupTest, EndedInputEndsWithOneLineAndTouchesNoFile) {
   }
 }
 
-TEST_F(RunSetupTest, LockHeldByAnotherRunEndsAfterTheDialogueTouchingNoFile) {
+// A lock held by another run ends setup after the dialogue, touching no file.
+TEST_F(RunSetupTest, LockHeldByAnotherRun) {
   test::LockHeldElsewhere held(*fs_);
   test::RecordingConsole console(Answers(TypedDirectory(dir_)));
 
