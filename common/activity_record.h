@@ -44,7 +44,7 @@ template <typename Stage>
 void CopyActivityRecord(FileWork<Stage>& work, const std::string& source, const std::string& destination,
                         const RecordCopyStages<Stage>& stages) {
   ByteFile& from = work.At(stages.openSource).OpenUpdate(source);
-  ByteFile& to = work.At(stages.openDestination).OpenUpdate(destination);
+  ByteFile& to = work.At(stages.openDestination).OpenUpdate(destination, UpdateUse::kWrites);
   work.At(stages.read);
   const ActivityRecord record = ReadActivityRecord(from);
   work.At(stages.write);

@@ -14,8 +14,8 @@ bool BoardLock::Take(FileTable& files, const std::string& path, std::chrono::mil
   const std::string actual = files.Resolve(path);
   FileHandle handle = -1;
   // A lock file the user may only read still takes the lock.
-  IoStatus status = fs.Open(actual, Access::kReadWrite, true, handle);
-  if (!status.ok()) status = fs.Open(actual, Access::kRead, false, handle);
+  IoStatus status = fs.Open(actual, Access::kReadWrite, {.create = true, .fallBack = true}, handle);
+  if (!status.ok()) status = fs.Open(actual, Access::kRead, {}, handle);
   if (!status.ok()) FailOn(actual, status.error);
   files.NoteCreated(actual);
   fs_ = &fs;

@@ -19,12 +19,12 @@ IoStatus FileSystemWrapper::List(const std::string& directory, std::vector<std::
   return target_.List(directory, names);
 }
 
-IoStatus FileSystemWrapper::Open(const std::string& path, Access access, bool create,
+IoStatus FileSystemWrapper::Open(const std::string& path, Access access, OpenMode mode,
                                  FileHandle& handle) {
   static const char* const kNames[] = {"open-read", "open-write", "open-update"};
   std::string fault = Intercept(kNames[static_cast<int>(access)], path);
   if (!fault.empty()) return {fault};
-  IoStatus status = target_.Open(path, access, create, handle);
+  IoStatus status = target_.Open(path, access, mode, handle);
   if (status.ok()) paths_.emplace_back(handle, path);
   return status;
 }

@@ -57,8 +57,8 @@ std::optional<std::string> GetEnvironmentVariable(const std::string& name) {
 
 namespace {
 
-IoStatus LastError() { return {std::strerror(errno)}; }
-IoStatus ErrorOf(int code) { return {std::strerror(code)}; }
+IoStatus ErrorOf(int code) { return {std::strerror(code), static_cast<uint32_t>(code)}; }
+IoStatus LastError() { return ErrorOf(errno); }
 
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -152,7 +152,8 @@ class PosixFileSystem : public FileSystem {
     return status;
   }
 
-  IoStatus Open(const std::string& path, Access access, bool create, FileHandle& handle) override {
+  // Nothing holds a file against an open here: the mode's waiting does not apply.
+  IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
     int flags = O_RDWR;
     if (access == Access::kRead) flags = O_RDONLY;
     if (access == Access::kWrite) flags = O_WRONLY;
@@ -160,7 +161,7 @@ class PosixFileSystem : public FileSystem {
     // The file is there, as it nearly always is; else it is made, and a file made here is
     // told apart from one made at the same moment by someone else.
     IoStatus status = OpenRegular(path, flags, fd);
-    if (!status.ok() && create) {
+    if (!status.ok() && mode.create) {
       if (OpenRegular(path, flags | O_CREAT | O_EXCL, fd).ok()) {
         GiveToDirectoryOwner(fd, path);
         status = {};
