@@ -299,5 +299,6 @@ class PosixFileSystem : public FileSystem {
 }  // namespace
 
 std::unique_ptr<FileSystem> MakeRealFileSystem() { return std::make_unique<PosixFileSystem>(); }
+std::unique_ptr<FileSystem> MakeRealFileSystem(WaitClock&) { return MakeRealFileSystem(); }
 
 }  // namespace hg::platform
