@@ -30,16 +30,17 @@ std::unique_ptr<FILE, int (*)(FILE*)> InputFile(const std::string& bytes) {
 }
 
 // In the child, between fork and exec: only calls that are safe there.
-[[noreturn]] void StartChild(const ProgramStart& start, int input, int output_pipe[2], char* const argv[],
-                             char* const envp[]) {
+[[noreturn]] void StartChild(const ProgramStart& start, int input, int output_pipe[2], int errors,
+                             char* const argv[], char* const envp[]) {
   if (input >= 0) {
     if (dup2(input, STDIN_FILENO) < 0) _exit(127);
   } else {
     close(STDIN_FILENO);
   }
-  if (dup2(output_pipe[1], STDOUT_FILENO) < 0) _exit(127);
+  if (dup2(output_pipe[1], STDOUT_FILENO) < 0 || dup2(errors, STDERR_FILENO) < 0) _exit(127);
   close(output_pipe[0]);
   close(output_pipe[1]);
+  close(errors);
   if (start.fileSizeLimit) {
     signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across exec
     const rlimit limit{static_cast<rlim_t>(*start.fileSizeLimit), static_cast<rlim_t>(*start.fileSizeLimit)};
@@ -87,6 +88,18 @@ bool Reap(pid_t pid, Clock::time_point deadline, int& status) {
   return false;
 }
 
+// All that the child wrote to standard error; closes the file.
+std::string ReadErrors(int fd) {
+  std::string errors;
+  char buffer[4096];
+  ssize_t n = 0;
+  if (lseek(fd, 0, SEEK_SET) == 0) {
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) errors.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return errors;
+}
+
 }  // namespace
 
 void RunAsOrdinaryUser(ProgramStart& start, const std::string& directory) {
@@ -115,26 +128,35 @@ StartedProgram StartProgram(const ProgramStart& start) {
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
 
+  // Standard error goes to an unnamed file, read once the child has ended.
+  std::unique_ptr<FILE, int (*)(FILE*)> errors(std::tmpfile(), std::fclose);
+  if (errors == nullptr) return {};
+  const int errors_fd = dup(fileno(errors.get()));
   int output[2];
-  if (pipe(output) != 0) return {};
+  if (errors_fd < 0 || pipe(output) != 0) {
+    if (errors_fd >= 0) close(errors_fd);
+    return {};
+  }
   const pid_t pid = fork();
-  if (pid == 0) StartChild(start, input ? fileno(input.get()) : -1, output, argv.data(), envp.data());
+  if (pid == 0) StartChild(start, input ? fileno(input.get()) : -1, output, errors_fd, argv.data(), envp.data());
   close(output[1]);
   if (pid < 0) {
     close(output[0]);
+    close(errors_fd);
     return {};
   }
-  return {pid, output[0]};
+  return {pid, output[0], errors_fd};
 }
 
 ProgramRun WaitProgram(StartedProgram& started, std::chrono::milliseconds timeout) {
   ProgramRun run;
-  if (started.pid < 0) return run;
+  if (started.process < 0) return run;
   const Clock::time_point deadline = Clock::now() + timeout;
   const bool ended = ReadOutput(started.output, deadline, run.output);
   close(started.output);
   int status = 0;
-  run.timedOut = !Reap(started.pid, ended ? deadline : Clock::now(), status);
+  run.timedOut = !Reap(static_cast<pid_t>(started.process), ended ? deadline : Clock::now(), status);
+  run.errors = ReadErrors(started.errors);
   started = {};
   if (run.timedOut) return run;
   if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
