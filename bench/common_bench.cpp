@@ -24,8 +24,10 @@ void BM_ParseNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseNumber);
 
-// A LIMITS.OLD of 1 MiB whose lines end in `line_end`: CR LF as written, or LF as edited on Linux.
-void BM_ReadLineOneMegabyte(benchmark::State& state, const char* line_end) {
+// A LIMITS.OLD of 1 MiB whose lines end in `line_end`: CR LF as written, or LF as edited on
+// Linux, read at every step by `read`.
+template <typename Read>
+void ReadOneMegabyte(benchmark::State& state, const char* line_end, Read read) {
   testing::TempDir dir;
   std::string bytes;
   while (bytes.size() < (1 << 20)) bytes += std::string("10 30 100 200 400 800 1600 levelname") + line_end;
@@ -33,16 +35,36 @@ void BM_ReadLineOneMegabyte(benchmark::State& state, const char* line_end) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (auto _ : state) {
     FileTable files(*fs);
-    TextReader& in = files.OpenRead(dir / "LIMITS.OLD");
-    size_t lines = 0;
-    while (!AtEnd(in)) lines += ReadLine(in).size() > 0;
+    benchmark::DoNotOptimize(read(files.OpenRead(dir / "LIMITS.OLD")));
     files.CloseAll();
-    benchmark::DoNotOptimize(lines);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
+
+// Line by line, each line a string of its own, as HGSETUP copies LIMITS.CTL.
+void BM_ReadLineOneMegabyte(benchmark::State& state, const char* line_end) {
+  ReadOneMegabyte(state, line_end, [](TextReader& in) {
+    size_t lines = 0;
+    while (!AtEnd(in)) lines += ReadLine(in).size() > 0;
+    return lines;
+  });
+}
 BENCHMARK_CAPTURE(BM_ReadLineOneMegabyte, crlf, "\r\n");
 BENCHMARK_CAPTURE(BM_ReadLineOneMegabyte, lf, "\n");
+
+// The lines walked as views into the reader's buffer, as a run rewrites LIMITS.OLD.
+void BM_WalkLinesOneMegabyte(benchmark::State& state, const char* line_end) {
+  ReadOneMegabyte(state, line_end, [](TextReader& in) {
+    size_t bytes = 0;
+    WalkLines(in, [&bytes](std::string_view line) {
+      bytes += line.size();
+      return true;
+    });
+    return bytes;
+  });
+}
+BENCHMARK_CAPTURE(BM_WalkLinesOneMegabyte, crlf, "\r\n");
+BENCHMARK_CAPTURE(BM_WalkLinesOneMegabyte, lf, "\n");
 
 void BM_ReadControlValues(benchmark::State& state) {
   testing::TempDir dir;

@@ -40,18 +40,17 @@ std::string Respelt(const std::string& path, char (*convert)(char)) {
 }  // namespace
 
 TextReader::TextReader(FileSystem& fs, FileHandle handle, std::string path)
-    : fs_(fs), handle_(handle), path_(std::move(path)) {}
+    : fs_(fs), handle_(handle), path_(std::move(path)), buffer_(std::make_unique_for_overwrite<char[]>(kChunk)) {}
 
 void TextReader::Refill() {
-  buffer_.resize(kChunk);
   size_t got = 0;
-  const IoStatus status = fs_.Read(handle_, offset_, buffer_.data(), buffer_.size(), got);
+  const IoStatus status = fs_.Read(handle_, offset_, buffer_.get(), kChunk, got);
   if (!status.ok()) FailWith(path_, status);
-  buffer_.resize(got);
+  held_ = got;
   offset_ += got;
   position_ = 0;
-  data_end_ = std::min(buffer_.find(static_cast<char>(kEndOfData)), buffer_.size());
-  if (got == 0) ended_ = true;
+  data_end_ = std::min(std::string_view(buffer_.get(), held_).find(static_cast<char>(kEndOfData)), held_);
+  if (held_ == 0) ended_ = true;
 }
 
 uint64_t TextReader::UnreadSize() {
@@ -60,7 +59,7 @@ uint64_t TextReader::UnreadSize() {
 }
 
 int TextReader::Peek() {
-  if (!ended_ && position_ >= buffer_.size()) Refill();
+  if (!ended_ && position_ >= held_) Refill();
   if (!ended_ && position_ == data_end_) ended_ = true;
   if (ended_) return kEnd;
   return static_cast<unsigned char>(buffer_[position_]);
@@ -68,7 +67,7 @@ int TextReader::Peek() {
 
 std::string_view TextReader::Buffered() {
   if (Peek() == kEnd) return {};
-  return std::string_view(buffer_).substr(position_, data_end_ - position_);
+  return std::string_view(buffer_.get() + position_, data_end_ - position_);
 }
 
 TextWriter::TextWriter(FileSystem& fs, FileHandle handle, std::string temporary, std::string target,

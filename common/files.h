@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -48,9 +49,10 @@ class TextReader {
   FileSystem& fs_;
   FileHandle handle_;
   std::string path_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;  // made once, and never cleared: only `held_` bytes count
+  size_t held_ = 0;                 // the bytes the last read put in the buffer
   size_t position_ = 0;
-  size_t data_end_ = 0;  // a byte 26 in the buffer, else its size
+  size_t data_end_ = 0;  // a byte 26 among the bytes held, else `held_`
   uint64_t offset_ = 0;
   bool ended_ = false;
 };

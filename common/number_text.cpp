@@ -1,9 +1,11 @@
 #include "common/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <iterator>
+#include <limits>
 
 #include "common/failure.h"
 
@@ -101,51 +103,22 @@ constexpr long kExponentLimit = 1000000;
 
 }  // namespace
 
-namespace {
-
-// The sign position and the decimal digits of a whole magnitude, the digits made from the
-// last one back: the lines of a large LIMITS.OLD hold five numbers each.
-void PutSignedDigits(NumberText& text, bool negative, uint32_t magnitude) {
-  // Two digits a step, from a table of 00 to 99.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  size_t count = 1;
-  for (uint64_t power = 10; magnitude >= power; power *= 10) ++count;
-  text.bytes[0] = negative ? '-' : ' ';
-  text.size = static_cast<uint8_t>(count + 1);
-  char* last = text.bytes + count;  // the digits are made from the last one back
-  while (magnitude >= 100) {
-    const uint32_t pair = magnitude % 100;
-    magnitude /= 100;
-    *last-- = kPairs[2 * pair + 1];
-    *last-- = kPairs[2 * pair];
-  }
-  if (magnitude >= 10) {
-    *last-- = kPairs[2 * magnitude + 1];
-    *last = kPairs[2 * magnitude];
-  } else {
-    *last = static_cast<char>('0' + magnitude);
-  }
+void AppendNumber(std::string& text, int32_t value) {
+  const bool negative = value < 0;
+  const auto magnitude = static_cast<uint32_t>(negative ? -int64_t{value} : value);
+  // The sign position and every digit of the widest magnitude, that of -2147483648.
+  char digits[1 + std::numeric_limits<uint32_t>::digits10 + 1];
+  static_assert(sizeof digits == std::size("-2147483648") - 1);
+  digits[0] = negative ? '-' : ' ';
+  const char* const end = std::to_chars(digits + 1, std::end(digits), magnitude).ptr;
+  text.append(digits, static_cast<size_t>(end - digits));
 }
 
-}  // namespace
-
-void PutNumberText(NumberText& text, int32_t value) {
-  const int64_t wide = value;
-  PutSignedDigits(text, wide < 0, static_cast<uint32_t>(wide < 0 ? -wide : wide));
-}
-
-NumberText NumberTextOf(int32_t value) {
-  NumberText text;
-  PutNumberText(text, value);
+std::string FormatNumber(int16_t value) {
+  std::string text;
+  AppendNumber(text, value);
   return text;
 }
-
-NumberText NumberTextOf(int16_t value) { return NumberTextOf(static_cast<int32_t>(value)); }
-
-std::string FormatNumber(int16_t value) { return std::string(NumberTextOf(value).view()); }
 
 std::string FormatPrinted(int16_t value) { return FormatNumber(value) += ' '; }
 
@@ -180,9 +153,9 @@ std::string FormatSingle(float value) {
   const double v = value;
   const double magnitude = std::fabs(v);
   if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
-    NumberText text;
-    PutSignedDigits(text, v < 0, static_cast<uint32_t>(magnitude));
-    return std::string(text.view());
+    std::string text;
+    AppendNumber(text, static_cast<int32_t>(v));
+    return text;
   }
   std::string text = SignPosition(v < 0);
   if (!std::isfinite(magnitude)) return text.append(std::isnan(magnitude) ? "NAN" : "INF");

@@ -19,18 +19,9 @@ std::string FormatNumber(int16_t value);
 // exactly as FormatNumber of the same integer would.
 std::string FormatSingle(float value);
 
-// The text of FormatNumber in a buffer of the caller's, for the lines of a large
-// LIMITS.OLD: no allocation. The wider integer is for products of 16-bit values.
-struct NumberText {
-  char bytes[24];
-  uint8_t size = 0;
-  std::string_view view() const { return {bytes, size}; }
-};
-NumberText NumberTextOf(int16_t value);
-NumberText NumberTextOf(int32_t value);
-// The same text made in a buffer that is already in place: a text copied out of the buffer
-// it was just made in waits on every byte of it.
-void PutNumberText(NumberText& text, int32_t value);
+// Appends the text of FormatNumber to `text`, for the lines of a large LIMITS.OLD: no
+// allocation of its own. The wider integer is for products of 16-bit values.
+void AppendNumber(std::string& text, int32_t value);
 
 // Reads a number from text. Blanks, tabs, CR and LF are ignored anywhere, except in the
 // &H (hexadecimal), &O and & (octal) forms. Text that holds no number gives 0; whatever

@@ -24,7 +24,7 @@ TEST(FormatNumberTest, SignPositionDigitsAndPrintedBlank) {
   }
 }
 
-TEST(NumberTextOfTest, EveryCountOfDigitsUpToTheWidestProduct) {
+TEST(AppendNumberTest, EveryCountOfDigitsUpToTheWidestProduct) {
   struct Case {
     int32_t value;
     const char* text;
@@ -40,7 +40,11 @@ TEST(NumberTextOfTest, EveryCountOfDigitsUpToTheWidestProduct) {
                         {1000000000, " 1000000000"},
                         {INT32_MAX, " 2147483647"},
                         {INT32_MIN, "-2147483648"}};
-  for (const Case& c : cases) EXPECT_EQ(NumberTextOf(c.value).view(), c.text) << c.value;
+  for (const Case& c : cases) {
+    std::string text = "x";
+    AppendNumber(text, c.value);
+    EXPECT_EQ(text, std::string("x") + c.text) << c.value;
+  }
 }
 
 TEST(FormatSingleTest, WholeNumbersAndOtherValues) {

@@ -16,8 +16,18 @@ void SkipBlanks(TextReader& file) {
 
 bool IsLineEnd(int c) { return c == kCR || c == kLF; }
 
-// A LF alone, or a CR with the LF after it (NULs between are skipped like NULs anywhere
-// else), or a lone CR; nothing when no line end is next.
+}  // namespace
+
+// One pass: a search for each of the three would run on to the end of the buffer, at every
+// line, for a byte the file does not hold (a CR in a file of LF lines).
+size_t OrdinaryRun(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c <= kCR && (c == kCR || c == kLF || c == 0)) return i;
+  }
+  return bytes.size();
+}
+
 void ConsumeLineEnd(TextReader& file) {
   if (file.Peek() == kLF) {
     file.Advance();
@@ -28,19 +38,6 @@ void ConsumeLineEnd(TextReader& file) {
   while (file.Peek() == 0) file.Advance();
   if (file.Peek() == kLF) file.Advance();
 }
-
-// The length of the bytes before the first CR, LF or NUL, or npos when there is none. One
-// pass: a search for each of the three would run on to the end of the buffer, at every
-// line, for a byte the file does not hold (a CR in a file of LF lines).
-size_t OrdinaryRun(std::string_view chunk) {
-  for (size_t i = 0; i < chunk.size(); ++i) {
-    const auto c = static_cast<unsigned char>(chunk[i]);
-    if (c <= kCR && (c == kCR || c == kLF || c == 0)) return i;
-  }
-  return std::string_view::npos;
-}
-
-}  // namespace
 
 int16_t ReadInteger(TextReader& file) {
   SkipBlanks(file);
@@ -60,24 +57,12 @@ int16_t ReadInteger(TextReader& file) {
 }
 
 std::string ReadLine(TextReader& file) {
-  if (file.Peek() == TextReader::kEnd) FailOn(file.path(), "nothing left to read");
+  if (AtEnd(file)) FailOn(file.path(), "nothing left to read");
   std::string line;
-  for (std::string_view chunk = file.Buffered(); !chunk.empty(); chunk = file.Buffered()) {
-    // Ordinary bytes go over in runs; only a CR, a LF or a NUL needs a decision.
-    const size_t run = OrdinaryRun(chunk);
-    if (run == std::string_view::npos) {
-      line.append(chunk);
-      file.Consume(chunk.size());
-      continue;
-    }
-    line.append(chunk.substr(0, run));
-    file.Consume(run);
-    if (chunk[run] != 0) {
-      ConsumeLineEnd(file);
-      break;
-    }
-    file.Advance();
-  }
+  WalkLines(file, [&line](std::string_view text) {
+    line = text;
+    return false;
+  });
   return line;
 }
 
@@ -85,7 +70,10 @@ bool AtEnd(TextReader& file) { return file.Peek() == TextReader::kEnd; }
 
 size_t CountRest(TextReader& file) {
   size_t count = 0;
-  ForEachLine(file, [&count](std::string_view, const char*) { ++count; });
+  WalkLines(file, [&count](std::string_view) {
+    ++count;
+    return true;
+  });
   return count;
 }
 

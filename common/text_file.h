@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -25,99 +24,51 @@ std::string ReadLine(TextReader& file);
 // True when no further byte can be read: the end of the file or a byte 26 is next.
 bool AtEnd(TextReader& file);
 
-// The number of lines ReadLine would read from the read position on, counted as the data
-// goes by a buffer at a time, as ForEachLine gives them.
+// The number of lines ReadLine would read from the read position on.
 size_t CountRest(TextReader& file);
 
-// The first position from `at` on whose byte is a control byte (CR, LF, NUL, a tab...), or
-// `end`. Eight bytes are looked at a step: text is nearly all ordinary bytes.
-inline size_t SkipOrdinaryBytes(const char* bytes, size_t at, size_t end) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHighs = 0x8080808080808080u;
-  while (at + 8 <= end) {
-    uint64_t word;
-    std::memcpy(&word, bytes + at, sizeof word);
-    // A byte below 14 turns its high bit on in (word - 14 in each byte) while it is off in
-    // the word itself; a byte of 128 or more is never below 14.
-    if (((word - 14 * kOnes) & ~word & kHighs) != 0) break;
-    at += 8;
-  }
-  while (at < end && static_cast<unsigned char>(bytes[at]) > '\r') ++at;
-  return at;
-}
-
-// Calls `line` with each line that ReadLine would read from the read position on, one after
-// another, as the file goes by a buffer at a time: a large file is never held whole. A line
-// within one buffer that holds no NUL is a view into it; a line across buffers, or with its
-// NULs dropped, is put together in one string kept for the purpose. With the view, `line`
-// is given how far the memory that holds it may be read: at least to the line's end.
+// Calls `line` with each line from the read position on, as ReadLine reads them, until it
+// returns false; the file goes by a buffer at a time, so a large file is never held whole.
+// A line is a view into the reader's buffer, valid during the call; only a line across a
+// buffer's end or around a NUL is put together in a string of the walk's own.
 template <typename OnLine>
-void ForEachLine(TextReader& file, OnLine&& line);
+void WalkLines(TextReader& file, OnLine&& line);
 
 // The pieces in order with nothing between them, then CR LF. A file line is never broken.
 void WriteLine(TextWriter& file, Pieces pieces);
 
-// The first position from `at` on that holds a CR, a LF or a NUL, or `end`.
-inline size_t NextLineControl(const char* bytes, size_t at, size_t end) {
-  for (;;) {
-    at = SkipOrdinaryBytes(bytes, at, end);
-    if (at == end || bytes[at] == '\r' || bytes[at] == '\n' || bytes[at] == '\0') return at;
-    ++at;  // another control byte, a tab say, belongs to the line
-  }
-}
+// The length of the bytes before the first CR, LF or NUL, or the size when there is none.
+size_t OrdinaryRun(std::string_view bytes);
+
+// A LF alone, or a CR with the LF after it (NULs between are skipped like NULs anywhere
+// else), or a lone CR; nothing when no line end is next.
+void ConsumeLineEnd(TextReader& file);
 
 template <typename OnLine>
-void ForEachLine(TextReader& file, OnLine&& line) {
-  std::string joined;     // the bytes of a line across buffers or with NULs, put together
-  bool in_line = false;   // a line has begun and not ended
-  bool joining = false;   // its bytes so far are in `joined`
-  bool after_cr = false;  // a CR ended the last line: NULs and one LF still belong to its end
-  for (std::string_view buffer = file.Buffered(); !buffer.empty(); buffer = file.Buffered()) {
-    const char* const bytes = buffer.data();
-    const size_t end = buffer.size();
-    size_t read = 0;
-    size_t start = 0;  // where the line's bytes in this buffer begin
-    while (read < end) {
-      if (after_cr) {
-        if (bytes[read] == '\0') {
-          ++read;
-          continue;
-        }
-        after_cr = false;
-        if (bytes[read] == '\n') ++read;
-        continue;
-      }
-      if (!in_line) {
-        in_line = true;
-        start = read;
-      }
-      read = NextLineControl(bytes, read, end);
-      if (read == end) break;
-      const char control = bytes[read++];
-      if (control == '\0') {
-        joined.append(bytes + start, read - 1 - start);
-        joining = true;
-        start = read;
-        continue;
-      }
-      if (joining) {
-        joined.append(bytes + start, read - 1 - start);
-        line(std::string_view(joined), joined.data() + joined.size());
-        joined.clear();
-        joining = false;
-      } else {
-        line(std::string_view(bytes + start, read - 1 - start), bytes + end);
-      }
-      in_line = false;
-      after_cr = control == '\r';
-    }
-    if (in_line) {
-      joined.append(bytes + start, end - start);
+void WalkLines(TextReader& file, OnLine&& line) {
+  std::string joined;    // the bytes so far of a line across buffers or around a NUL
+  bool joining = false;  // the line begun is in `joined`
+  for (std::string_view bytes = file.Buffered(); !bytes.empty(); bytes = file.Buffered()) {
+    const size_t run = OrdinaryRun(bytes);
+    if (run == bytes.size() || bytes[run] == '\0') {
+      // The line goes on past the buffer's end, or past a NUL, which is dropped.
+      joined.append(bytes.substr(0, run));
       joining = true;
+      file.Consume(run);
+      if (run < bytes.size()) file.Advance();
+      continue;
     }
-    file.Consume(end);
+    std::string_view text = bytes.substr(0, run);
+    if (joining) text = joined.append(text);
+    const bool go_on = line(text);
+    joined.clear();
+    joining = false;
+    // The line is done with, so its end may be read over a refill of the buffer.
+    file.Consume(run);
+    ConsumeLineEnd(file);
+    if (!go_on) return;
   }
-  if (in_line) line(std::string_view(joined), joined.data() + joined.size());
+  if (joining) line(std::string_view(joined));
 }
 
 }  // namespace hg

@@ -27,14 +27,12 @@ class TextFileTest : public ::testing::Test {
     while (!AtEnd(file)) lines.push_back(ReadLine(file));
     return lines;
   }
-  // The lines as a large file is split, a buffer at a time; each view can be read as far as
-  // it is said to be, and that is at least to its end.
-  std::vector<std::string> SplitLines(const std::string& bytes) {
+  // The lines as the walk hands them over, a buffer at a time.
+  std::vector<std::string> WalkedLines(const std::string& bytes) {
     std::vector<std::string> lines;
-    ForEachLine(Reader(bytes), [&](std::string_view line, const char* readable_end) {
-      EXPECT_GE(readable_end, line.data() + line.size());
-      lines.emplace_back(line.data(), static_cast<size_t>(readable_end - line.data()));
-      lines.back().resize(line.size());
+    WalkLines(Reader(bytes), [&](std::string_view line) {
+      lines.emplace_back(line);
+      return true;
     });
     return lines;
   }
@@ -124,9 +122,28 @@ TEST_F(TextFileTest, LineLoopReadsAsStored) {
     EXPECT_EQ(AllLines(c.bytes), c.lines) << c.bytes;
     files_.CloseAll();
     // Split a buffer at a time, as a large LIMITS.OLD is read, the data gives the same lines.
-    EXPECT_EQ(SplitLines(c.bytes), c.lines) << c.bytes;
+    EXPECT_EQ(WalkedLines(c.bytes), c.lines) << c.bytes;
     files_.CloseAll();
     EXPECT_EQ(CountRest(Reader(c.bytes)), c.lines.size()) << c.bytes;
+    files_.CloseAll();
+  }
+}
+
+TEST_F(TextFileTest, ReadLineLeavesWhatFollowsItsLineEnd) {
+  struct Case {
+    std::string bytes;
+    std::string line;
+    std::string left;
+  };
+  const Case cases[] = {{"a\r\nb\r\n", "a", "b\r\n"},
+                        {"a\r\x00\x00\n\x00" "b"s, "a", "\x00" "b"s},
+                        {"a\n\r\nb", "a", "\r\nb"},
+                        {"a\x00" "b\r\r\n"s, "ab", "\r\n"},
+                        {"a\r 7 \r\n", "a", " 7 \r\n"}};
+  for (const Case& c : cases) {
+    TextReader& file = Reader(c.bytes);
+    EXPECT_EQ(ReadLine(file), c.line) << c.bytes;
+    EXPECT_EQ(Rest(file), c.left) << c.bytes;
     files_.CloseAll();
   }
 }
@@ -164,7 +181,7 @@ TEST_F(TextFileTest, LineEndsAndEndOfDataAcrossReadChunks) {
   for (const Case& c : cases) {
     EXPECT_EQ(AllLines(c.bytes), c.lines);
     files_.CloseAll();
-    EXPECT_EQ(SplitLines(c.bytes), c.lines);
+    EXPECT_EQ(WalkedLines(c.bytes), c.lines);
     files_.CloseAll();
     EXPECT_EQ(CountRest(Reader(c.bytes)), c.lines.size());
     files_.CloseAll();
@@ -195,18 +212,19 @@ TEST_F(TextFileTest, WrittenLinesReadBack) {
   EXPECT_EQ(read, lines);
 }
 
-// The eight-at-a-time scan stops at the first control byte wherever it stands, and at no
-// ordinary byte: neither at 14, the first above CR, nor at bytes of 128 and above.
-TEST(SkipOrdinaryBytes, StopsAtTheFirstControlByteOnly) {
-  for (const char filler : {'a', '\x0e', '\x80', '\x8d', '\xff'}) {
+// The run of a line's bytes stops at the first CR, LF or NUL wherever it stands, and at no
+// other byte: neither at another control byte, nor at 14, the first above CR, nor at bytes of
+// 128 and above.
+TEST(OrdinaryRun, StopsAtTheFirstLineControlByteOnly) {
+  for (const char filler : {'a', '\x0e', '\x80', '\x8d', '\xff', '\t', '\x01'}) {
     const std::string ordinary(20, filler);
-    EXPECT_EQ(SkipOrdinaryBytes(ordinary.data(), 0, ordinary.size()), ordinary.size()) << int{filler};
-    for (const char control : {'\0', '\t', '\n', '\r', '\x01'}) {
+    EXPECT_EQ(OrdinaryRun(ordinary), ordinary.size()) << int{filler};
+    for (const char control : {'\0', '\n', '\r'}) {
       for (size_t at = 0; at < ordinary.size(); ++at) {
         std::string bytes = ordinary;
         bytes[at] = control;
-        EXPECT_EQ(SkipOrdinaryBytes(bytes.data(), 0, bytes.size()), at) << int{filler} << " " << int{control};
-        EXPECT_EQ(SkipOrdinaryBytes(bytes.data(), at + 1, bytes.size()), bytes.size());
+        EXPECT_EQ(OrdinaryRun(bytes), at) << int{filler} << " " << int{control};
+        EXPECT_EQ(OrdinaryRun(std::string_view(bytes).substr(at + 1)), bytes.size() - at - 1);
       }
     }
   }

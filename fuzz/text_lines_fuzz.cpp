@@ -1,7 +1,8 @@
 // ReadLine and AtEnd over arbitrary bytes: the loop ends, no line holds a NUL or a byte 26,
-// nothing beyond the first byte 26 is read, ForEachLine over the file gives the same lines,
-// the same bytes with CR LF or with LF alone as line ends read as the same lines, and lines
-// written with WriteLine read back the same when they hold no CR, no LF, no byte 26 and no NUL.
+// nothing beyond the first byte 26 is read, the walk over the file gives the same lines and
+// CountRest their number, the same bytes with CR LF or with LF alone as line ends read as the
+// same lines, and lines written with WriteLine read back the same when they hold no CR, no
+// LF, no byte 26 and no NUL.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,15 +30,16 @@ void CheckArbitraryBytes(const std::string& bytes) {
   Check(total <= data.size(), "lines hold no more than the data before byte 26");
   Check(lines.empty() == data.empty(), "data gives at least one line, no data none");
 
+  const std::string path = hg::fuzz::ScratchDirectory() + "IN.TXT";
   hg::FileTable files(hg::fuzz::RealFileSystem());
-  std::vector<std::string> split;
-  hg::ForEachLine(files.OpenRead(hg::fuzz::ScratchDirectory() + "IN.TXT"),
-                  [&](std::string_view line, const char* readable_end) {
-                    Check(readable_end >= line.data() + line.size(), "a line can be read to its end");
-                    split.emplace_back(line);
-                  });
+  std::vector<std::string> walked;
+  hg::WalkLines(files.OpenRead(path), [&](std::string_view line) {
+    walked.emplace_back(line);
+    return true;
+  });
+  Check(hg::CountRest(files.OpenRead(path)) == lines.size(), "the count is the number of lines ReadLine reads");
   files.CloseAll();
-  Check(split == lines, "the data split a buffer at a time gives the lines that ReadLine reads one by one");
+  Check(walked == lines, "the walk over the file gives the lines that ReadLine reads one by one");
 }
 
 void CheckBothLineEndsReadAlike(const std::string& bytes) {

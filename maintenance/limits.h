@@ -4,8 +4,9 @@
 // when the K-byte switch is on. Every line is rebuilt with one fixed spacing.
 //
 // A LIMITS.OLD of 32 767 lines is read a buffer at a time and rebuilt line by line into one
-// text, the LIMITS.CTL to write: lines and words are views into the read buffer, numbers are
-// formatted on the stack, so no line or word takes an allocation of its own.
+// text, the LIMITS.CTL to write: lines and words are views into the read buffer and numbers
+// are appended to the text as they are formatted, so no line or word takes an allocation of
+// its own.
 #pragma once
 
 #include <array>

@@ -127,9 +127,24 @@ TEST(RewriteLimitsLines, KeepsEachLinesTimesAndTheFloorTheyWereHeldTo) {
   EXPECT_EQ(RewriteLimitsLines({}, 10, 0).times, std::vector<LineTimes>{});
 }
 
-TEST(RewriteLimitsLines, TimeBeyond16BitsFails) {
-  EXPECT_THROW(RewriteLimitsLines({"1 60", "2 32768"}, 0, 0), Failure);
-  EXPECT_THROW(RewriteLimitsLines({"1 -32769"}, 0, 0), Failure);
+TEST(RewriteLimitsLines, TimeBeyond16BitsFailsNamingTheLineAndTheValue) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string reason;
+  };
+  const Case cases[] = {{{"1 60", "2 32768"}, "line 2: 32768 is beyond -32768..32767"},
+                        {{"1 -32769"}, "line 1: -32769 is beyond -32768..32767"},
+                        {{"1 000040000"}, "line 1: 40000 is beyond -32768..32767"},
+                        {{"1 4e4"}, "line 1: 40000 is beyond -32768..32767"},
+                        {{"1 32767.5"}, "line 1: 32767.5 is beyond -32768..32767"}};
+  for (const Case& c : cases) {
+    try {
+      RewriteLimitsLines(c.lines, 0, 0);
+      ADD_FAILURE() << c.reason;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.reason(), c.reason);
+    }
+  }
 }
 
 TEST(SplitWords, OnlyBlanksSeparateAndNineWordsAreKept) {
@@ -172,8 +187,7 @@ TEST(LimitsRun, LargestLimitsOldIsRewrittenWhole) {
 
 const std::string kNineWords = "10 60 100 200 400 800 1600 8 Level";
 
-// The nine words with blanks before or after them, at every length from 54 to 74 bytes:
-// about the 64 bytes up to which a line is split from a mask of its blanks.
+// The nine words with blanks before or after them, at every length from 54 to 74 bytes.
 std::vector<std::string> NineWordsInBlanks() {
   std::vector<std::string> lines;
   for (size_t blanks = 20; blanks <= 40; ++blanks) {
@@ -183,9 +197,9 @@ std::vector<std::string> NineWordsInBlanks() {
   return lines;
 }
 
-// Lines about 64 bytes long, as above, and with words that end on either side of the 64th
-// byte and a word beyond it.
-std::vector<std::string> LinesAboutSixtyFourBytes() {
+// Lines of 54 to 74 bytes, as above, and with a last word of any length in that span and a
+// word after a long run of blanks.
+std::vector<std::string> LinesOfAboutSixtyBytes() {
   std::vector<std::string> lines = NineWordsInBlanks();
   for (size_t extra = 20; extra <= 40; ++extra) {
     lines.push_back(kNineWords + std::string(extra, 'x'));
@@ -195,7 +209,7 @@ std::vector<std::string> LinesAboutSixtyFourBytes() {
 }
 
 TEST(LimitsRun, RewritesLinesInPlaceAsTheLinesAlone) {
-  const std::vector<std::string> lines = LinesAboutSixtyFourBytes();
+  const std::vector<std::string> lines = LinesOfAboutSixtyBytes();
   for (const int16_t kbyte_switch : {int16_t{0}, int16_t{1}}) {
     Board board;
     PrepareRun(board, 1, 8 * 14, kbyte_switch);
