@@ -15,7 +15,6 @@
 namespace hg::maintenance {
 namespace {
 
-using hg::testing::LetGo;
 using hg::testing::ProgramRun;
 using hg::testing::StartedProgram;
 using testing::ActivityBytes;
@@ -67,9 +66,8 @@ TEST(HeldBoardFiles, TheRunWaitsForAHeldFileAndThenActs) {
     Board board;
     WriteBoard(board, c.deleteSwitch);
     const bool replaced = c.deleteSwitch == 0;
-    StartedProgram holder =
-        replaced ? hg::testing::HoldFile(board.Path(c.held), LetGo::kWhenAppears, board.Path(std::string(".") + c.held + ".hgtmp"))
-                 : hg::testing::HoldFile(board.Path(c.held), LetGo::kWhenChanges, board.Path("HOURGATE.CTL"));
+    StartedProgram holder = hg::testing::HoldFile(
+        board.Path(c.held), board.Path(replaced ? std::string(".") + c.held + ".hgtmp" : "HOURGATE.CTL"));
     ASSERT_GE(holder.process, 0);
     const ProgramRun run = RunHourgate(board);
     const ProgramRun held = hg::testing::WaitProgram(holder);
@@ -93,7 +91,7 @@ TEST(HeldBoardFiles, AFileHeldTooLongFailsTheRunAndLosesNothing) {
     WriteBoard(board, c.deleteSwitch);
     const Snapshot before = board.Files();
     const hg::testing::TempDir elsewhere;
-    StartedProgram holder = hg::testing::HoldFile(board.Path(c.held), LetGo::kWhenAppears, elsewhere / "run ended");
+    StartedProgram holder = hg::testing::HoldFile(board.Path(c.held), elsewhere / "run ended");
     ASSERT_GE(holder.process, 0);
     const ProgramRun run = RunHourgate(board);
     elsewhere.Write("run ended", "");

@@ -13,7 +13,6 @@
 
 namespace {
 
-using hg::testing::LetGo;
 using hg::testing::ProgramRun;
 using hg::testing::StartedProgram;
 using hg::testing::TempDir;
@@ -47,8 +46,8 @@ TEST(HeldSetupFiles, SetupWaitsForAHeldLimitsOldOrFailsLosingNothing) {
     board.Write("TIMELOG.BBS", kLog);
     board.Write("LIMITS.OLD", "as it was\r\n");
     const TempDir elsewhere;
-    StartedProgram holder = hg::testing::HoldFile(board / "LIMITS.OLD", LetGo::kWhenAppears,
-                                                  c.letsGo ? board / ".LIMITS.OLD.hgtmp" : elsewhere / "setup ended");
+    StartedProgram holder =
+        hg::testing::HoldFile(board / "LIMITS.OLD", c.letsGo ? board / ".LIMITS.OLD.hgtmp" : elsewhere / "setup ended");
     ASSERT_GE(holder.process, 0);
     const ProgramRun run = RunHgsetup(board);
     elsewhere.Write("setup ended", "");

@@ -9,13 +9,9 @@
 
 namespace hg::testing {
 
-enum class LetGo {
-  kWhenAppears,  // 300 ms after the watched file exists
-  kWhenChanges,  // 300 ms after the watched file's bytes change
-};
-
-// Starts the holder of `file` and returns once it holds it (it has printed "held"); not
-// started when it could not hold the file. WaitProgram then collects "released".
-StartedProgram HoldFile(const std::string& file, LetGo let_go, const std::string& watched);
+// Starts the holder of `file`, which lets go 300 ms after `watched` appears, is written or
+// is replaced, and returns once it holds the file (it has printed "held"); not started when
+// it could not hold the file. WaitProgram then collects "released".
+StartedProgram HoldFile(const std::string& file, const std::string& watched);
 
 }  // namespace hg::testing

@@ -16,10 +16,9 @@ std::string ReadLine(const StartedProgram& started) {
 
 }  // namespace
 
-StartedProgram HoldFile(const std::string& file, LetGo let_go, const std::string& watched) {
-  const char* until = let_go == LetGo::kWhenAppears ? "appears" : "changes";
-  StartedProgram holder = StartProgram({HG_FILE_HOLDER_BINARY, {}, std::nullopt, std::nullopt, std::nullopt,
-                                        {file, until, watched}});
+StartedProgram HoldFile(const std::string& file, const std::string& watched) {
+  StartedProgram holder =
+      StartProgram({HG_FILE_HOLDER_BINARY, {}, std::nullopt, std::nullopt, std::nullopt, {file, watched}});
   if (holder.process < 0 || ReadLine(holder) == "held") return holder;
   WaitProgram(holder);
   return {};
