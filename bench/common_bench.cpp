@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/control_file.h"
+#include "common/file_work.h"
 #include "common/files.h"
 #include "common/number_text.h"
 #include "common/platform.h"
@@ -34,7 +35,8 @@ void ReadOneMegabyte(benchmark::State& state, const char* line_end, Read read) {
   dir.Write("LIMITS.OLD", bytes);
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (auto _ : state) {
-    FileTable files(*fs);
+    FileWork work(*fs);
+    FileTable& files = work.files();
     benchmark::DoNotOptimize(read(files.OpenRead(dir / "LIMITS.OLD")));
     files.CloseAll();
   }
@@ -71,9 +73,9 @@ void BM_ReadControlValues(benchmark::State& state) {
   dir.Write("HOURGATE.CTL", " 1 \r\n 2 \r\n 0 \r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n 0 \r\n");
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (auto _ : state) {
-    FileTable files(*fs);
-    benchmark::DoNotOptimize(ReadControlValues(files.OpenRead(dir / "HOURGATE.CTL")));
-    files.CloseAll();
+    FileWork work(*fs);
+    benchmark::DoNotOptimize(ReadControlValues(work.files().OpenRead(dir / "HOURGATE.CTL")));
+    work.files().CloseAll();
   }
 }
 BENCHMARK(BM_ReadControlValues);

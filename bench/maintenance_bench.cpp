@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_work.h"
 #include "common/platform.h"
 #include "maintenance/limits.h"
 
@@ -43,7 +44,7 @@ void BM_AdjustLimits(benchmark::State& state) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   const auto count = static_cast<int16_t>(state.range(0));
   for (auto _ : state) {
-    RunWork work(*fs);
+    FileWork work(*fs);
     benchmark::DoNotOptimize(AdjustLimits(work, path.string(), count, -16, 1));
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

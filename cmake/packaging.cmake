@@ -1,5 +1,7 @@
-# `cpack -G DEB` in a build directory (or `cmake --workflow --preset deb`) makes the Debian
-# package of the three programs, their manual pages, the documents and the systemd units.
+# `cmake --workflow --preset deb` makes the Debian package of the three programs, their
+# manual pages, the documents and the systemd units; `cmake --workflow --preset windows-zip`
+# (or windows32-zip) makes hourgate-<version>-win64.zip (or -win32.zip), one folder of that
+# name with the programs, README.txt, LICENSE.txt and the manuals as text.
 set(CPACK_PACKAGE_NAME hourgate)
 set(CPACK_PACKAGE_VENDOR "the HOURGATE developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hourly time limits for the RA bulletin-board system")
@@ -20,4 +22,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_PACKAGE_FILE_NAME hourgate-${PROJECT_VERSION}-win64)
+  else()
+    set(CPACK_PACKAGE_FILE_NAME hourgate-${PROJECT_VERSION}-win32)
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+endif()
 include(CPack)

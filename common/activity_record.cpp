@@ -22,4 +22,19 @@ void WriteActivityRecord(ByteFile& file, const ActivityRecord& record) {
   file.Write(0, record.data(), record.size());
 }
 
+std::string CopyActivityRecord(FileWork& work, const std::string& timelog_bbs, const std::string& timelog_old) {
+  work.Enter(kOpenTimelogBbs, timelog_bbs);
+  ByteFile& from = work.files().OpenUpdate(timelog_bbs);
+  work.Enter(kOpenTimelogOld, timelog_old);
+  ByteFile& to = work.files().OpenUpdate(timelog_old, UpdateUse::kWrites);
+  work.Enter(kReadTimelogBbs, from.path());
+  const ActivityRecord record = ReadActivityRecord(from);
+  work.Enter(kWriteTimelogOld, to.path());
+  WriteActivityRecord(to, record);
+  to.Sync();
+  std::string found = to.path();
+  work.files().CloseAll();
+  return found;
+}
+
 }  // namespace hg

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-
 #include <string>
 
 #include "common/file_work.h"
@@ -29,28 +28,17 @@ ActivityRecord ReadActivityRecord(ByteFile& file);
 // bytes, a shorter one grows to 71 bytes.
 void WriteActivityRecord(ByteFile& file, const ActivityRecord& record);
 
-// The stages a program puts in force for the steps of a record's copy.
-template <typename Stage>
-struct RecordCopyStages {
-  Stage openSource;
-  Stage openDestination;
-  Stage read;
-  Stage write;  // also in force while the record is forced to the disk and both files close
-};
+// The stages of the record's copy from TIMELOG.BBS to TIMELOG.OLD, the same in both
+// programs.
+inline constexpr Stage kOpenTimelogBbs{"ERROR OPENING TIMELOG.BBS"};
+inline constexpr Stage kOpenTimelogOld{"ERROR OPENING TIMELOG.OLD"};
+inline constexpr Stage kReadTimelogBbs{"ERROR READING TIMELOG.BBS"};
+// Also in force while the record is forced to the disk and both files close.
+inline constexpr Stage kWriteTimelogOld{"ERROR WRITING TIMELOG.OLD"};
 
-// Copies the record of `source` over the start of `destination` (each opened for update, a
+// Copies the record of TIMELOG.BBS over the start of TIMELOG.OLD (each opened for update, a
 // missing one created empty) and forces it to the disk, before any step that relies on it.
-template <typename Stage>
-void CopyActivityRecord(FileWork<Stage>& work, const std::string& source, const std::string& destination,
-                        const RecordCopyStages<Stage>& stages) {
-  ByteFile& from = work.At(stages.openSource).OpenUpdate(source);
-  ByteFile& to = work.At(stages.openDestination).OpenUpdate(destination, UpdateUse::kWrites);
-  work.At(stages.read);
-  const ActivityRecord record = ReadActivityRecord(from);
-  work.At(stages.write);
-  WriteActivityRecord(to, record);
-  to.Sync();
-  work.files().CloseAll();
-}
+// Returns TIMELOG.OLD's path as found.
+std::string CopyActivityRecord(FileWork& work, const std::string& timelog_bbs, const std::string& timelog_old);
 
 }  // namespace hg

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "common/file_work.h"
 #include "common/platform.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/temp_dir.h"
@@ -28,16 +29,20 @@ std::string SampleRecord() {
 class ActivityRecordTest : public ::testing::Test {
  protected:
   HourCounts Hours(const std::string& name) {
-    FileTable files(*fs_);
+    FileWork work(*fs_);
+    FileTable& files = work.files();
     const HourCounts counts = HourCountsOf(ReadActivityRecord(files.OpenUpdate(dir_ / name)));
     files.CloseAll();
     return counts;
   }
-  void Copy() {
-    FileTable files(*fs_);
-    const ActivityRecord record = ReadActivityRecord(files.OpenUpdate(dir_ / "TIMELOG.BBS"));
-    WriteActivityRecord(files.OpenUpdate(dir_ / "TIMELOG.OLD"), record);
-    files.CloseAll();
+  // The copy, which gives TIMELOG.OLD as found.
+  std::string Copy() {
+    FileWork work(*fs_);
+    const std::string found = CopyActivityRecord(work, dir_ / "TIMELOG.BBS", dir_ / "TIMELOG.OLD");
+    EXPECT_FALSE(work.files().HasOpenFiles());
+    EXPECT_EQ(work.stage(), kWriteTimelogOld) << "the copy ends under its write stage";
+    EXPECT_EQ(work.path(), found);
+    return found;
   }
 
   testing::TempDir dir_;
@@ -75,25 +80,26 @@ TEST_F(ActivityRecordTest, MissingFileIsCreatedAndShortFileReadsAsZeros) {
 
 TEST_F(ActivityRecordTest, CopyReplacesOnlyTheFirstRecord) {
   dir_.Write("TIMELOG.BBS", SampleRecord() + std::string(29, 'b'));
-  dir_.Write("TIMELOG.OLD", std::string(200, 'o'));
-  Copy();
-  EXPECT_EQ(dir_.Read("TIMELOG.OLD"), SampleRecord() + std::string(129, 'o'));
+  dir_.Write("timelog.old", std::string(200, 'o'));
+  EXPECT_EQ(Copy(), ResolveFileName(*fs_, dir_ / "TIMELOG.OLD")) << "as the lookup finds it";
+  EXPECT_EQ(dir_.Read("timelog.old"), SampleRecord() + std::string(129, 'o'));
   EXPECT_EQ(dir_.Read("TIMELOG.BBS").size(), 100u);
 }
 
 TEST_F(ActivityRecordTest, CopyFromMissingSourceWritesZeros) {
-  Copy();
+  EXPECT_EQ(Copy(), dir_ / "TIMELOG.OLD");
   EXPECT_EQ(dir_.Read("TIMELOG.BBS"), "");
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), std::string(kActivityRecordSize, '\0'));
 }
 
-// The record's read and write fail, naming their file, at the operation that fails; which
-// message a sysop then sees is each program's choice, tested with its stages.
+// The record's read and write fail, naming their file, at the operation that fails; the
+// message a sysop then sees is the stage in force, tested with each program's steps.
 TEST_F(ActivityRecordTest, AFailingReadOrWriteNamesItsFile) {
   const std::string log = dir_ / "TIMELOG.BBS";
   for (const char* operation : {"read", "write"}) {
     FaultyFileSystem faulty(*fs_, [&](const std::string& op, const std::string&) { return op == operation; });
-    FileTable files(faulty);
+    FileWork work(faulty);
+    FileTable& files = work.files();
     ByteFile& file = files.OpenUpdate(log);
     try {
       if (operation == std::string("read")) {

@@ -1,7 +1,6 @@
 #include "common/board_lock.h"
 
 #include "common/failure.h"
-#include "common/files.h"
 
 namespace hg {
 
@@ -9,15 +8,14 @@ BoardLock::~BoardLock() {
   if (fs_ != nullptr) fs_->Close(handle_);
 }
 
-bool BoardLock::Take(FileTable& files, const std::string& path, std::chrono::milliseconds patience) {
-  FileSystem& fs = files.fs();
-  const std::string actual = files.Resolve(path);
+bool BoardLock::Take(FileSystem& fs, FileNames& names, const std::string& path, std::chrono::milliseconds patience) {
+  const std::string actual = names.Resolve(path);
   FileHandle handle = -1;
   // A lock file the user may only read still takes the lock.
   IoStatus status = fs.Open(actual, Access::kReadWrite, {.create = true, .fallBack = true}, handle);
   if (!status.ok()) status = fs.Open(actual, Access::kRead, {}, handle);
   if (!status.ok()) FailOn(actual, status.error);
-  files.NoteCreated(actual);
+  names.NoteExists(actual);
   fs_ = &fs;
   handle_ = handle;
   path_ = actual;

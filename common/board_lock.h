@@ -8,12 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_names.h"
 #include "common/file_system.h"
-#include "common/files.h"
 
 namespace hg {
 
-inline constexpr std::string_view kLockFileName = "HOURGATE.LCK";
 // How long a run waits for the one before it; a typical run takes milliseconds.
 inline constexpr std::chrono::seconds kLockPatience{30};
 inline constexpr std::string_view kLockHeldReason = "held by another run for 30 seconds";
@@ -25,10 +24,11 @@ class BoardLock {
   BoardLock& operator=(const BoardLock&) = delete;
   ~BoardLock();
 
-  // Opens the lock file at `path` (found without regard to case, created with that spelling
-  // when missing) and waits up to `patience` for its lock. False when another run still
-  // holds it then; a file that cannot be opened or locked fails.
-  bool Take(FileTable& files, const std::string& path, std::chrono::milliseconds patience);
+  // Opens the lock file at `path` (found through `names` without regard to case, created
+  // with that spelling when missing, which `names` is told) and waits up to `patience` for
+  // its lock. False when another run still holds it then; a file that cannot be opened or
+  // locked fails.
+  bool Take(FileSystem& fs, FileNames& names, const std::string& path, std::chrono::milliseconds patience);
   // The lock file as found, once Take has opened it.
   const std::string& path() const { return path_; }
 

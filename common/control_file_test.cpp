@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "common/file_work.h"
 #include "common/platform.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,7 +17,8 @@ class ControlFileTest : public ::testing::Test {
  protected:
   ControlSettings Read(const std::string& bytes) {
     dir_.Write("HOURGATE.CTL", bytes);
-    FileTable files(*fs_);
+    FileWork work(*fs_);
+    FileTable& files = work.files();
     const ControlSettings settings = ReadControlValues(files.OpenRead(dir_ / "HOURGATE.CTL"));
     files.CloseAll();
     return settings;
@@ -29,7 +31,8 @@ class ControlFileTest : public ::testing::Test {
 const char kSetupFile[] = " 1 \r\n 2 \r\n 0 \r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n 0 \r\n";
 
 TEST_F(ControlFileTest, WritesEightPrintedLines) {
-  FileTable files(*fs_);
+  FileWork work(*fs_);
+  FileTable& files = work.files();
   WriteControlValues(files.OpenWrite(dir_ / "HOURGATE.CTL"), ControlSettings{1, 2, 0, 1, 12, 25, 0, 0});
   files.CloseAll();
   EXPECT_EQ(dir_.Read("HOURGATE.CTL"), kSetupFile);

@@ -1,13 +1,11 @@
 #include "common/failure_report.h"
 
+#include <string>
+
 namespace hg {
 
-void ReportStageFailure(Console& console, FileTable& files, std::string_view program, const StageText& stage,
-                        const std::string& directory, const Failure& failure) {
-  files.AbandonAll();
-  const std::string path =
-      failure.path().empty() ? files.FoundPath(stage.file, directory + std::string(stage.file)) : failure.path();
-  ReportStop(console, stage.message, program, path, failure.reason());
+void ReportStageFailure(Console& console, std::string_view program, const FileWork& work, const Failure& failure) {
+  ReportStop(console, work.stage().message, program, work.FileOf(failure), failure.reason());
 }
 
 void ReportStop(Console& console, std::string_view line, std::string_view program, std::string_view subject,

@@ -13,28 +13,6 @@ namespace {
 constexpr size_t kChunk = 64 * 1024;
 constexpr int kEndOfData = 26;
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
-size_t NameStart(const std::string& path) {
-  for (size_t i = path.size(); i > 0; --i) {
-    if (platform::IsDirectorySeparator(path[i - 1])) return i;
-  }
-  return 0;
-}
-
-// The path with its file name in the case that `convert` gives.
-std::string Respelt(const std::string& path, char (*convert)(char)) {
-  std::string spelt = path;
-  for (size_t i = NameStart(path); i < spelt.size(); ++i) spelt[i] = convert(spelt[i]);
-  return spelt;
-}
-
 [[noreturn]] void FailWith(const std::string& path, const IoStatus& status) { FailOn(path, status.error); }
 
 }  // namespace
@@ -125,70 +103,6 @@ void TextWriter::Abandon() noexcept {
   temporary_.clear();
 }
 
-std::string ResolveFileName(FileSystem& fs, const std::string& path) {
-  FileTable once(fs);
-  return once.Resolve(path);
-}
-
-std::string FileTable::Resolve(const std::string& path) {
-  for (const std::string& spelt : {Respelt(path, UpperAscii), Respelt(path, LowerAscii)}) {
-    if (fs_.Kind(spelt) != FileKind::kMissing) return spelt;
-  }
-  const size_t start = NameStart(path);
-  const std::string directory = path.substr(0, start);
-  const std::string_view wanted = std::string_view(path).substr(start);
-  const std::string* first = nullptr;
-  for (const std::string& name : ListingOf(directory, path)) {
-    if (SameIgnoringCase(name, wanted) && (first == nullptr || name < *first)) first = &name;
-  }
-  return first == nullptr ? path : directory + *first;
-}
-
-std::vector<std::string>& FileTable::ListingOf(const std::string& directory, const std::string& path) {
-  const auto listed = listings_.find(directory);
-  if (listed != listings_.end()) return listed->second;
-  std::vector<std::string> names;
-  const IoStatus status = fs_.List(directory, names);
-  // Neither spelling is there and the others cannot be looked at: the file cannot be found.
-  if (!status.ok()) FailWith(path, status);
-  return listings_.emplace(directory, std::move(names)).first->second;
-}
-
-// A listing already made learns of the files the run itself creates and deletes.
-void FileTable::NoteExists(const std::string& path, bool exists) {
-  const size_t start = NameStart(path);
-  const auto listed = listings_.find(path.substr(0, start));
-  if (listed == listings_.end()) return;
-  std::vector<std::string>& names = listed->second;
-  const std::string name = path.substr(start);
-  const auto found = std::find(names.begin(), names.end(), name);
-  if (exists && found == names.end()) names.push_back(name);
-  if (!exists && found != names.end()) names.erase(found);
-}
-
-void FileTable::NoteChanged(const std::string& path) {
-  const std::string directory = path.substr(0, NameStart(path));
-  if (std::find(unsynced_.begin(), unsynced_.end(), directory) == unsynced_.end()) unsynced_.push_back(directory);
-}
-
-void FileTable::MakeDurable() {
-  // The replacement or deletion is made either way; forcing it is as much as the system
-  // allows, and a run goes on when it does not.
-  for (const std::string& directory : unsynced_) fs_.SyncDirectory(directory);
-  unsynced_.clear();
-}
-
-void FileTable::NoteFound(const std::string& path) {
-  if (std::find(found_.begin(), found_.end(), path) == found_.end()) found_.push_back(path);
-}
-
-std::string FileTable::FoundPath(std::string_view name, const std::string& fallback) const {
-  for (const std::string& path : found_) {
-    if (SameIgnoringCase(std::string_view(path).substr(NameStart(path)), name)) return path;
-  }
-  return fallback;
-}
-
 // The handle of a file that is read or updated in place: closing it is all there is to do.
 FileHandle FileTable::ReadHandleOf(const OpenFile& file) {
   if (const TextReader* reader = std::get_if<TextReader>(&file)) return reader->handle();
@@ -197,14 +111,13 @@ FileHandle FileTable::ReadHandleOf(const OpenFile& file) {
 
 template <typename File, typename... Arguments>
 File& FileTable::Keep(const std::string& path, Arguments&&... arguments) {
-  NoteFound(path);
   Entry& entry = entries_.emplace_back(
       Entry{path, OpenFile(std::in_place_type<File>, fs_, std::forward<Arguments>(arguments)...)});
   return std::get<File>(entry.file);
 }
 
 TextReader& FileTable::OpenRead(const std::string& path) {
-  const std::string actual = Resolve(path);
+  const std::string actual = names_.Resolve(path);
   FileHandle handle = -1;
   const IoStatus status = fs_.Open(actual, Access::kRead, {}, handle);
   if (!status.ok()) FailWith(actual, status);
@@ -212,7 +125,7 @@ TextReader& FileTable::OpenRead(const std::string& path) {
 }
 
 TextWriter& FileTable::OpenWrite(const std::string& path) {
-  const std::string actual = Resolve(path);
+  const std::string actual = names_.Resolve(path);
   for (const Entry& entry : entries_) {
     if (SameIgnoringCase(entry.path, actual)) FailOn(actual, "already open");
   }
@@ -234,7 +147,7 @@ ByteFile& FileTable::OpenUpdate(const std::string& path, UpdateUse use) { return
 ByteFile& FileTable::OpenBytes(const std::string& path) { return OpenBytes(path, false, UpdateUse::kReads); }
 
 ByteFile& FileTable::OpenBytes(const std::string& path, bool create, UpdateUse use) {
-  const std::string actual = Resolve(path);
+  const std::string actual = names_.Resolve(path);
   FileHandle handle = -1;
   // An update takes what access it can get; a log that RA keeps read-only is still read.
   static constexpr Access kUpdate[] = {Access::kReadWrite, Access::kWrite, Access::kRead};
@@ -248,20 +161,19 @@ ByteFile& FileTable::OpenBytes(const std::string& path, bool create, UpdateUse u
     if (status.ok() || status.held) break;
   }
   if (!status.ok()) FailWith(actual, status);
-  if (create) NoteExists(actual, true);
+  if (create) names_.NoteExists(actual);
   return Keep<ByteFile>(actual, handle, actual);
 }
 
 void FileTable::Delete(const std::string& path) {
-  const std::string actual = Resolve(path);
-  NoteFound(actual);
+  const std::string actual = names_.Resolve(path);
   const FileKind kind = fs_.Kind(actual);
   if (kind == FileKind::kMissing) FailOn(actual, "no such file");
   if (kind == FileKind::kDirectory) FailOn(actual, "is a directory");
   const IoStatus status = fs_.Remove(actual);
   if (!status.ok()) FailWith(actual, status);
-  NoteExists(actual, false);
-  NoteChanged(actual);
+  names_.NoteDeleted(actual);
+  unsynced_.Note(actual);
 }
 
 size_t ByteFile::Read(uint64_t offset, char* buffer, size_t size) {
@@ -284,8 +196,8 @@ void ByteFile::Sync() {
 void FileTable::Close(Entry& entry) {
   if (TextWriter* writer = std::get_if<TextWriter>(&entry.file)) {
     writer->Commit();
-    NoteExists(writer->target(), true);
-    NoteChanged(writer->target());
+    names_.NoteExists(writer->target());
+    unsynced_.Note(writer->target());
     return;
   }
   const IoStatus status = fs_.Close(ReadHandleOf(entry.file));
@@ -309,8 +221,6 @@ void FileTable::AbandonAll() noexcept {
     }
   }
   entries_.clear();
-  // What a failed run did replace stays replaced.
-  MakeDurable();
 }
 
 }  // namespace hg

@@ -1,24 +1,19 @@
 // Opening, closing and deleting the RA directory's files. Every file a program has open is
 // held in its FileTable; CloseAll closes them all. A file opened with OpenWrite is written to
 // a temporary file beside its target and replaces the target only when it is closed, so a run
-// that fails while writing leaves the target as it was.
-//
-// On a file system that tells case apart, an existing file whose name equals the wanted name
-// without regard to ASCII case is used whatever its spelling: the name in capitals first,
-// then in lower case, and only when neither exists the first match in byte order of a
-// listing of the directory, so that every program means the same file. A listing that fails
-// fails the open; a file that has to be created gets the spelling asked for.
+// that fails while writing leaves the target as it was. Every file is found by its name
+// without regard to case (common/file_names.h).
 #pragma once
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
+#include "common/directory_sync.h"
+#include "common/file_names.h"
 #include "common/file_system.h"
 
 namespace hg {
@@ -66,6 +61,8 @@ class TextWriter {
   void Append(std::string_view bytes);
   void Commit();
   void Abandon() noexcept;
+  // The file as found, which a failure names.
+  const std::string& path() const { return path_; }
   // The file that Commit replaces.
   const std::string& target() const { return target_; }
 
@@ -102,20 +99,15 @@ class ByteFile {
   std::string path_;
 };
 
-// The files of one run: every file it has open, the name each was found by, and the
-// listings of directories it had to look at, which it keeps true with its own creations and
-// deletions, so that no directory is listed twice in a run.
+// The files a run has open. Each is found through the run's names, which the table tells of
+// every file it creates, puts in place or deletes, as it tells the directories to force.
 class FileTable {
  public:
-  explicit FileTable(FileSystem& fs) : fs_(fs) {}
+  FileTable(FileSystem& fs, FileNames& names, UnsyncedDirectories& unsynced)
+      : fs_(fs), names_(names), unsynced_(unsynced) {}
   ~FileTable() { AbandonAll(); }
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
-
-  FileSystem& fs() { return fs_; }
-
-  // The path of the existing file that `path` names without regard to case, else `path`.
-  std::string Resolve(const std::string& path);
 
   TextReader& OpenRead(const std::string& path);
   // Replaces the file, or the final target of a link in its place, when closed. A file that
@@ -137,17 +129,6 @@ class FileTable {
   void AbandonAll() noexcept;
   bool HasOpenFiles() const { return !entries_.empty(); }
 
-  // Forces to the disk the replacements and deletions the table has made since it last did,
-  // directory by directory: what comes after may then rely on them.
-  void MakeDurable();
-
-  // A file that was made outside the table, kept true in a listing the table already has.
-  void NoteCreated(const std::string& path) { NoteExists(path, true); }
-
-  // The path as found of the file called `name` in any case, else `fallback`: a failure
-  // after the file's close can still name it.
-  std::string FoundPath(std::string_view name, const std::string& fallback) const;
-
  private:
   using OpenFile = std::variant<TextReader, TextWriter, ByteFile>;
   struct Entry {
@@ -158,21 +139,13 @@ class FileTable {
   template <typename File, typename... Arguments>
   File& Keep(const std::string& path, Arguments&&... arguments);
   ByteFile& OpenBytes(const std::string& path, bool create, UpdateUse use);
-  std::vector<std::string>& ListingOf(const std::string& directory, const std::string& path);
-  void NoteFound(const std::string& path);
-  void NoteExists(const std::string& path, bool exists);
-  void NoteChanged(const std::string& path);
   void Close(Entry& entry);
   static FileHandle ReadHandleOf(const OpenFile& file);
 
   FileSystem& fs_;
+  FileNames& names_;
+  UnsyncedDirectories& unsynced_;
   std::deque<Entry> entries_;  // a deque, so that a file handed out stays where it is
-  std::vector<std::string> found_;
-  std::map<std::string, std::vector<std::string>> listings_;
-  std::vector<std::string> unsynced_;  // directories changed since MakeDurable
 };
-
-// The lookup of FileTable::Resolve on its own, for a single question.
-std::string ResolveFileName(FileSystem& fs, const std::string& path);
 
 }  // namespace hg

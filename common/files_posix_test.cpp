@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/file_work.h"
 #include "common/files.h"
 #include "common/platform.h"
 #include "common/text_file.h"
@@ -25,7 +26,8 @@ TEST_F(FilesPosixTest, ReplacementKeepsPermissionBits) {
   dir_.Write("LIMITS.CTL", "x");
   fs::permissions(dir_ / "LIMITS.CTL", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const auto before = fs::status(dir_ / "LIMITS.CTL").permissions();
-  FileTable files(*fs_);
+  FileWork work(*fs_);
+  FileTable& files = work.files();
   WriteLine(files.OpenWrite(dir_ / "LIMITS.CTL"), {"y"});
   files.CloseAll();
   EXPECT_EQ(dir_.Read("LIMITS.CTL"), "y\r\n");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/file_work.h"
 #include "common/platform.h"
 #include "common/text_file.h"
 #include "tests/support/file_system_doubles.h"
@@ -22,14 +23,17 @@ using Names = std::vector<std::string>;
 class FilesTest : public ::testing::Test {
  protected:
   void WriteText(FileSystem& fs, const std::string& name, const std::string& line) {
-    FileTable files(fs);
+    FileWork work(fs);
+    FileTable& files = work.files();
     WriteLine(files.OpenWrite(dir_ / name), {line});
     files.CloseAll();
+    work.SyncChanges();
   }
 
   testing::TempDir dir_;
   std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
-  FileTable files_{*fs_};
+  FileWork work_{*fs_};
+  FileTable& files_ = work_.files();
 };
 
 TEST_F(FilesTest, OpenUpdateCreatesAMissingFileEmpty) {
@@ -47,7 +51,8 @@ TEST_F(FilesTest, OpenReadAndDeleteFailOnAMissingFile) {
 TEST_F(FilesTest, DirectoryInAFilesPlaceFailsEveryOpenAndDelete) {
   std::filesystem::create_directory(dir_ / "LIMITS.CTL");
   RecordingFileSystem recording(*fs_);
-  FileTable files(recording);
+  FileWork work(recording);
+  FileTable& files = work.files();
   EXPECT_THROW(files.OpenRead(dir_ / "LIMITS.CTL"), Failure);
   EXPECT_THROW(files.OpenWrite(dir_ / "LIMITS.CTL"), Failure);
   EXPECT_THROW(files.OpenUpdate(dir_ / "LIMITS.CTL"), Failure);
@@ -87,7 +92,8 @@ TEST_F(FilesTest, FailedWriteLeavesTheTargetAndNoTemporary) {
   for (const char* operation : {"open-temporary", "write", "sync", "close", "rename"}) {
     dir_.Write("HOURGATE.CTL", "previous");
     FaultyFileSystem faulty(*fs_, [&](const std::string& op, const std::string&) { return op == operation; });
-    FileTable files(faulty);
+    FileWork work(faulty);
+    FileTable& files = work.files();
     EXPECT_THROW(
         {
           WriteLine(files.OpenWrite(dir_ / "HOURGATE.CTL"), {"next"});
@@ -137,7 +143,8 @@ TEST_F(FilesTest, OpenUpdateFallsBackToWriteOnlyThenReadOnly) {
   char buffer[4] = {};
   {
     FaultyFileSystem no_read_write(*fs_, [](const std::string& op, const std::string&) { return op == "open-update"; });
-    FileTable files(no_read_write);
+    FileWork work(no_read_write);
+    FileTable& files = work.files();
     ByteFile& file = files.OpenUpdate(path);
     file.Write(0, "W", 1);
     EXPECT_THROW(file.Read(0, buffer, sizeof buffer), Failure);
@@ -148,7 +155,8 @@ TEST_F(FilesTest, OpenUpdateFallsBackToWriteOnlyThenReadOnly) {
     FaultyFileSystem read_only(*fs_, [](const std::string& op, const std::string&) {
       return op == "open-update" || op == "open-write";
     });
-    FileTable files(read_only);
+    FileWork work(read_only);
+    FileTable& files = work.files();
     ByteFile& file = files.OpenUpdate(path);
     EXPECT_EQ(file.Read(1, buffer, sizeof buffer), 4u);
     EXPECT_EQ(std::string(buffer, 4), "1234");
@@ -157,7 +165,8 @@ TEST_F(FilesTest, OpenUpdateFallsBackToWriteOnlyThenReadOnly) {
   }
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "W123456789");
   FaultyFileSystem refused(*fs_, [](const std::string& op, const std::string&) { return op.rfind("open-", 0) == 0; });
-  FileTable files(refused);
+  FileWork work(refused);
+  FileTable& files = work.files();
   EXPECT_THROW(files.OpenUpdate(path), Failure);
 }
 
@@ -194,10 +203,10 @@ TEST_F(FilesTest, AnUpdateWaitsOnlyWhereItHasNoLesserAccessOrItsStepWritesTheFil
   for (const Case& c : cases) {
     Tries fs(*fs_);
     fs.refusal = c.refusal;
-    FileTable files(fs);
+    FileWork work(fs);
     const bool ends = c.tries.size() == 1;
     try {
-      files.OpenUpdate(dir_ / "TIMELOG.OLD", c.use);
+      work.files().OpenUpdate(dir_ / "TIMELOG.OLD", c.use);
       EXPECT_FALSE(ends) << c.tries.back();
     } catch (const Failure& failure) {
       EXPECT_TRUE(ends) << failure.what();
@@ -217,11 +226,38 @@ TEST_F(FilesTest, RecordingListsTheOperationsOfAReplacement) {
             (Names{"list " + dir_.path(), "resolve " + path, "open-temporary " + path, "write " + temporary,
                    "sync " + temporary, "close " + temporary, "rename " + path,
                    "sync-directory " + dir_.path()}))
-      << "a table that ends forces its replacements to the disk";
+      << "the replacement is forced to the disk when asked";
 }
 
-// A directory is listed only for a name in neither capitals nor lower case, once per table;
-// the files the table itself creates and deletes keep that listing true.
+// Only a file put in place or deleted is forced, once, and only when asked: a file that an
+// update open creates is not.
+TEST_F(FilesTest, ChangesAreForcedOnceWhenAsked) {
+  dir_.Write("TIMELOG.BBS", "log");
+  RecordingFileSystem recording(*fs_);
+  const auto forced = [&] {
+    const Names& ops = recording.operations();
+    return std::count(ops.begin(), ops.end(), "sync-directory " + dir_.path());
+  };
+  FileWork work(recording);
+  work.files().OpenUpdate(dir_ / "TIMELOG.OLD");
+  work.files().CloseAll();
+  work.SyncChanges();
+  EXPECT_EQ(forced(), 0);
+  work.files().Delete(dir_ / "TIMELOG.BBS");
+  WriteLine(work.files().OpenWrite(dir_ / "HOURGATE.TXT"), {"report"});
+  work.files().CloseAll();
+  EXPECT_EQ(forced(), 0) << "not before it is asked for";
+  work.SyncChanges();
+  work.SyncChanges();
+  EXPECT_EQ(forced(), 1) << "one directory, forced once";
+  WriteLine(work.files().OpenWrite(dir_ / "HOURGATE.TXT"), {"again"});
+  work.files().AbandonAll();
+  work.SyncChanges();
+  EXPECT_EQ(forced(), 1) << "an abandoned write changes nothing";
+}
+
+// A directory is listed only for a name in neither capitals nor lower case, once per run;
+// the files the run's table creates, puts in place and deletes keep that listing true.
 TEST_F(FilesTest, ADirectoryIsListedOnceAndKeptTrueByTheTablesOwnWork) {
   dir_.Write("Limits.Old", "x");
   if (std::filesystem::exists(dir_ / "LIMITS.OLD"))
@@ -229,19 +265,21 @@ TEST_F(FilesTest, ADirectoryIsListedOnceAndKeptTrueByTheTablesOwnWork) {
   dir_.Write("Timelog.Bbs", "y");
   dir_.Write("HOURGATE.CTL", "z");
   RecordingFileSystem recording(*fs_);
-  FileTable files(recording);
-  EXPECT_EQ(files.Resolve(dir_ / "LIMITS.OLD"), dir_ / "Limits.Old");
-  EXPECT_EQ(files.Resolve(dir_ / "TIMELOG.BBS"), dir_ / "Timelog.Bbs");
-  EXPECT_EQ(files.Resolve(dir_ / "HOURGATE.CTL"), dir_ / "HOURGATE.CTL");
+  FileWork work(recording);
+  FileTable& files = work.files();
+  FileNames& names = work.names();
+  EXPECT_EQ(names.Resolve(dir_ / "LIMITS.OLD"), dir_ / "Limits.Old");
+  EXPECT_EQ(names.Resolve(dir_ / "TIMELOG.BBS"), dir_ / "Timelog.Bbs");
+  EXPECT_EQ(names.Resolve(dir_ / "HOURGATE.CTL"), dir_ / "HOURGATE.CTL");
   files.OpenUpdate(dir_ / "Timelog.Old");
   files.CloseAll();
-  EXPECT_EQ(files.Resolve(dir_ / "TIMELOG.OLD"), dir_ / "Timelog.Old") << "created by the table";
+  EXPECT_EQ(names.Resolve(dir_ / "TIMELOG.OLD"), dir_ / "Timelog.Old") << "created by the table";
   WriteLine(files.OpenWrite(dir_ / "Hourgate.Txt"), {"report"});
   files.CloseAll();
-  EXPECT_EQ(files.Resolve(dir_ / "HOURGATE.TXT"), dir_ / "Hourgate.Txt")
+  EXPECT_EQ(names.Resolve(dir_ / "HOURGATE.TXT"), dir_ / "Hourgate.Txt")
       << "replaced into place by the table";
   files.Delete(dir_ / "TIMELOG.BBS");
-  EXPECT_EQ(files.Resolve(dir_ / "TIMELOG.BBS"), dir_ / "TIMELOG.BBS") << "deleted by the table";
+  EXPECT_EQ(names.Resolve(dir_ / "TIMELOG.BBS"), dir_ / "TIMELOG.BBS") << "deleted by the table";
   const Names& ops = recording.operations();
   EXPECT_EQ(std::count(ops.begin(), ops.end(), "list " + dir_.path()), 1);
 }

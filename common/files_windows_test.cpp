@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/file_work.h"
 #include "common/files.h"
 #include "common/platform.h"
 #include "common/text_file.h"
@@ -34,7 +35,8 @@ class FilesWindowsTest : public ::testing::Test {
 TEST_F(FilesWindowsTest, ReadOnlyFileIsNeitherReplacedNorDeleted) {
   dir_.Write("LIMITS.CTL", "kept\r\n");
   SetAttributes("LIMITS.CTL", FILE_ATTRIBUTE_READONLY);
-  FileTable files(*fs_);
+  FileWork work(*fs_);
+  FileTable& files = work.files();
   EXPECT_THROW(files.OpenWrite(dir_ / "LIMITS.CTL"), Failure) << "refused at the open, before any work";
   EXPECT_THROW(files.Delete(dir_ / "LIMITS.CTL"), Failure);
   EXPECT_EQ(dir_.Read("LIMITS.CTL"), "kept\r\n");
@@ -45,7 +47,8 @@ TEST_F(FilesWindowsTest, ReadOnlyFileIsNeitherReplacedNorDeleted) {
 TEST_F(FilesWindowsTest, ReplacementKeepsHiddenAndSystemAttributes) {
   dir_.Write("HOURGATE.TXT", "old\r\n");
   SetAttributes("HOURGATE.TXT", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-  FileTable files(*fs_);
+  FileWork work(*fs_);
+  FileTable& files = work.files();
   WriteLine(files.OpenWrite(dir_ / "HOURGATE.TXT"), {"new"});
   files.CloseAll();
   EXPECT_EQ(dir_.Read("HOURGATE.TXT"), "new\r\n");
@@ -58,7 +61,8 @@ TEST_F(FilesWindowsTest, NameInAnotherCaseIsTheSameFileAndKeepsItsSpelling) {
   dir_.Write("Timelog.Bbs", "b");
   // The capitals spelling names the file already, with no listing of the directory.
   EXPECT_EQ(ResolveFileName(*fs_, dir_ / "TIMELOG.BBS"), dir_ / "TIMELOG.BBS");
-  FileTable files(*fs_);
+  FileWork work(*fs_);
+  FileTable& files = work.files();
   WriteLine(files.OpenWrite(dir_ / "TIMELOG.BBS"), {"replaced"});
   files.CloseAll();
   EXPECT_EQ(dir_.Names(), Names{"Timelog.Bbs"});

@@ -14,6 +14,7 @@
 
 #include "common/activity_record.h"
 #include "common/failure.h"
+#include "common/file_work.h"
 #include "common/files.h"
 #include "common/platform.h"
 #include "common/text_file.h"
@@ -64,10 +65,11 @@ class HeldFilesTest : public ::testing::Test {
   }
 
   void Replace(const std::string& name, const std::string& line) {
-    FileTable files(*fs_);
-    WriteLine(files.OpenWrite(dir_ / name), {line});
-    files.CloseAll();
+    FileWork work(*fs_);
+    WriteLine(work.files().OpenWrite(dir_ / name), {line});
+    work.files().CloseAll();
   }
+  void Delete(FileSystem& fs, const std::string& name) { FileWork(fs).files().Delete(dir_ / name); }
 
   testing::TempDir dir_;
   testing::FakeWaitClock clock_;
@@ -82,7 +84,7 @@ TEST_F(HeldFilesTest, AHeldFileIsReplacedOrDeletedOnceItIsLetGo) {
   };
   const Case cases[] = {
       {"LIMITS.CTL", [&] { Replace("LIMITS.CTL", "new"); }, {"LIMITS.CTL"}},
-      {"TIMELOG.BBS", [&] { FileTable(*fs_).Delete(dir_ / "TIMELOG.BBS"); }, {"LIMITS.CTL"}},
+      {"TIMELOG.BBS", [&] { Delete(*fs_, "TIMELOG.BBS"); }, {"LIMITS.CTL"}},
   };
   for (const Case& c : cases) {
     dir_.Write(c.name, "old\r\n");
@@ -103,7 +105,7 @@ TEST_F(HeldFilesTest, AFileHeldPastThePatienceFailsWithItsReasonAndLosesNothing)
   Holder log(dir_ / "TIMELOG.BBS", kReadWriteShared);
   EXPECT_THAT(ReasonOf([&] { Replace("LIMITS.CTL", "new"); }), kHeldReason);
   EXPECT_EQ(clock_.slept(), milliseconds(5000));
-  EXPECT_THAT(ReasonOf([&] { FileTable(*fs_).Delete(dir_ / "TIMELOG.BBS"); }), kHeldReason);
+  EXPECT_THAT(ReasonOf([&] { Delete(*fs_, "TIMELOG.BBS"); }), kHeldReason);
   EXPECT_EQ(clock_.slept(), milliseconds(10000));
   EXPECT_EQ(dir_.Names(), (Names{"LIMITS.CTL", "TIMELOG.BBS"})) << "no temporary left";
   EXPECT_EQ(dir_.Read("LIMITS.CTL"), "old\r\n");
@@ -111,7 +113,8 @@ TEST_F(HeldFilesTest, AFileHeldPastThePatienceFailsWithItsReasonAndLosesNothing)
 
 // A rename refused with access denied by a target that nothing holds fails at once.
 TEST_F(HeldFilesTest, ARefusedReplacementIsNotWaitedFor) {
-  FileTable files(*fs_);
+  FileWork work(*fs_);
+  FileTable& files = work.files();
   WriteLine(files.OpenWrite(dir_ / "LIMITS.CTL"), {"new"});
   ASSERT_TRUE(CreateDirectoryA((dir_ / "LIMITS.CTL").c_str(), nullptr));
   EXPECT_EQ(ReasonOf([&] { files.CloseAll(); }), "Access denied");
@@ -126,11 +129,12 @@ TEST_F(HeldFilesTest, AnUpdateWaitsForAHeldFileOnlyWhereTheStepWritesIt) {
   Holder holder(dir_ / "TIMELOG.OLD", FILE_SHARE_READ);
   ASSERT_TRUE(holder.holds());
   {
-    FileTable files(*fs_);
-    EXPECT_EQ(ReadActivityRecord(files.OpenUpdate(dir_ / "TIMELOG.OLD", UpdateUse::kReads))[0], 'o');
+    FileWork work(*fs_);
+    EXPECT_EQ(ReadActivityRecord(work.files().OpenUpdate(dir_ / "TIMELOG.OLD", UpdateUse::kReads))[0], 'o');
     EXPECT_TRUE(clock_.sleeps().empty());
   }
-  FileTable files(*fs_);
+  FileWork work(*fs_);
+  FileTable& files = work.files();
   EXPECT_THAT(ReasonOf([&] { files.OpenUpdate(dir_ / "TIMELOG.OLD", UpdateUse::kWrites); }), kHeldReason);
   EXPECT_EQ(clock_.slept(), milliseconds(5000));
   clock_.At(clock_.Now() + milliseconds(300), [&] { holder.Release(); });
@@ -145,7 +149,7 @@ TEST_F(HeldFilesTest, AnUpdateWaitsForAHeldFileOnlyWhereTheStepWritesIt) {
 TEST_F(HeldFilesTest, ARunsPatienceIsSharedByItsOperations) {
   dir_.Write("TIMELOG.BBS", "log");
   Holder holder(dir_ / "TIMELOG.BBS", kReadWriteShared);
-  const auto remove = [&](FileSystem& fs) { return ReasonOf([&] { FileTable(fs).Delete(dir_ / "TIMELOG.BBS"); }); };
+  const auto remove = [&](FileSystem& fs) { return ReasonOf([&] { Delete(fs, "TIMELOG.BBS"); }); };
   for (int operation = 1; operation <= 4; ++operation) {
     EXPECT_THAT(remove(*fs_), kHeldReason) << operation;
     EXPECT_EQ(clock_.slept(), milliseconds(5000 * std::min(operation, 3))) << operation;

@@ -22,6 +22,11 @@ bool IsDirectorySeparator(char c);
 // on Windows, none elsewhere.
 bool IsNativeHelpSwitch(std::string_view argument);
 
+// The manual of a program as a text file, where there is no man: on Windows
+// "hourgate.txt beside hourgate.exe", as the package puts it; none where the manual pages
+// are installed.
+std::optional<std::string> TextManualOf(std::string_view program);
+
 // The bytes that end a line on the console.
 extern const std::string_view kConsoleLineEnd;
 

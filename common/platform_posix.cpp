@@ -24,6 +24,8 @@ bool IsDirectorySeparator(char c) { return c == '/'; }
 
 bool IsNativeHelpSwitch(std::string_view) { return false; }
 
+std::optional<std::string> TextManualOf(std::string_view) { return std::nullopt; }
+
 void PrepareStandardStreams() {}
 
 bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }

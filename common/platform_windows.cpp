@@ -30,6 +30,11 @@ bool IsDirectorySeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsNativeHelpSwitch(std::string_view argument) { return argument == "/?"; }
 
+std::optional<std::string> TextManualOf(std::string_view program) {
+  const std::string name(program);
+  return name + ".txt beside " + name + ".exe";
+}
+
 namespace {
 
 constexpr int kControlZ = 26;

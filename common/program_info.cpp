@@ -1,11 +1,18 @@
 #include "common/program_info.h"
 
+#include <optional>
+
 #include "common/platform.h"
 
 namespace hg {
 
 std::string VersionLine(std::string_view program) {
   return std::string(program) + " (HOURGATE) " HG_VERSION;
+}
+
+std::string ManualLine(std::string_view program) {
+  if (const std::optional<std::string> text = platform::TextManualOf(program)) return "The manual: " + *text;
+  return "The manual page: man " + std::string(program);
 }
 
 InfoRequest InfoRequestOf(const std::vector<std::string>& arguments) {
@@ -23,6 +30,7 @@ bool ShowRequestedInfo(Console& console, const std::vector<std::string>& argumen
       return false;
     case InfoRequest::kHelp:
       for (std::string_view line : usage) WriteLine(console, {line});
+      WriteLine(console, {ManualLine(program)});
       return true;
     case InfoRequest::kVersion:
       WriteLine(console, {VersionLine(program)});

@@ -17,14 +17,18 @@ inline constexpr std::string_view kLicenceLine =
 // "<program> (HOURGATE) <version>".
 std::string VersionLine(std::string_view program);
 
+// The line that ends a program's help, where to read its manual: "The manual page: man
+// hourgate", or on Windows "The manual: hourgate.txt beside hourgate.exe".
+std::string ManualLine(std::string_view program);
+
 enum class InfoRequest { kNone, kHelp, kVersion };
 
 // --help, -h and the platform's own help switch ask for the usage, --version for the
 // version. Only the first argument counts: start scripts may pass others, which mean nothing.
 InfoRequest InfoRequestOf(const std::vector<std::string>& arguments);
 
-// Shows the usage, or the version and licence lines, when the arguments ask for one; true
-// when it did, and the program then ends with status 0.
+// Shows the usage ended by the manual line, or the version and licence lines, when the
+// arguments ask for one; true when it did, and the program then ends with status 0.
 bool ShowRequestedInfo(Console& console, const std::vector<std::string>& arguments,
                        std::string_view program, std::span<const std::string_view> usage);
 

@@ -41,11 +41,17 @@ TEST(ProgramInfoTest, OnlyTheFirstArgumentAsksForHelpOrVersion) {
   }
 }
 
+TEST(ProgramInfoTest, TheManualLineNamesThePageOrOnWindowsTheTextBesideTheProgram) {
+  // Windows has no man: its package puts each manual as text beside the program.
+  const bool windows = platform::kDirectorySeparator == '\\';
+  EXPECT_EQ(ManualLine("prog"), windows ? "The manual: prog.txt beside prog.exe" : "The manual page: man prog");
+}
+
 TEST(ProgramInfoTest, ShowsTheUsageOrTheVersionAndLicenceOrNothing) {
-  const std::string_view usage[] = {"Usage: prog", "", "The manual page: man prog"};
+  const std::string_view usage[] = {"Usage: prog", ""};
   RecordingConsole help;
   EXPECT_TRUE(ShowRequestedInfo(help, {"-h"}, "prog", usage));
-  EXPECT_EQ(help.transcript(), "Usage: prog\n\nThe manual page: man prog\n");
+  EXPECT_EQ(help.transcript(), "Usage: prog\n\n" + ManualLine("prog") + "\n");
 
   RecordingConsole version;
   EXPECT_TRUE(ShowRequestedInfo(version, {"--version", "x"}, "prog", usage));

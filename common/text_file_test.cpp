@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/file_work.h"
 #include "common/platform.h"
 #include "tests/support/temp_dir.h"
 
@@ -48,7 +49,8 @@ class TextFileTest : public ::testing::Test {
 
   testing::TempDir dir_;
   std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
-  FileTable files_{*fs_};
+  FileWork work_{*fs_};
+  FileTable& files_ = work_.files();
 };
 
 TEST_F(TextFileTest, ReadIntegerTakesOneFieldAndItsEnd) {

@@ -7,6 +7,7 @@
 
 #include "common/control_file.h"
 #include "common/failure.h"
+#include "common/file_work.h"
 #include "common/files.h"
 #include "common/number_text.h"
 #include "fuzz/fuzz_support.h"
@@ -16,9 +17,9 @@ namespace {
 using hg::fuzz::Check;
 
 hg::ControlSettings ReadFrom(const std::string& path) {
-  hg::FileTable files(hg::fuzz::RealFileSystem());
-  const hg::ControlSettings settings = hg::ReadControlValues(files.OpenRead(path));
-  files.CloseAll();
+  hg::FileWork work(hg::fuzz::RealFileSystem());
+  const hg::ControlSettings settings = hg::ReadControlValues(work.files().OpenRead(path));
+  work.files().CloseAll();
   return settings;
 }
 
@@ -50,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string path = hg::fuzz::ScratchDirectory() + "SAVED.CTL";
   try {
-    hg::FileTable files(hg::fuzz::RealFileSystem());
-    hg::WriteControlValues(files.OpenWrite(path), settings);
-    files.CloseAll();
+    hg::FileWork work(hg::fuzz::RealFileSystem());
+    hg::WriteControlValues(work.files().OpenWrite(path), settings);
+    work.files().CloseAll();
     Check(ReadFrom(path) == settings, "saved values read back the same");
     std::string expected;
     for (int16_t value : {settings.period, settings.range, settings.kbyteSwitch, settings.deleteSwitch,

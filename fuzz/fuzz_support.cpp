@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/file_work.h"
 #include "common/files.h"
 #include "common/platform.h"
 #include "common/text_file.h"
@@ -45,7 +46,8 @@ std::string ReadWhole(const std::string& path) {
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
-  FileTable files(RealFileSystem());
+  FileWork work(RealFileSystem());
+  FileTable& files = work.files();
   TextReader& in = files.OpenRead(path);
   std::vector<std::string> lines;
   while (!AtEnd(in)) lines.push_back(ReadLine(in));

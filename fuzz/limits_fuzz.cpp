@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/file_work.h"
 #include "common/files.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
@@ -121,9 +122,9 @@ bool ReadsBackAsWritten(const std::string& line) {
 
 void CheckWritten(const hg::maintenance::LimitsRewrite& rewrite) {
   const std::string path = hg::fuzz::ScratchDirectory() + "LIMITS.CTL";
-  hg::maintenance::RunWork work(hg::fuzz::RealFileSystem());
+  hg::FileWork work(hg::fuzz::RealFileSystem());
   hg::maintenance::WriteLimits(work, path, rewrite);
-  Check(work.stage() == hg::maintenance::RunStage::kWriteLimitsCtl, "writing LIMITS.CTL ends under the write stage");
+  Check(work.stage() == hg::maintenance::kWriteLimitsCtl, "writing LIMITS.CTL ends under the write stage");
   std::string expected;
   bool plain = true;
   std::vector<std::string> lines;
@@ -149,8 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool fits = true;
     for (const std::string& line : lines) fits = fits && TimeOf(line).has_value();
 
-    hg::maintenance::RunWork work(hg::fuzz::RealFileSystem());
-    constexpr auto kReadStage = hg::maintenance::RunStage::kReadLimitsOld;
+    hg::FileWork work(hg::fuzz::RealFileSystem());
+    constexpr hg::Stage kReadStage = hg::maintenance::kReadLimitsOld;
     hg::maintenance::LimitsRewrite rewrite;
     try {
       const int16_t count = hg::maintenance::CountLimitsLines(work, path);

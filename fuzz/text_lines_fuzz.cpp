@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/file_work.h"
 #include "common/files.h"
 #include "common/text_file.h"
 #include "fuzz/fuzz_support.h"
@@ -31,7 +32,8 @@ void CheckArbitraryBytes(const std::string& bytes) {
   Check(lines.empty() == data.empty(), "data gives at least one line, no data none");
 
   const std::string path = hg::fuzz::ScratchDirectory() + "IN.TXT";
-  hg::FileTable files(hg::fuzz::RealFileSystem());
+  hg::FileWork work(hg::fuzz::RealFileSystem());
+  hg::FileTable& files = work.files();
   std::vector<std::string> walked;
   hg::WalkLines(files.OpenRead(path), [&](std::string_view line) {
     walked.emplace_back(line);
@@ -61,7 +63,8 @@ void CheckWrittenLinesReadBack(const std::string& bytes) {
   }
   const std::string path = hg::fuzz::ScratchDirectory() + "OUT.TXT";
   {
-    hg::FileTable files(hg::fuzz::RealFileSystem());
+    hg::FileWork work(hg::fuzz::RealFileSystem());
+    hg::FileTable& files = work.files();
     hg::TextWriter& out = files.OpenWrite(path);
     for (const std::string& line : lines) hg::WriteLine(out, {line});
     files.CloseAll();

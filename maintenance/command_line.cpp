@@ -1,5 +1,6 @@
 #include "maintenance/command_line.h"
 
+#include "common/exit_status.h"
 #include "common/program_info.h"
 #include "maintenance/run_driver.h"
 

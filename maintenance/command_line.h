@@ -11,7 +11,8 @@
 
 namespace hg::maintenance {
 
-inline constexpr std::array<std::string_view, 16> kUsage = {
+// The help, which the manual line ends.
+inline constexpr auto kUsage = std::to_array<std::string_view>({
     "Usage: hourgate [--help | -h | --version]",
     "Rewrites the time limits of an RA board, LIMITS.CTL, at most once an hour: more",
     "minutes when the board has been quiet at this hour of the day, fewer when busy.",
@@ -26,8 +27,7 @@ inline constexpr std::array<std::string_view, 16> kUsage = {
     "  -h, --help   show this help and end (on Windows also /?)",
     "  --version    show the version and the licence and end",
     "Any other argument is ignored.",
-    "",
-    "The manual page: man hourgate"};
+    ""});
 
 // Returns the exit status: 0 after the usage or the version, else that of the run.
 int RunHourgate(Host& host, const std::vector<std::string>& arguments);

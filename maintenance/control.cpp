@@ -2,9 +2,10 @@
 
 namespace hg::maintenance {
 
-ControlSettings LoadControl(RunWork& work, const std::string& path) {
-  TextReader& file = work.At(RunStage::kOpenControl).OpenRead(path);
-  work.At(RunStage::kReadControl);
+ControlSettings LoadControl(FileWork& work, const std::string& path) {
+  work.Enter(kOpenControl, path);
+  TextReader& file = work.files().OpenRead(path);
+  work.Enter(kReadControl, file.path());
   const ControlSettings settings = ReadControlValues(file);
   work.files().CloseAll();
   return settings;
@@ -35,9 +36,10 @@ ControlSettings RolledOverState(const ControlSettings& loaded, const RunClock& c
   return saved;
 }
 
-void SaveControl(RunWork& work, const std::string& path, const ControlSettings& saved) {
-  TextWriter& file = work.At(RunStage::kOpenControl).OpenWrite(path);
-  work.At(RunStage::kWriteControl);
+void SaveControl(FileWork& work, const std::string& path, const ControlSettings& saved) {
+  work.Enter(kOpenControl, path);
+  TextWriter& file = work.files().OpenWrite(path);
+  work.Enter(kWriteControl, file.path());
   WriteControlValues(file, saved);
   work.files().CloseAll();
 }

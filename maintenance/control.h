@@ -6,16 +6,18 @@
 #include <string>
 
 #include "common/control_file.h"
+#include "common/file_work.h"
 #include "common/files.h"
 #include "maintenance/run_clock.h"
 #include "maintenance/run_stages.h"
 
 namespace hg::maintenance {
 
-// Opens under stage 1, reads the eight values and closes under stage 2.
-ControlSettings LoadControl(RunWork& work, const std::string& path);
+// Opens the control file under its open stage, reads the eight values and closes it under
+// its read stage.
+ControlSettings LoadControl(FileWork& work, const std::string& path);
 
-// The same reading where no stage is in force, as a preview of the board does it.
+// The same reading under no stage of its own, as a preview of the board does it.
 ControlSettings ReadControl(FileTable& files, const std::string& path);
 
 // Only the stored hour is compared, not the day, the month or the minutes.
@@ -31,7 +33,8 @@ ControlSettings EndOfRunState(const ControlSettings& loaded, const RunClock& clo
 ControlSettings RolledOverState(const ControlSettings& loaded, const RunClock& clock,
                                 int16_t next_period_index);
 
-// Replaces the control file: opened under stage 1, written and closed under stage 12.
-void SaveControl(RunWork& work, const std::string& path, const ControlSettings& saved);
+// Replaces the control file: opened under its open stage, written and put in place under
+// its write stage.
+void SaveControl(FileWork& work, const std::string& path, const ControlSettings& saved);
 
 }  // namespace hg::maintenance

@@ -125,18 +125,20 @@ std::vector<std::string> ReadLines(TextReader& file, int16_t line_count) {
   return lines;
 }
 
-int16_t CountLimitsLines(RunWork& work, const std::string& path) {
-  TextReader& file = work.At(RunStage::kOpenLimitsOld).OpenRead(path);
-  work.At(RunStage::kReadLimitsOld);
+int16_t CountLimitsLines(FileWork& work, const std::string& path) {
+  work.Enter(kOpenLimitsOld, path);
+  TextReader& file = work.files().OpenRead(path);
+  work.Enter(kReadLimitsOld, file.path());
   const int16_t count = CountLines(file);
   work.files().CloseAll();
   return count;
 }
 
-LimitsRewrite AdjustLimits(RunWork& work, const std::string& path, int16_t line_count, int16_t change,
+LimitsRewrite AdjustLimits(FileWork& work, const std::string& path, int16_t line_count, int16_t change,
                            int16_t kbyte_switch) {
-  TextReader& file = work.At(RunStage::kOpenLimitsOld).OpenRead(path);
-  work.At(RunStage::kReadLimitsOld);
+  work.Enter(kOpenLimitsOld, path);
+  TextReader& file = work.files().OpenRead(path);
+  work.Enter(kReadLimitsOld, file.path());
   LimitsRewrite rewrite = StartRewrite(static_cast<size_t>(line_count), file.UnreadSize());
   ForEachCountedLine(file, line_count,
                      [&](std::string_view line) { RewriteLine(rewrite, line, change, kbyte_switch); });
@@ -177,9 +179,10 @@ int16_t NewTime(int16_t old_time, int16_t change, int16_t floor) {
   return changed >= floor ? changed : old_time;
 }
 
-void WriteLimits(RunWork& work, const std::string& path, const LimitsRewrite& rewrite) {
-  TextWriter& file = work.At(RunStage::kOpenLimitsCtl).OpenWrite(path);
-  work.At(RunStage::kWriteLimitsCtl);
+void WriteLimits(FileWork& work, const std::string& path, const LimitsRewrite& rewrite) {
+  work.Enter(kOpenLimitsCtl, path);
+  TextWriter& file = work.files().OpenWrite(path);
+  work.Enter(kWriteLimitsCtl, file.path());
   file.Append(rewrite.text);
   work.files().CloseAll();
 }

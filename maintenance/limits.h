@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_work.h"
 #include "common/files.h"
 #include "maintenance/run_stages.h"
 
@@ -50,11 +51,12 @@ int16_t CountLines(TextReader& file);
 // since they were counted fails the read: its lines would not fit the table made for them.
 std::vector<std::string> ReadLines(TextReader& file, int16_t line_count);
 
-// LIMITS.OLD counted: opened under stage 3, read and closed under stage 4.
-int16_t CountLimitsLines(RunWork& work, const std::string& path);
+// LIMITS.OLD counted: opened under its open stage, read and closed under its read stage.
+int16_t CountLimitsLines(FileWork& work, const std::string& path);
 
-// Reads LIMITS.OLD again, opened under stage 3, and rewrites every line under stage 4.
-LimitsRewrite AdjustLimits(RunWork& work, const std::string& path, int16_t line_count, int16_t change,
+// Reads LIMITS.OLD again, opened under its open stage, and rewrites every line under its
+// read stage.
+LimitsRewrite AdjustLimits(FileWork& work, const std::string& path, int16_t line_count, int16_t change,
                            int16_t kbyte_switch);
 
 // Rewrites lines as read from LIMITS.OLD. A time word outside the signed 16-bit range fails.
@@ -70,7 +72,8 @@ std::string RebuildLine(const LimitsLine& words);
 // `floor`, the old time of the line before (for the first line, its own old time).
 int16_t NewTime(int16_t old_time, int16_t change, int16_t floor);
 
-// LIMITS.CTL replaced: opened under stage 10, written and closed under stage 11.
-void WriteLimits(RunWork& work, const std::string& path, const LimitsRewrite& rewrite);
+// LIMITS.CTL replaced: opened under its open stage, written and put in place under its write
+// stage.
+void WriteLimits(FileWork& work, const std::string& path, const LimitsRewrite& rewrite);
 
 }  // namespace hg::maintenance

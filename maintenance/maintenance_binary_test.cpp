@@ -121,6 +121,7 @@ TEST_F(HourgateProgram, InputEndingAtThePromptEndsWithStatusOne) {
 TEST_F(HourgateProgram, HelpAndVersionEndAtOnceWithoutARun) {
   std::string usage;
   for (std::string_view line : kUsage) usage += std::string(line) + "\n";
+  usage += ManualLine("hourgate") + "\n";
   const std::string version = VersionLine("hourgate") + "\n" + std::string(kLicenceLine) + "\n";
   struct Case {
     std::vector<std::string> arguments;

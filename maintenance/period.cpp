@@ -37,13 +37,11 @@ std::string_view RollOverStatus(int16_t delete_switch) {
   return DeletesLog(delete_switch) ? kDeleteStatus : kUpdateStatus;
 }
 
-std::string RollOverLog(RunWork& work, const RunPaths& paths, const ControlSettings& rolled_over) {
-  CopyActivityRecord(work, paths.timelogBbs, paths.timelogOld,
-                     RecordCopyStages<RunStage>{RunStage::kOpenTimelogBbs, RunStage::kOpenTimelogOld,
-                                                RunStage::kReadTimelogBbs, RunStage::kWriteTimelogOld});
+std::string RollOverLog(FileWork& work, const BoardPaths& paths, const ControlSettings& rolled_over) {
+  const std::string timelog_old = CopyActivityRecord(work, paths.timelogBbs, paths.timelogOld);
   SaveControl(work, paths.control, rolled_over);
-  work.files().MakeDurable();
-  work.At(RunStage::kWriteTimelogOld);
+  work.SyncChanges();
+  work.Enter(kWriteTimelogOld, timelog_old);
   if (DeletesLog(rolled_over.deleteSwitch)) work.files().Delete(paths.timelogBbs);
   return std::string(RollOverStatus(rolled_over.deleteSwitch));
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/board_paths.h"
 #include "common/console.h"
 #include "common/control_file.h"
+#include "common/file_work.h"
 #include "maintenance/run_clock.h"
-#include "maintenance/run_paths.h"
-#include "maintenance/run_stages.h"
 
 namespace hg::maintenance {
 
@@ -35,12 +35,13 @@ PeriodDecision DecidePeriod(const ControlSettings& settings, const RunClock& clo
 std::string_view RollOverStatus(int16_t delete_switch);
 
 // Copies the record of TIMELOG.BBS over the start of TIMELOG.OLD and forces it to the disk,
-// stores `rolled_over` in the control file, and only then, when the delete switch is not 0,
-// deletes TIMELOG.BBS: whatever fails later, the ended period's counts are kept and the
-// roll-over is never repeated over an emptied log. Returns the status line that says which
-// was done.
-// Stages 7, 5, 8 and 9 for the copy, those of the control file's save, then 9 again.
-std::string RollOverLog(RunWork& work, const RunPaths& paths, const ControlSettings& rolled_over);
+// stores `rolled_over` in the control file and forces that to the disk, and only then, when
+// the delete switch is not 0, deletes TIMELOG.BBS: whatever fails later, the ended period's
+// counts are kept and the roll-over is never repeated over an emptied log. Returns the
+// status line that says which was done. The copy runs under its own stages, the save under
+// the control file's; the deletion, and what follows until the next stage, under the
+// copy's write stage, about TIMELOG.OLD.
+std::string RollOverLog(FileWork& work, const BoardPaths& paths, const ControlSettings& rolled_over);
 
 void PrintStatusLine(Console& console, std::string_view status_line);
 

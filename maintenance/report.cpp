@@ -54,10 +54,11 @@ void ShowReport(Console& console, std::string_view banner, const ReportContent& 
   WriteListing(console, banner, content);
 }
 
-void WriteReportFile(RunWork& work, const std::string& path, std::string_view banner,
+void WriteReportFile(FileWork& work, const std::string& path, std::string_view banner,
                      const ReportContent& content) {
-  TextWriter& file = work.At(RunStage::kOpenReport).OpenWrite(path);
-  work.At(RunStage::kWriteReport);
+  work.Enter(kOpenReport, path);
+  TextWriter& file = work.files().OpenWrite(path);
+  work.Enter(kWriteReport, file.path());
   WriteListing(file, banner, content);
   work.files().CloseAll();
 }

@@ -7,6 +7,7 @@
 
 #include "common/clock.h"
 #include "common/console.h"
+#include "common/file_work.h"
 #include "maintenance/run_stages.h"
 #include "maintenance/usage.h"
 
@@ -35,8 +36,8 @@ ReportLines BuildReportLines(int16_t period, const UsageMeasure& usage, Clock& c
 void ShowReport(Console& console, std::string_view banner, const ReportContent& content);
 
 // The console listing without its first empty line; no line of the file is ever broken.
-// Opened under stage 13, written and closed under stage 14.
-void WriteReportFile(RunWork& work, const std::string& path, std::string_view banner,
+// Opened under its open stage, written and put in place under its write stage.
+void WriteReportFile(FileWork& work, const std::string& path, std::string_view banner,
                      const ReportContent& content);
 
 }  // namespace hg::maintenance

@@ -3,14 +3,16 @@
 #include <new>
 
 #include "common/board_lock.h"
+#include "common/exit_status.h"
+#include "common/board_paths.h"
 #include "common/failure_report.h"
+#include "common/file_work.h"
 #include "common/platform.h"
 #include "maintenance/control.h"
 #include "maintenance/limits.h"
 #include "maintenance/period.h"
 #include "maintenance/report.h"
 #include "maintenance/run_clock.h"
-#include "maintenance/run_paths.h"
 #include "maintenance/run_stages.h"
 #include "maintenance/usage.h"
 
@@ -29,7 +31,7 @@ struct RunState {
   std::string statusLine{kStandardStatus};
   RunClock clock;
   std::string raDirectory;
-  RunPaths paths;
+  BoardPaths paths;
   ControlSettings settings;
   PeriodDecision period;
   int16_t lineCount = 0;
@@ -38,14 +40,14 @@ struct RunState {
   LimitsRewrite limits;
   ReportLines report;
   int16_t nextPeriodIndex = 0;
-  RunWork work;  // the stage stays kNone until the failure handler is in force
+  FileWork work;
 };
 
 void StartUp(Host& host, RunState& run) {
   ClearScreen(host.console);
   run.clock = CaptureRunClock(host.clock);
   run.raDirectory = ResolveRaDirectory(host.console, host.environment);
-  run.paths = BuildRunPaths(run.raDirectory);
+  run.paths = BoardPathsIn(run.raDirectory);
 }
 
 void ShowNothingToDo(Console& console, std::string_view banner) {
@@ -57,7 +59,7 @@ void ShowNothingToDo(Console& console, std::string_view banner) {
 
 int EndRun(RunState& run) {
   run.work.files().CloseAll();
-  run.work.files().MakeDurable();
+  run.work.SyncChanges();
   return kExitSuccess;
 }
 
@@ -70,8 +72,10 @@ int ReportLockHeld(Console& console, const BoardLock& lock) {
 // can come from.
 int GuardedRun(Host& host, RunState& run) {
   // The hour gate is decided under the lock, so of the runs that start together in a new
-  // hour exactly one acts.
-  if (!run.lock.Take(run.work.At(RunStage::kOpenControl), run.paths.lock, kLockPatience)) {
+  // hour exactly one acts. A lock file that cannot be opened or locked fails under the
+  // control file's open stage.
+  run.work.Enter(kOpenControl, run.paths.control);
+  if (!run.lock.Take(run.work.fs(), run.work.names(), run.paths.lock, kLockPatience)) {
     return ReportLockHeld(host.console, run.lock);
   }
   run.settings = LoadControl(run.work, run.paths.control);
@@ -96,7 +100,7 @@ int GuardedRun(Host& host, RunState& run) {
   ShowReport(host.console, run.banner, content);
   WriteLimits(run.work, run.paths.limitsCtl, run.limits);
   // The new limits reach the disk before the hour is stored as done.
-  run.work.files().MakeDurable();
+  run.work.SyncChanges();
   SaveControl(run.work, run.paths.control, EndOfRunState(run.settings, run.clock, run.nextPeriodIndex));
   WriteReportFile(run.work, run.paths.report, run.banner, content);
   return EndRun(run);
@@ -107,9 +111,13 @@ int ReportInputEnded(Console& console) {
   return kExitFailure;
 }
 
+// Drops every open file, so that a file being written leaves its target as it was; what
+// the run did put in place or delete stays so, and is forced to the disk. Then the message
+// of the stage in force.
 int HandleRunFailure(Console& console, RunState& run, const Failure& failure) {
-  ReportStageFailure(console, run.work.files(), kProgram, RunStageText(run.work.stage()), run.raDirectory,
-                     failure);
+  run.work.files().AbandonAll();
+  run.work.SyncChanges();
+  ReportStageFailure(console, kProgram, run.work, failure);
   return kExitFailure;
 }
 

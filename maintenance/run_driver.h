@@ -8,6 +8,7 @@
 
 #include "common/console.h"
 #include "common/environment.h"
+#include "common/exit_status.h"
 #include "common/host.h"
 
 namespace hg::maintenance {
@@ -20,9 +21,6 @@ inline constexpr std::string_view kInputEnded =
 inline constexpr std::string_view kLockHeld = "HOURGATE: another run holds HOURGATE.LCK";
 inline constexpr std::string_view kNothingToDo =
     "Nothing to do ... This is the same hour as the last change !";
-
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;
 
 // The RA environment variable as it stands, else the answer to the prompt, ended with a
 // directory separator. Fails when console input ends before an answer.

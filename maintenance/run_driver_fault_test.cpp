@@ -214,13 +214,15 @@ FileMap StartFiles(const ControlSettings &control, const std::string &limits_old
   };
 }
 
-int RunMaintenanceOver(FileSystem &fs, const std::string &directory, std::string &transcript) {
+int RunMaintenanceOver(FileSystem &fs, const std::string &directory, std::string &transcript,
+                       std::string &errors) {
   RecordingConsole console;
   FixedClock clock(At(5, 14, 14, 5, 9));
   const MapEnvironment environment = testing::EnvironmentWith("RA", directory);
   Host host{fs, console, clock, environment};
   const int status = RunMaintenance(host);
   transcript = console.transcript();
+  errors = console.errors();
   return status;
 }
 
@@ -269,6 +271,7 @@ TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
   const FileMap start = StartFiles(variant.control, variant.limitsOld);
   const FaultRun clean = hg::testing::RunWithFault(start, 0, RunMaintenanceOver);
   ASSERT_EQ(clean.status, 0) << clean.transcript;
+  ASSERT_EQ(clean.errors, "");
 
   std::vector<Operation> table;
   std::vector<Shown> shown;
@@ -300,6 +303,7 @@ TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
     if (operation.message == kCompletes) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.transcript, clean.transcript);
+      EXPECT_EQ(run.errors, "");
       EXPECT_EQ(run.files, clean.files);
       continue;
     }
@@ -309,6 +313,9 @@ TEST_P(RunDriverFaultTest, EveryOperationFailsUnderItsStage) {
                                                              : clean.transcript;
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.transcript, screen + operation.message + "\n");
+    EXPECT_EQ(run.errors, hg::testing::ReasonLineOf("hourgate", operation.name));
+    EXPECT_EQ(hg::testing::ForcedAfter(run, n), hg::testing::ChangedSinceForced(clean, n) ? 1 : 0)
+        << "after a failure the directory is forced when a change waits for it";
     EXPECT_EQ(run.files, FilesAfterFailure(start, clean, n));
   }
 }
@@ -345,7 +352,8 @@ TEST(ActivityLogOpens, FileThatNoAccessOpensFailsUnderItsOpenStage) {
           return operation.rfind("open-", 0) == 0 && path == dir / c.file && ++opens > c.spared;
         });
     std::string transcript;
-    EXPECT_EQ(RunMaintenanceOver(faulty, dir.path(), transcript), 1);
+    std::string errors;
+    EXPECT_EQ(RunMaintenanceOver(faulty, dir.path(), transcript, errors), 1);
     EXPECT_EQ(transcript, kClear + c.message + "\n");
     for (const auto &[name, bytes] : start) EXPECT_EQ(dir.Read(name), bytes) << name;
     EXPECT_EQ(dir.Names().size(), start.size());

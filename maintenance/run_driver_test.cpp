@@ -282,21 +282,6 @@ TEST(RunClock, MonthDayAndHourComeFromThreeReadings) {
   EXPECT_EQ(CaptureRunClock(clock), (RunClock{1, 1, 0}));
 }
 
-TEST(RunStageText, OneMessagePerStageAndTheFirstForAnyOther) {
-  const std::vector<std::string> messages = {
-      "ERROR OPENING HOURGATE.CTL", "ERROR READING HOURGATE.CTL", "ERROR OPENING LIMITS.OLD",
-      "ERROR READING LIMITS.OLD",   "ERROR OPENING TIMELOG.OLD",  "ERROR READING TIMELOG.OLD",
-      "ERROR OPENING TIMELOG.BBS",  "ERROR READING TIMELOG.BBS",  "ERROR WRITING TIMELOG.OLD",
-      "ERROR OPENING LIMITS.CTL",   "ERROR WRITING LIMITS.CTL",   "ERROR WRITING HOURGATE.CTL",
-      "ERROR OPENING HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT"};
-  for (int16_t stage = 1; stage <= 14; ++stage) {
-    EXPECT_EQ(RunStageText(static_cast<RunStage>(stage)).message, messages[static_cast<size_t>(stage - 1)]);
-  }
-  for (const int16_t stage : {int16_t{0}, int16_t{15}, int16_t{-1}, int16_t{32767}}) {
-    EXPECT_EQ(RunStageText(static_cast<RunStage>(stage)).message, messages[0]);
-  }
-}
-
 // One row of what a faulty or missing file produces. Each starts from a board due for an
 // acting run on May 14 at 14:05, with every file present and different in TIMELOG.BBS and
 // TIMELOG.OLD, so that a roll-over shows.
@@ -506,6 +491,51 @@ TEST(RunFailure, ReasonLineNamesTheFileAndTheCause) {
       EXPECT_EQ(run.errors, named + c.reason + "\n");
     }
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1);
+  }
+}
+
+// A failure with no file of its own names the file of the step in force as that step
+// found it: on a board whose files are spelt in lower case, as setup leaves them, in lower case.
+TEST(RunFailure, FailureWithoutAFileOfItsOwnNamesTheStepsFileAsFound) {
+  struct Case {
+    std::string name;
+    Prepare prepare;
+    std::string message;
+    std::string file;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"period refused", Control(WithPeriod(DueRun(), 300)), "ERROR READING HOURGATE.CTL", "HOURGATE.CTL",
+       "period 300 is below 0 or above 255"},
+      {"control value beyond 16 bits", Put("HOURGATE.CTL", ControlEndingIn("32768\r\n")),
+       "ERROR READING HOURGATE.CTL", "HOURGATE.CTL", "32768 is beyond -32768..32767"},
+      {"time word beyond 16 bits", Put("LIMITS.OLD", CrLf({"10 60", "20 32768"})), "ERROR READING LIMITS.OLD",
+       "LIMITS.OLD", "line 2: 32768 is beyond -32768..32767"},
+      {"no days after the log was read", Control(ZeroDivisor(1, 0)), "ERROR READING TIMELOG.BBS",
+       "TIMELOG.BBS", "no days to average over (divisor 0)"},
+      {"no days with the log not read", Control(ZeroDivisor(1, 1)), "ERROR READING TIMELOG.OLD",
+       "TIMELOG.OLD", "no days to average over (divisor 0)"},
+      {"no days after a roll-over", Control(ZeroDivisor(3, 0)), "ERROR WRITING TIMELOG.OLD",
+       "TIMELOG.OLD", "no days to average over (divisor 0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.WriteControl(DueRun());
+    board.WriteLimits({"10 60"});
+    board.Write("TIMELOG.OLD", ActivityBytes({{14, 10}}));
+    board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}));
+    c.prepare(board);
+    for (const std::string& name : board.dir().Names()) {
+      std::string lower = name;
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+      std::filesystem::rename(board.Path(name), board.Path(lower));
+    }
+    const RunResult run = board.Run(At(5, 14, 14));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.console.ends_with(c.message + "\n")) << run.console;
+    const std::string found = ResolveFileName(board.fs(), board.Path(c.file));
+    EXPECT_EQ(run.errors, "hourgate: " + found + ": " + c.reason + "\n");
   }
 }
 

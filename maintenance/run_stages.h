@@ -1,36 +1,22 @@
-// The error stages of the maintenance run. Each names the file operation under way and
-// selects the one message the sysop sees when that operation fails.
+// The stages of the maintenance run: each names a file operation under way by the one
+// message the sysop sees when it fails. The opens and reads of the activity logs and the
+// roll-over's copy run under the record copy's own stages (common/activity_record.h).
 #pragma once
 
-#include <cstdint>
-
-#include "common/failure_report.h"
+#include "common/activity_record.h"
 #include "common/file_work.h"
 
 namespace hg::maintenance {
 
-enum class RunStage : int16_t {
-  kNone = 0,  // before the failure handler is in force
-  kOpenControl = 1,
-  kReadControl = 2,
-  kOpenLimitsOld = 3,
-  kReadLimitsOld = 4,
-  kOpenTimelogOld = 5,
-  kReadTimelogOld = 6,
-  kOpenTimelogBbs = 7,
-  kReadTimelogBbs = 8,
-  kWriteTimelogOld = 9,
-  kOpenLimitsCtl = 10,
-  kWriteLimitsCtl = 11,
-  kWriteControl = 12,
-  kOpenReport = 13,
-  kWriteReport = 14,
-};
-
-using RunWork = FileWork<RunStage>;
-
-// The message of a stage and the file it is about; a stage outside 1 to 14 has those of
-// stage 1.
-const StageText& RunStageText(RunStage stage);
+inline constexpr Stage kOpenControl{"ERROR OPENING HOURGATE.CTL"};
+inline constexpr Stage kReadControl{"ERROR READING HOURGATE.CTL"};
+inline constexpr Stage kOpenLimitsOld{"ERROR OPENING LIMITS.OLD"};
+inline constexpr Stage kReadLimitsOld{"ERROR READING LIMITS.OLD"};
+inline constexpr Stage kReadTimelogOld{"ERROR READING TIMELOG.OLD"};
+inline constexpr Stage kOpenLimitsCtl{"ERROR OPENING LIMITS.CTL"};
+inline constexpr Stage kWriteLimitsCtl{"ERROR WRITING LIMITS.CTL"};
+inline constexpr Stage kWriteControl{"ERROR WRITING HOURGATE.CTL"};
+inline constexpr Stage kOpenReport{"ERROR OPENING HOURGATE.TXT"};
+inline constexpr Stage kWriteReport{"ERROR WRITING HOURGATE.TXT"};
 
 }  // namespace hg::maintenance

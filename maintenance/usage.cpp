@@ -17,9 +17,10 @@ int16_t CallsAt(const HourCounts& counts, int16_t hour) {
 
 // The counts of an activity log opened for update (a missing one is created empty) under
 // `open`, then read and closed under `read`.
-HourCounts ReadLogHours(RunWork& work, const std::string& path, RunStage open, RunStage read) {
-  ByteFile& file = work.At(open).OpenUpdate(path);
-  work.At(read);
+HourCounts ReadLogHours(FileWork& work, const std::string& path, const Stage& open, const Stage& read) {
+  work.Enter(open, path);
+  ByteFile& file = work.files().OpenUpdate(path);
+  work.Enter(read, file.path());
   const HourCounts counts = HourCountsOf(ReadActivityRecord(file));
   work.files().CloseAll();
   return counts;
@@ -42,12 +43,10 @@ int16_t DaysOfMonth(int16_t month) {
   return kDaysTable[static_cast<size_t>(month - 1)];
 }
 
-HourCounts LoadHourCounts(RunWork& work, const RunPaths& paths, int16_t delete_switch) {
-  const HourCounts snapshot =
-      ReadLogHours(work, paths.timelogOld, RunStage::kOpenTimelogOld, RunStage::kReadTimelogOld);
+HourCounts LoadHourCounts(FileWork& work, const BoardPaths& paths, int16_t delete_switch) {
+  const HourCounts snapshot = ReadLogHours(work, paths.timelogOld, kOpenTimelogOld, kReadTimelogOld);
   if (!CountsCurrentLog(delete_switch)) return snapshot;
-  const HourCounts current =
-      ReadLogHours(work, paths.timelogBbs, RunStage::kOpenTimelogBbs, RunStage::kReadTimelogBbs);
+  const HourCounts current = ReadLogHours(work, paths.timelogBbs, kOpenTimelogBbs, kReadTimelogBbs);
   return GrowthWherePositive(snapshot, current);
 }
 

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "common/activity_record.h"
+#include "common/board_paths.h"
 #include "common/control_file.h"
+#include "common/file_work.h"
 #include "maintenance/run_clock.h"
-#include "maintenance/run_paths.h"
 #include "maintenance/run_stages.h"
 
 namespace hg::maintenance {
@@ -42,9 +43,9 @@ int16_t DaysDivisor(const ControlSettings& settings, const RunClock& clock);
 bool CountsCurrentLog(int16_t delete_switch);
 
 // The counts of TIMELOG.OLD, each replaced by its growth in TIMELOG.BBS where that growth
-// is positive. TIMELOG.BBS is not opened when `delete_switch` is above 0.
-// TIMELOG.OLD under stages 5 and 6, TIMELOG.BBS under 7 and 8.
-HourCounts LoadHourCounts(RunWork& work, const RunPaths& paths, int16_t delete_switch);
+// is positive. TIMELOG.BBS is not opened when `delete_switch` is above 0. Each log is opened
+// under its open stage, then read and closed under its read stage.
+HourCounts LoadHourCounts(FileWork& work, const BoardPaths& paths, int16_t delete_switch);
 
 // Each count of `snapshot` replaced by the growth of `current` over it where that is above 0.
 HourCounts GrowthWherePositive(const HourCounts& snapshot, const HourCounts& current);

@@ -12,8 +12,9 @@ namespace hg::preview {
 namespace {
 
 // A missing log is what a run creates empty: it counts no calls.
-HourCounts CountsOrEmpty(FileTable& files, const std::string& path, const char* name, BoardFiles& board) {
-  const std::optional<HourCounts> counts = ReadLogCounts(files, path);
+HourCounts CountsOrEmpty(FileWork& work, const std::string& path, const char* name, BoardFiles& board) {
+  work.Enter(path);
+  const std::optional<HourCounts> counts = ReadLogCounts(work, path);
   if (counts) return *counts;
   board.missingLogs.emplace_back(name);
   return HourCounts{};
@@ -21,41 +22,38 @@ HourCounts CountsOrEmpty(FileTable& files, const std::string& path, const char* 
 
 }  // namespace
 
-BoardFiles ReadBoardFiles(FileSystem& fs, const std::string& directory, std::string& reading) {
+BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory) {
   BoardFiles board;
-  board.paths = maintenance::BuildRunPaths(directory);
-  FileTable files(fs);
+  board.paths = BoardPathsIn(directory);
+  FileTable& files = work.files();
 
-  reading = board.paths.control;
+  work.Enter(board.paths.control);
   board.settings = maintenance::ReadControl(files, board.paths.control);
 
-  reading = board.paths.limitsOld;
+  work.Enter(board.paths.limitsOld);
   const int16_t line_count = maintenance::CountLines(files.OpenRead(board.paths.limitsOld));
   files.CloseAll();
   board.limitsLines = maintenance::ReadLines(files.OpenRead(board.paths.limitsOld), line_count);
   files.CloseAll();
 
-  reading = board.paths.timelogOld;
-  board.counts = CountsOrEmpty(files, board.paths.timelogOld, "TIMELOG.OLD", board);
+  board.counts = CountsOrEmpty(work, board.paths.timelogOld, "TIMELOG.OLD", board);
   if (maintenance::CountsCurrentLog(board.settings.deleteSwitch)) {
-    reading = board.paths.timelogBbs;
     board.counts = maintenance::GrowthWherePositive(
-        board.counts, CountsOrEmpty(files, board.paths.timelogBbs, "TIMELOG.BBS", board));
+        board.counts, CountsOrEmpty(work, board.paths.timelogBbs, "TIMELOG.BBS", board));
   }
   return board;
 }
 
-std::optional<HourCounts> ReadLogCounts(FileTable& files, const std::string& path) {
-  if (files.fs().Kind(files.Resolve(path)) == FileKind::kMissing) return std::nullopt;
-  const ActivityRecord record = ReadActivityRecord(files.OpenBytes(path));
-  files.CloseAll();
+std::optional<HourCounts> ReadLogCounts(FileWork& work, const std::string& path) {
+  if (work.fs().Kind(work.names().Resolve(path)) == FileKind::kMissing) return std::nullopt;
+  const ActivityRecord record = ReadActivityRecord(work.files().OpenBytes(path));
+  work.files().CloseAll();
   return HourCountsOf(record);
 }
 
 bool LacksControlFile(FileSystem& fs, const std::string& directory) {
   return fs.Kind(directory) == FileKind::kDirectory &&
-         fs.Kind(ResolveFileName(fs, maintenance::BuildRunPaths(directory).control)) ==
-             FileKind::kMissing;
+         fs.Kind(ResolveFileName(fs, BoardPathsIn(directory).control)) == FileKind::kMissing;
 }
 
 }  // namespace hg::preview

@@ -9,27 +9,27 @@
 #include <vector>
 
 #include "common/activity_record.h"
+#include "common/board_paths.h"
 #include "common/control_file.h"
 #include "common/file_system.h"
-#include "common/files.h"
-#include "maintenance/run_paths.h"
+#include "common/file_work.h"
 
 namespace hg::preview {
 
 struct BoardFiles {
-  maintenance::RunPaths paths;
+  BoardPaths paths;
   ControlSettings settings;
   std::vector<std::string> limitsLines;  // LIMITS.OLD as read
   HourCounts counts{};                   // what a run counts, hour by hour
   std::vector<std::string> missingLogs;  // the activity logs counted as empty, by name
 };
 
-// Reads the files in the order a run does. `reading` is set to the path of each file before
-// it is read, so that a failure which does not name its file can be told apart.
-BoardFiles ReadBoardFiles(FileSystem& fs, const std::string& directory, std::string& reading);
+// Reads the files in the order a run does, each with its path in force in `work`, as spelt
+// for the run, for a failure that names no file of its own.
+BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory);
 
 // The counts of an activity log opened for reading only; nothing when there is no such file.
-std::optional<HourCounts> ReadLogCounts(FileTable& files, const std::string& path);
+std::optional<HourCounts> ReadLogCounts(FileWork& work, const std::string& path);
 
 // The directory is there but holds no control file: the board was never set up.
 bool LacksControlFile(FileSystem& fs, const std::string& directory);

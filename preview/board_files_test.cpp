@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "common/file_work.h"
 #include "common/platform.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -33,8 +34,8 @@ TEST(ReadLogCounts, ReadsTheFirstRecordAndCountsBytesAShortLogLacksAs0) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (const Case& c : cases) {
     dir.Write("TIMELOG.BBS", c.bytes);
-    FileTable files(*fs);
-    EXPECT_EQ(ReadLogCounts(files, dir / "TIMELOG.BBS"), c.counts) << c.bytes.size() << " bytes";
+    FileWork work(*fs);
+    EXPECT_EQ(ReadLogCounts(work, dir / "TIMELOG.BBS"), c.counts) << c.bytes.size() << " bytes";
     EXPECT_EQ(dir.Read("TIMELOG.BBS"), c.bytes);
   }
 }
@@ -42,8 +43,8 @@ TEST(ReadLogCounts, ReadsTheFirstRecordAndCountsBytesAShortLogLacksAs0) {
 TEST(ReadLogCounts, MissingLogIsNothingAndIsNotCreated) {
   hg::testing::TempDir dir;
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
-  FileTable files(*fs);
-  EXPECT_EQ(ReadLogCounts(files, dir / "TIMELOG.OLD"), std::nullopt);
+  FileWork work(*fs);
+  EXPECT_EQ(ReadLogCounts(work, dir / "TIMELOG.OLD"), std::nullopt);
   EXPECT_TRUE(dir.Names().empty());
 }
 

@@ -18,10 +18,10 @@ DayForecast ForecastDay(const BoardFiles& board, int16_t month, int16_t day) {
   forecast.day = day;
   forecast.period = maintenance::DecidePeriod(board.settings, RunClock{month, day, 0});
   if (maintenance::DaysDivisor(board.settings, RunClock{month, day, 0}) == 0) {
-    Fail(Cat({board.paths.control, ": last month ", Decimal(board.settings.lastMonth),
-              " and period index ", Decimal(board.settings.periodIndex),
-              " leave 0 days to count on month ", Decimal(month), ", day ", Decimal(day),
-              ", so every acting run of that day fails"}));
+    FailOn(board.paths.control,
+           Cat({"last month ", Decimal(board.settings.lastMonth), " and period index ",
+                Decimal(board.settings.periodIndex), " leave 0 days to count on month ",
+                Decimal(month), ", day ", Decimal(day), ", so every acting run of that day fails"}));
   }
   for (int16_t hour = 0; hour < kHoursOfDay; ++hour) {
     const RunClock clock{month, day, hour};

@@ -32,8 +32,8 @@ struct DayForecast {
   std::array<HourForecast, kHoursOfDay> hours;
 };
 
-// Fails where every acting run of the day would: a refused period value or a days divisor
-// of 0.
+// Fails where every acting run of the day would: a refused period value, which names no
+// file, or a days divisor of 0, which names the control file.
 DayForecast ForecastDay(const BoardFiles& board, int16_t month, int16_t day);
 
 // The rewrite of LIMITS.OLD that a run with this change makes.

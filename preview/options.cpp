@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/platform.h"
+#include "common/program_info.h"
 #include "preview/text.h"
 
 namespace hg::preview {
@@ -177,7 +179,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments, bool slash
 }
 
 std::vector<std::string> HelpLines() {
-  return {
+  std::vector<std::string> lines = {
       "Usage: hgview [--dir DIR] [--month M] [--day D] [--hour H | --levels] [--csv]",
       "Shows what HOURGATE will do to the time limits of an RA board at every hour of",
       "a day, from the board's files as they are now. No file is created or changed.",
@@ -193,8 +195,15 @@ std::vector<std::string> HelpLines() {
       "",
       "Long options may be shortened to any unique beginning, as --lev for --levels.",
       "Exit status: 0 done, 1 a file could not be read or HOURGATE would fail on it,",
-      "2 a fault in the command line. See hgview(1).",
   };
+  // Where the manual pages are installed, the last line points to the page; elsewhere the
+  // manual line of every program's help follows.
+  if (!platform::TextManualOf("hgview")) {
+    lines.emplace_back("2 a fault in the command line. See hgview(1).");
+  } else {
+    lines.insert(lines.end(), {"2 a fault in the command line.", "", ManualLine("hgview")});
+  }
+  return lines;
 }
 
 }  // namespace hg::preview

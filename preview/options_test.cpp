@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/platform.h"
+
 namespace hg::preview {
 namespace {
 
@@ -71,6 +73,13 @@ TEST(ParseOptions, SlashQuestionMarkAsksForHelpWhereTheSystemUsesIt) {
   EXPECT_EQ(parsed.error, "");
   EXPECT_TRUE(parsed.options.help);
   EXPECT_EQ(ParseOptions({"--", "/?"}, true).error, "unexpected argument '/?'");
+}
+
+TEST(HelpLines, EndWithWhereTheManualIs) {
+  // Windows has no man: its package puts the manual as text beside the program.
+  const bool windows = platform::kDirectorySeparator == '\\';
+  EXPECT_EQ(HelpLines().back(),
+            windows ? "The manual: hgview.txt beside hgview.exe" : "2 a fault in the command line. See hgview(1).");
 }
 
 TEST(HelpLines, FitTheScreen) {

@@ -4,6 +4,8 @@
 #include <new>
 #include <optional>
 
+#include "common/exit_status.h"
+#include "common/file_work.h"
 #include "common/platform.h"
 #include "common/program_info.h"
 #include "maintenance/run_clock.h"
@@ -34,13 +36,9 @@ int UsageFault(Console& errors, const std::string& what) {
   return kExitUsage;
 }
 
-// A failure that does not name its file is told with what was being read when it came.
-int FileFault(Console& errors, const std::string& directory, const std::string& context,
-              const std::string& what) {
-  const std::string line = what.starts_with(directory) ? Cat({"hgview: ", what})
-                                                       : Cat({"hgview: ", context, ": ", what});
-  WriteLine(errors, {line});
-  return kExitFileFault;
+int FileFault(Console& errors, const std::string& path, const std::string& reason) {
+  WriteLine(errors, {Cat({"hgview: ", path, ": ", reason})});
+  return kExitFailure;
 }
 
 // --dir, else the RA environment variable, ended with a directory separator.
@@ -85,27 +83,28 @@ void ShowTable(const PreviewOptions& options, Host& host, Console& errors, const
   ShowDayTable(host.console, view, next);
 }
 
-int ShowPreview(const PreviewOptions& options, Host& host, Console& errors,
-                const std::string& directory, const PreviewDate& date, const RunClock& now,
-                std::string& context) {
-  const BoardFiles board = ReadBoardFiles(host.fs, directory, context);
-  context = board.paths.control;
+// The files read, then the forecast, each step with the file it works from in force in
+// `work` for a failure that names none.
+int ShowPreview(const PreviewOptions& options, Host& host, Console& errors, FileWork& work,
+                const std::string& directory, const PreviewDate& date, const RunClock& now) {
+  const BoardFiles board = ReadBoardFiles(work, directory);
+  work.Enter(board.paths.control);
   const DayForecast day = ForecastDay(board, date.month, date.day);
   const PreviewView view{directory, board, day};
-  context = board.paths.limitsOld + " (a time word)";
+  work.Enter(board.paths.limitsOld + " (a time word)");
   if (!options.hour) {
     const NextRun next{now.month == date.month && now.day == date.day,
                        NextActingHour(board.settings, now, date.month, date.day)};
     ShowTable(options, host, errors, view, next);
-    return kExitDone;
+    return kExitSuccess;
   }
   const HourForecast& hour = day.hours[static_cast<size_t>(*options.hour)];
   if (hour.sameHour) {
     ShowSameHour(host.console, view, hour.hour);
-    return kExitDone;
+    return kExitSuccess;
   }
   ShowHourListing(host.console, view, hour.hour, ForecastLimits(board, hour.usage.change));
-  return kExitDone;
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -116,12 +115,12 @@ int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& e
   const PreviewOptions& options = parsed.options;
   if (options.help) {
     for (const std::string& line : HelpLines()) WriteLine(host.console, {line});
-    return kExitDone;
+    return kExitSuccess;
   }
   if (options.version) {
     WriteLine(host.console, {VersionLine("hgview")});
     WriteLine(host.console, {kLicenceLine});
-    return kExitDone;
+    return kExitSuccess;
   }
   const std::optional<std::string> directory = DirectoryOf(options, host.environment);
   if (!directory) return UsageFault(errors, "no RA directory: set RA or give --dir");
@@ -131,17 +130,17 @@ int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& e
     return UsageFault(errors,
                       Cat({"month ", Decimal(date.month), " has no day ", Decimal(date.day)}));
   }
-  std::string context;
+  FileWork work(host.fs);
   try {
-    return ShowPreview(options, host, errors, *directory, date, now, context);
+    return ShowPreview(options, host, errors, work, *directory, date, now);
   } catch (const Failure& failure) {
-    const int status = FileFault(errors, *directory, context, failure.what());
+    const int status = FileFault(errors, work.FileOf(failure), failure.reason());
     if (LacksControlFile(host.fs, *directory)) {
       WriteLine(errors, {"hgview: run hgsetup for this board first"});
     }
     return status;
   } catch (const std::bad_alloc&) {
-    return FileFault(errors, *directory, context, "too large to hold in memory");
+    return FileFault(errors, work.path(), "too large to hold in memory");
   }
 }
 

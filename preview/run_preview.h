@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/exit_status.h"
 #include "common/failure.h"
 #include "common/host.h"
 
 namespace hg::preview {
-
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitFileFault = 1;  // a file unread, or one a run of HOURGATE fails on
-inline constexpr int kExitUsage = 2;      // a fault in the command line
 
 // Runs hgview with its command-line arguments (the program name not included). The listing
 // goes to the host's console, the error lines to `errors`; no file is created, changed or

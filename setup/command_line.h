@@ -9,9 +9,10 @@
 
 #include "common/host.h"
 
-namespace hg {
+namespace hg::setup {
 
-inline constexpr std::array<std::string_view, 13> kSetupUsage = {
+// The help, which the manual line ends.
+inline constexpr auto kSetupUsage = std::to_array<std::string_view>({
     "Usage: hgsetup [--help | -h | --version]",
     "Sets an RA board up for hourgate: asks for the RA directory and six settings",
     "(period, range, K-byte limits, deleting the call log, today's month and day),",
@@ -23,10 +24,9 @@ inline constexpr std::array<std::string_view, 13> kSetupUsage = {
     "  -h, --help   show this help and end (on Windows also /?)",
     "  --version    show the version and the licence and end",
     "Any other argument is ignored.",
-    "",
-    "The manual page: man hgsetup"};
+    ""});
 
 // Returns the exit status: 0 after the usage or the version, else that of setup.
 int RunHgsetup(Host& host, const std::vector<std::string>& arguments);
 
-}  // namespace hg
+}  // namespace hg::setup

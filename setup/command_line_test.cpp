@@ -17,7 +17,7 @@
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_dir.h"
 
-namespace hg {
+namespace hg::setup {
 namespace {
 
 using Arguments = std::vector<std::string>;
@@ -43,7 +43,7 @@ Started Start(const Arguments& arguments, const std::vector<std::string>& typed)
 std::string UsageText() {
   std::string text;
   for (std::string_view line : kSetupUsage) text += std::string(line) + "\n";
-  return text;
+  return text + ManualLine("hgsetup") + "\n";
 }
 
 TEST(HgsetupCommandLine, HelpAndVersionTouchNoFileAndAskNothing) {
@@ -75,14 +75,14 @@ TEST(HgsetupCommandLine, OtherArgumentsAreIgnored) {
   }
 }
 
-TEST(HgsetupUsage, NamesWhatItDoesTheRaVariableTheFilesAndTheManualPage) {
+TEST(HgsetupUsage, NamesWhatItDoesTheRaVariableAndTheFiles) {
   const std::string text = UsageText();
   for (const char* needed : {"Usage: hgsetup", "RA environment variable", "timelog.bbs", "timelog.old",
-                             "limits.ctl", "limits.old", "hourgate.ctl", "--version", "man hgsetup"}) {
+                             "limits.ctl", "limits.old", "hourgate.ctl", "--version"}) {
     EXPECT_NE(text.find(needed), std::string::npos) << needed;
   }
   for (std::string_view line : kSetupUsage) EXPECT_LT(line.size(), 80u) << line;
 }
 
 }  // namespace
-}  // namespace hg
+}  // namespace hg::setup

@@ -7,7 +7,7 @@
 #include "common/number_text.h"
 #include "common/platform.h"
 
-namespace hg {
+namespace hg::setup {
 
 namespace {
 
@@ -116,4 +116,4 @@ SetupAnswers SetupDialogue(Console& console) {
   return answers;
 }
 
-}  // namespace hg
+}  // namespace hg::setup

@@ -11,7 +11,7 @@
 #include "common/console.h"
 #include "common/control_file.h"
 
-namespace hg {
+namespace hg::setup {
 
 inline constexpr std::string_view kSetupBanner =
     "HOURGATE CONFIG VER 2   (c) the HOURGATE developers";
@@ -43,4 +43,4 @@ int16_t AskChoice(Console& console, const Choice& choice);
 // input ends. The last screen is left standing for what follows it.
 SetupAnswers SetupDialogue(Console& console);
 
-}  // namespace hg
+}  // namespace hg::setup

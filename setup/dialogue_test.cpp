@@ -10,7 +10,7 @@
 #include "common/platform.h"
 #include "tests/support/recording_console.h"
 
-namespace hg {
+namespace hg::setup {
 namespace {
 
 const std::string kSeparator(1, platform::kDirectorySeparator);
@@ -189,4 +189,4 @@ TEST(SetupDialogueTest, EndedInputFailsWhereverItEnds) {
 }
 
 }  // namespace
-}  // namespace hg
+}  // namespace hg::setup

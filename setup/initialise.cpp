@@ -1,61 +1,54 @@
 #include "setup/initialise.h"
 
 #include "common/activity_record.h"
-#include "common/failure_report.h"
+#include "common/board_paths.h"
+#include "common/exit_status.h"
 #include "common/text_file.h"
+#include "setup/setup_stages.h"
 
-namespace hg {
+namespace hg::setup {
 
 namespace {
 
-constexpr RecordCopyStages<SetupStage> kRecordCopyStages = {SetupStage::kOpenTimelogBbs, SetupStage::kOpenTimelogOld,
-                                                             SetupStage::kReadTimelogBbs, SetupStage::kWriteTimelogOld};
-
 // Every line as read, each written with CR LF; no line is parsed.
-void CopyLimits(SetupWork& work, const SetupPaths& paths) {
-  TextWriter& copy = work.At(SetupStage::kOpenLimitsOld).OpenWrite(paths.limitsOld);
-  TextReader& limits = work.At(SetupStage::kOpenLimitsCtl).OpenRead(paths.limitsCtl);
+void CopyLimits(FileWork& work, const BoardPaths& paths) {
+  work.Enter(kOpenLimitsOld, paths.limitsOld);
+  TextWriter& copy = work.files().OpenWrite(paths.limitsOld);
+  work.Enter(kOpenLimitsCtl, paths.limitsCtl);
+  TextReader& limits = work.files().OpenRead(paths.limitsCtl);
   for (;;) {
     // The end test reads ahead in LIMITS.CTL, so it runs under the read stage too.
-    work.At(SetupStage::kReadLimitsCtl);
+    work.Enter(kReadLimitsCtl, limits.path());
     if (AtEnd(limits)) break;
     const std::string line = ReadLine(limits);
-    work.At(SetupStage::kWriteLimitsOld);
+    work.Enter(kWriteLimitsOld, copy.path());
     WriteLine(copy, {line});
   }
   // Closing writes out what is buffered of LIMITS.OLD and puts it in place.
-  work.At(SetupStage::kWriteLimitsOld).CloseAll();
+  work.Enter(kWriteLimitsOld, copy.path());
+  work.files().CloseAll();
 }
 
-void WriteFirstControlFile(SetupWork& work, const std::string& path, ControlSettings settings) {
+void WriteFirstControlFile(FileWork& work, const std::string& path, ControlSettings settings) {
   settings.lastHour = 0;
   settings.periodIndex = 0;
-  TextWriter& control = work.At(SetupStage::kOpenControl).OpenWrite(path);
-  work.At(SetupStage::kWriteControl);
+  work.Enter(kOpenControl, path);
+  TextWriter& control = work.files().OpenWrite(path);
+  work.Enter(kWriteControl, control.path());
   WriteControlValues(control, settings);
   work.files().CloseAll();
 }
 
 }  // namespace
 
-SetupPaths BuildSetupPaths(const std::string& raDirectory) {
-  return SetupPaths{raDirectory + "limits.old", raDirectory + "limits.ctl", raDirectory + "timelog.old",
-                    raDirectory + "timelog.bbs", raDirectory + "hourgate.ctl"};
-}
-
-void InitialiseFiles(SetupWork& work, const std::string& raDirectory, const ControlSettings& settings) {
-  const SetupPaths paths = BuildSetupPaths(raDirectory);
-  CopyActivityRecord(work, paths.timelogBbs, paths.timelogOld, kRecordCopyStages);
+void InitialiseFiles(FileWork& work, const std::string& raDirectory, const ControlSettings& settings) {
+  const BoardPaths paths = LowerCaseBoardPathsIn(raDirectory);
+  CopyActivityRecord(work, paths.timelogBbs, paths.timelogOld);
   CopyLimits(work, paths);
   // The pristine copy reaches the disk before the control file that HOURGATE acts on.
-  work.files().MakeDurable();
+  work.SyncChanges();
   WriteFirstControlFile(work, paths.control, settings);
-  work.files().MakeDurable();
-}
-
-int HandleSetupFailure(Console& console, SetupWork& work, const std::string& raDirectory, const Failure& failure) {
-  ReportStageFailure(console, work.files(), kSetupProgram, SetupStageText(work.stage()), raDirectory, failure);
-  return kSetupFailedStatus;
+  work.SyncChanges();
 }
 
 void ShowSetupComplete(Console& console) {
@@ -68,4 +61,4 @@ void ShowSetupComplete(Console& console) {
   WriteLine(console, {"PLACE HOURGATE.EXE IN THE RA DIR"});
 }
 
-}  // namespace hg
+}  // namespace hg::setup

@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
+#include "common/file_work.h"
 #include "common/platform.h"
+#include "setup/run_setup.h"
+#include "setup/setup_stages.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_dir.h"
 
-namespace hg {
+namespace hg::setup {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -30,7 +34,7 @@ std::string Bytes(size_t count, char first) {
 class InitialiseFilesTest : public ::testing::Test {
  protected:
   void Initialise(const ControlSettings& settings = kAnswers) {
-    SetupWork work(*fs_);
+    FileWork work(*fs_);
     InitialiseFiles(work, dir_.path(), settings);
     EXPECT_FALSE(work.files().HasOpenFiles()) << "every file is closed";
   }
@@ -58,7 +62,7 @@ TEST_F(InitialiseFilesTest, RecordOfTimelogBbsReplacesTheFirst71BytesOfTimelogOl
     dir.Write("limits.ctl", "");
     if (c.timelogBbs) dir.Write("timelog.bbs", *c.timelogBbs);
     if (c.timelogOld) dir.Write("timelog.old", *c.timelogOld);
-    SetupWork work(*fs_);
+    FileWork work(*fs_);
     InitialiseFiles(work, dir.path(), kAnswers);
 
     EXPECT_EQ(dir.Read("timelog.old"), c.copiedRecord) << c.name;
@@ -84,7 +88,7 @@ TEST_F(InitialiseFilesTest, LimitsCtlIsCopiedLineByLineEachEndedByCrLf) {
   for (const Case& c : cases) {
     testing::TempDir dir;
     dir.Write("limits.ctl", c.limitsCtl);
-    SetupWork work(*fs_);
+    FileWork work(*fs_);
     InitialiseFiles(work, dir.path(), kAnswers);
 
     EXPECT_EQ(dir.Read("limits.old"), c.limitsOld) << c.limitsCtl;
@@ -119,31 +123,33 @@ TEST_F(InitialiseFilesTest, FilesSetupCreatesAreNamedInLowerCase) {
 TEST_F(InitialiseFilesTest, StageNamesTheOperationUnderWay) {
   dir_.Write("limits.ctl", "10 30\r\n20 60\r\n");
   FaultyFileSystem faulty(*fs_, [](const std::string& op, const std::string&) { return op == "rename"; });
-  SetupWork work(faulty);
+  FileWork work(faulty);
   EXPECT_THROW(InitialiseFiles(work, dir_.path(), kAnswers), Failure);
-  EXPECT_EQ(work.stage(), SetupStage::kWriteLimitsOld) << "putting LIMITS.OLD in place writes it";
+  EXPECT_EQ(work.stage(), kWriteLimitsOld) << "putting LIMITS.OLD in place writes it";
+  EXPECT_EQ(work.path(), dir_ / "limits.old");
 }
 
-TEST(HandleSetupFailureTest, StageOutsideTheTableShowsTheFirstMessage) {
+// A failure with no file of its own names the file of the stage in force.
+TEST(HandleSetupFailureTest, FailureWithoutAFileNamesTheStagesFile) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
-  for (const int16_t stage : {int16_t{0}, int16_t{11}, int16_t{-1}, int16_t{32767}}) {
-    SetupWork work(*fs);
-    work.At(static_cast<SetupStage>(stage));
-    RecordingConsole console;
-    EXPECT_EQ(HandleSetupFailure(console, work, "/bbs/ra/", Failure("disk gone")), 1);
-    EXPECT_EQ(console.transcript(), "ERROR OPENING TIMELOG.BBS\n") << stage;
-    EXPECT_EQ(console.errors(), "hgsetup: /bbs/ra/timelog.bbs: disk gone\n") << stage;
-  }
+  FileWork work(*fs);
+  work.Enter(kReadLimitsCtl, "/bbs/ra/Limits.Ctl");
+  RecordingConsole console;
+  EXPECT_EQ(HandleSetupFailure(console, work, Failure("disk gone")), 1);
+  EXPECT_EQ(console.transcript(), "ERROR READING LIMITS.CTL\n");
+  EXPECT_EQ(console.errors(), "hgsetup: /bbs/ra/Limits.Ctl: disk gone\n");
 }
 
 TEST(HandleSetupFailureTest, DropsAFileBeingWritten) {
   testing::TempDir dir;
   dir.Write("hourgate.ctl", "previous");
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
-  SetupWork work(*fs);
-  WriteControlValues(work.At(SetupStage::kWriteControl).OpenWrite(dir / "hourgate.ctl"), kAnswers);
+  FileWork work(*fs);
+  TextWriter& control = work.files().OpenWrite(dir / "HOURGATE.CTL");
+  work.Enter(kWriteControl, control.path());
+  WriteControlValues(control, kAnswers);
   RecordingConsole console;
-  HandleSetupFailure(console, work, dir.path(), Failure("disk full"));
+  HandleSetupFailure(console, work, Failure("disk full"));
 
   EXPECT_EQ(console.transcript(), "ERROR WRITING HOURGATES.CTL\n");
   EXPECT_EQ(console.errors(), "hgsetup: " + ResolveFileName(*fs, dir / "hourgate.ctl") + ": disk full\n")
@@ -154,4 +160,4 @@ TEST(HandleSetupFailureTest, DropsAFileBeingWritten) {
 }
 
 }  // namespace
-}  // namespace hg
+}  // namespace hg::setup

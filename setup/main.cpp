@@ -8,5 +8,5 @@
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   hg::RealHost real;
-  return hg::RunHgsetup(real.host(), arguments);
+  return hg::setup::RunHgsetup(real.host(), arguments);
 }

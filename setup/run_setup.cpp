@@ -1,26 +1,36 @@
 #include "setup/run_setup.h"
 
+#include "common/activity_record.h"
 #include "common/board_lock.h"
+#include "common/exit_status.h"
+#include "common/board_paths.h"
 #include "common/failure_report.h"
 #include "setup/dialogue.h"
 #include "setup/initialise.h"
 
-namespace hg {
+namespace hg::setup {
 
 namespace {
 
 // The dialogue fails only when console input ends.
 int ReportInputEnded(Console& console) {
   ReportStop(console, kSetupInputEnded, kSetupProgram, "standard input", "ended before setup was complete");
-  return kSetupFailedStatus;
+  return kExitFailure;
 }
 
 int ReportLockHeld(Console& console, const BoardLock& lock) {
   ReportStop(console, kSetupLockHeld, kSetupProgram, lock.path(), kLockHeldReason);
-  return kSetupFailedStatus;
+  return kExitFailure;
 }
 
 }  // namespace
+
+int HandleSetupFailure(Console& console, FileWork& work, const Failure& failure) {
+  work.files().AbandonAll();
+  work.SyncChanges();
+  ReportStageFailure(console, kSetupProgram, work, failure);
+  return kExitFailure;
+}
 
 int RunSetup(Host& host) {
   SetupAnswers answers;
@@ -30,19 +40,19 @@ int RunSetup(Host& host) {
     return ReportInputEnded(host.console);
   }
   BoardLock lock;  // released after the files are closed
-  SetupWork work(host.fs);
+  FileWork work(host.fs);
   try {
-    // A lock file that cannot be opened fails as a wrong RA directory does.
-    if (!lock.Take(work.At(SetupStage::kOpenTimelogBbs), answers.raDirectory + std::string(kSetupLockName),
-                   kLockPatience)) {
-      return ReportLockHeld(host.console, lock);
-    }
+    // A lock file that cannot be opened fails as a wrong RA directory does. Setup spells the
+    // files it creates in lower case, the lock file too.
+    const BoardPaths paths = LowerCaseBoardPathsIn(answers.raDirectory);
+    work.Enter(kOpenTimelogBbs, paths.timelogBbs);
+    if (!lock.Take(host.fs, work.names(), paths.lock, kLockPatience)) return ReportLockHeld(host.console, lock);
     InitialiseFiles(work, answers.raDirectory, answers.settings);
   } catch (const Failure& failure) {
-    return HandleSetupFailure(host.console, work, answers.raDirectory, failure);
+    return HandleSetupFailure(host.console, work, failure);
   }
   ShowSetupComplete(host.console);
-  return kSetupCompleteStatus;
+  return kExitSuccess;
 }
 
-}  // namespace hg
+}  // namespace hg::setup

@@ -3,9 +3,13 @@
 
 #include <string_view>
 
+#include "common/console.h"
+#include "common/exit_status.h"
+#include "common/failure.h"
+#include "common/file_work.h"
 #include "common/host.h"
 
-namespace hg {
+namespace hg::setup {
 
 inline constexpr std::string_view kSetupInputEnded = "HGSETUP: input ended before setup was complete";
 
@@ -13,4 +17,10 @@ inline constexpr std::string_view kSetupInputEnded = "HGSETUP: input ended befor
 // console input ends during the dialogue (no file touched then).
 int RunSetup(Host& host);
 
-}  // namespace hg
+// Ends a setup that failed: drops every open file, so that a file being written leaves its
+// target as it was, forces to the disk what was put in place before, shows the message of
+// the stage in force on a line of its own and the reason on standard error, and gives the
+// exit status of a failed setup.
+int HandleSetupFailure(Console& console, FileWork& work, const Failure& failure);
+
+}  // namespace hg::setup

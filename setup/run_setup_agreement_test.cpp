@@ -15,7 +15,7 @@
 #include "tests/support/map_environment.h"
 #include "tests/support/recording_console.h"
 
-namespace hg {
+namespace hg::setup {
 namespace {
 
 using maintenance::testing::At;
@@ -61,4 +61,4 @@ TEST(SetupThenMaintenance, LineFeedOnlyLimitsAreCopiedAndRewrittenLineByLine) {
 }
 
 }  // namespace
-}  // namespace hg
+}  // namespace hg::setup

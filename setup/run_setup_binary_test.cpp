@@ -90,7 +90,8 @@ TEST(HgsetupBinaryTest, ScriptedAnswersSetUpABoard) {
 
 TEST(HgsetupBinaryTest, HelpAndVersionEndAtOnceWithoutTheDialogue) {
   std::string usage;
-  for (std::string_view line : hg::kSetupUsage) usage += std::string(line) + "\n";
+  for (std::string_view line : hg::setup::kSetupUsage) usage += std::string(line) + "\n";
+  usage += hg::ManualLine("hgsetup") + "\n";
   const std::string version = hg::VersionLine("hgsetup") + "\n" + std::string(hg::kLicenceLine) + "\n";
   hg::testing::TempDir dir;
   dir.Write("LIMITS.CTL", "10 30\r\n");

@@ -17,7 +17,7 @@
 #include "tests/support/map_environment.h"
 #include "tests/support/recording_console.h"
 
-namespace hg {
+namespace hg::setup {
 namespace {
 
 using testing::FaultRun;
@@ -34,13 +34,14 @@ const FileMap kStart = {
     {"HOURGATE.CTL", " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 3 \r\n 4 \r\n 17 \r\n 1 \r\n"},
 };
 
-int RunSetupOver(FileSystem& fs, const std::string& directory, std::string& transcript) {
+int RunSetupOver(FileSystem& fs, const std::string& directory, std::string& transcript, std::string& errors) {
   RecordingConsole console({directory, "1", "2", "0", "1", "12", "25"});
   FixedClock clock(LocalTime{});
   MapEnvironment environment;
   Host host{fs, console, clock, environment};
   const int status = RunSetup(host);
   transcript = console.transcript();
+  errors = console.errors();
   return status;
 }
 
@@ -99,6 +100,7 @@ TEST_P(RunSetupFaultTest, EveryOperationFailsUnderItsStage) {
   const FileMap& start = GetParam();
   const FaultRun clean = testing::RunWithFault(start, 0, RunSetupOver);
   ASSERT_EQ(clean.status, 0);
+  ASSERT_EQ(clean.errors, "");
   ASSERT_GE(clean.operations.size(), 20u);
   const std::string day_answer = "ENTER TODAYS DATE 1 - 31 : 25\n";
   const std::string screens = clean.transcript.substr(0, clean.transcript.find(day_answer) + day_answer.size());
@@ -112,11 +114,15 @@ TEST_P(RunSetupFaultTest, EveryOperationFailsUnderItsStage) {
     if (message->second == kCompletes) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.transcript, clean.transcript);
+      EXPECT_EQ(run.errors, "");
       EXPECT_EQ(run.files, clean.files);
       continue;
     }
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.transcript, screens + message->second + "\n");
+    EXPECT_EQ(run.errors, testing::ReasonLineOf("hgsetup", operation));
+    EXPECT_EQ(testing::ForcedAfter(run, n), testing::ChangedSinceForced(clean, n) ? 1 : 0)
+        << "after a failure the directory is forced when a change waits for it";
     FileMap expected = {
         {"HOURGATE.LCK", ""},
         {"TIMELOG.BBS", start.at("TIMELOG.BBS")},
@@ -135,4 +141,4 @@ INSTANTIATE_TEST_SUITE_P(Boards, RunSetupFaultTest, ::testing::Values(kStart, La
                          });
 
 }  // namespace
-}  // namespace hg
+}  // namespace hg::setup

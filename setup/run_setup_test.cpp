@@ -17,7 +17,7 @@
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_dir.h"
 
-namespace hg {
+namespace hg::setup {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -257,4 +257,4 @@ TEST_F(RunSetupTest, LockHeldByAnotherRunEndsAfterTheDialogueTouchingNoFile) {
 }
 
 }  // namespace
-}  // namespace hg
+}  // namespace hg::setup

@@ -1,32 +1,19 @@
-// The error stages of setup. Each names the file operation under way and selects the one
-// message the sysop sees when that operation fails.
+// The stages of setup: each names a file operation under way by the one message the sysop
+// sees when it fails. The copy of the activity record runs under the copy's own stages
+// (common/activity_record.h).
 #pragma once
 
-#include <cstdint>
-
-#include "common/failure_report.h"
+#include "common/activity_record.h"
 #include "common/file_work.h"
 
-namespace hg {
+namespace hg::setup {
 
-enum class SetupStage : int16_t {
-  kNone = 0,  // before the file work begins
-  kOpenTimelogBbs = 1,
-  kOpenTimelogOld = 2,
-  kReadTimelogBbs = 3,
-  kWriteTimelogOld = 4,
-  kOpenLimitsOld = 5,
-  kOpenLimitsCtl = 6,
-  kReadLimitsCtl = 7,
-  kWriteLimitsOld = 8,
-  kOpenControl = 9,
-  kWriteControl = 10,
-};
+inline constexpr Stage kOpenLimitsOld{"ERROR OPENING LIMITS.OLD"};
+inline constexpr Stage kOpenLimitsCtl{"ERROR OPENING LIMITS.CTL"};
+inline constexpr Stage kReadLimitsCtl{"ERROR READING LIMITS.CTL"};
+inline constexpr Stage kWriteLimitsOld{"ERROR WRITING LIMITS.OLD"};
+inline constexpr Stage kOpenControl{"ERROR OPENING HOURGATE.CTL"};
+// The control file's write has always been reported with its name misspelt.
+inline constexpr Stage kWriteControl{"ERROR WRITING HOURGATES.CTL"};
 
-using SetupWork = FileWork<SetupStage>;
-
-// The message of a stage and the file it is about; a stage outside 1 to 10 has those of
-// stage 1.
-const StageText& SetupStageText(SetupStage stage);
-
-}  // namespace hg
+}  // namespace hg::setup

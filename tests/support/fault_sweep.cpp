@@ -24,6 +24,19 @@ std::string NameOf(const std::string& path) {
 // The operation kind ("write", "open-read", ...).
 std::string KindOfOperation(const std::string& operation) { return operation.substr(0, operation.find(' ')); }
 
+// What the system says when a file opened for writing only is read.
+std::string ReasonOfAWriteOnlyRead() {
+  TempDir dir;
+  const auto real = platform::MakeRealFileSystem();
+  FileHandle handle = -1;
+  if (!real->Open(dir / "WRITE.ONLY", Access::kWrite, {.create = true}, handle).ok()) return "the file cannot be made";
+  char byte = 0;
+  size_t got = 0;
+  const IoStatus status = real->Read(handle, 0, &byte, 1, got);
+  real->Close(handle);
+  return status.error;
+}
+
 }  // namespace
 
 FaultRun RunWithFault(const FileMap& start, int fail_at, const Program& program) {
@@ -33,10 +46,11 @@ FaultRun RunWithFault(const FileMap& start, int fail_at, const Program& program)
   FaultyFileSystem faulty(*real, fail_at);
   RecordingFileSystem recording(faulty);
   FaultRun run;
-  run.status = program(recording, dir.path(), run.transcript);
-  for (size_t at = run.transcript.find(dir.path()); at != std::string::npos;
-       at = run.transcript.find(dir.path(), at)) {
-    run.transcript.replace(at, dir.path().size(), kDirectoryMark);
+  run.status = program(recording, dir.path(), run.transcript, run.errors);
+  for (std::string* text : {&run.transcript, &run.errors}) {
+    for (size_t at = text->find(dir.path()); at != std::string::npos; at = text->find(dir.path(), at)) {
+      text->replace(at, dir.path().size(), kDirectoryMark);
+    }
   }
   for (const std::string& operation : recording.operations()) {
     run.operations.push_back(KindOfOperation(operation) + " " + NameOf(operation.substr(operation.find(' ') + 1)));
@@ -53,6 +67,27 @@ int PositionOf(const FaultRun& run, const std::string& operation) {
 int LastPositionOf(const FaultRun& run, const std::string& operation) {
   const auto found = std::find(run.operations.rbegin(), run.operations.rend(), operation);
   return found == run.operations.rend() ? 0 : static_cast<int>(run.operations.rend() - found);
+}
+
+bool ChangedSinceForced(const FaultRun& clean, int fail_at) {
+  bool changed = false;
+  for (int at = 0; at < fail_at - 1; ++at) {
+    const std::string kind = KindOfOperation(clean.operations[static_cast<size_t>(at)]);
+    if (kind == "sync-directory") changed = false;
+    if (kind == "rename" || kind == "remove") changed = true;
+  }
+  return changed;
+}
+
+long ForcedAfter(const FaultRun& run, int fail_at) {
+  const auto from = run.operations.begin() + std::min<ptrdiff_t>(fail_at, static_cast<ptrdiff_t>(run.operations.size()));
+  return std::count_if(from, run.operations.end(),
+                       [](const std::string& operation) { return KindOfOperation(operation) == "sync-directory"; });
+}
+
+std::string ReasonLineOf(const std::string& program, const std::string& operation) {
+  const std::string reason = KindOfOperation(operation) == "open-update" ? ReasonOfAWriteOnlyRead() : "injected fault";
+  return program + ": " + kDirectoryMark + operation.substr(operation.find(' ') + 1) + ": " + reason + "\n";
 }
 
 std::string LargeLimitsFile() {

@@ -22,6 +22,7 @@ inline constexpr const char* kDirectoryMark = "<RA>";
 struct FaultRun {
   int status = 0;
   std::string transcript;  // with the directory written as kDirectoryMark
+  std::string errors;      // the lines for standard error, likewise
   // Each attempted operation as "<operation> <file name>"; writes to the temporary of a
   // replacement name the file being replaced, as in "write LIMITS.CTL".
   std::vector<std::string> operations;
@@ -29,8 +30,10 @@ struct FaultRun {
 };
 
 // The program under test: runs over `fs` in `directory` (ending in its separator) and
-// returns the exit status, leaving what it printed in `transcript`.
-using Program = std::function<int(FileSystem& fs, const std::string& directory, std::string& transcript)>;
+// returns the exit status, leaving what it printed in `transcript` and the lines for standard
+// error in `errors`.
+using Program = std::function<int(FileSystem& fs, const std::string& directory, std::string& transcript,
+                                  std::string& errors)>;
 
 // Runs `program` over a new directory holding `start`, failing operation `fail_at` (1-based;
 // 0 fails nothing).
@@ -42,9 +45,23 @@ int PositionOf(const FaultRun& run, const std::string& operation);
 // 1-based position of the last of an operation in a run, or 0.
 int LastPositionOf(const FaultRun& run, const std::string& operation);
 
+// Whether the clean run put a file in place or deleted one after it last forced the
+// directory before operation `fail_at` (1-based): a run that fails at that operation then
+// forces the directory once more at its end, else not at all.
+bool ChangedSinceForced(const FaultRun& clean, int fail_at);
+
+// How many times a run forced the directory after operation `fail_at`.
+long ForcedAfter(const FaultRun& run, int fail_at);
+
 // In a table of the messages that failing operations show: a failure that the program
 // recovers from, completing as if nothing had failed.
 inline constexpr const char* kCompletes = "";
+
+// The line standard error shows when `operation` ("<operation> <file name>") fails with the
+// fault the sweep injects: the program, the operation's file and the fault. A refused
+// read-write open falls back to write-only, so that the read after it fails instead, with
+// the system's own reason.
+std::string ReasonLineOf(const std::string& program, const std::string& operation);
 
 // A limits file of 3000 lines of 28 bytes, 84000 bytes: more than one 64 KiB read or write.
 std::string LargeLimitsFile();

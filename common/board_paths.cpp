@@ -1,0 +1,33 @@
+#include "common/board_paths.h"
+
+#include <string_view>
+#include <utility>
+
+namespace hg {
+
+namespace {
+
+constexpr std::pair<std::string BoardPaths::*, std::string_view> kFiles[] = {
+    {&BoardPaths::limitsOld, "LIMITS.OLD"},   {&BoardPaths::limitsCtl, "LIMITS.CTL"},
+    {&BoardPaths::timelogOld, "TIMELOG.OLD"}, {&BoardPaths::timelogBbs, "TIMELOG.BBS"},
+    {&BoardPaths::control, "HOURGATE.CTL"},   {&BoardPaths::report, "HOURGATE.TXT"},
+    {&BoardPaths::lock, "HOURGATE.LCK"},
+};
+
+BoardPaths PathsIn(const std::string& ra_directory, bool lower_case) {
+  BoardPaths paths;
+  for (const auto& [file, name] : kFiles) {
+    std::string& path = paths.*file;
+    path = ra_directory;
+    for (const char c : name) path += lower_case && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return paths;
+}
+
+}  // namespace
+
+BoardPaths BoardPathsIn(const std::string& ra_directory) { return PathsIn(ra_directory, false); }
+
+BoardPaths LowerCaseBoardPathsIn(const std::string& ra_directory) { return PathsIn(ra_directory, true); }
+
+}  // namespace hg
