@@ -36,11 +36,27 @@ struct OpenMode {
 
 using FileHandle = int;
 
+// The owner, group and permission bits of the RA directory, from the descriptor the run
+// holds for it; all 0 where the system keeps no owners.
+struct DirectoryOwner {
+  uint32_t uid = 0;
+  uint32_t gid = 0;
+  uint32_t mode = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // What `path` names, following links: a dangling link is missing.
+  // Opens the RA directory once, for every later operation on a file in it: on POSIX a
+  // descriptor that the directory's path is never looked up again after (so that a path
+  // swapped for a link later leads nowhere), from which every file of the board is reached
+  // and whose owner is given. A file system that works by paths alone has nothing to open.
+  // Not counted: it comes before the first operation of a run.
+  virtual IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner);
+
+  // What `path` names, following links: a dangling link is missing; what the user may not
+  // look at is kOther.
   virtual FileKind Kind(const std::string& path) = 0;
   // Names of the entries of a directory.
   virtual IoStatus List(const std::string& directory, std::vector<std::string>& names) = 0;
@@ -48,6 +64,9 @@ class FileSystem {
   // Opens a regular file, never blocking on a FIFO or device, which it refuses; a file it
   // creates is owned like its directory when run by the superuser.
   virtual IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) = 0;
+  // Open as the lock file is opened: a file that is never written, so that on POSIX it may
+  // have more than one name, as no other file of the board may.
+  virtual IoStatus OpenLock(const std::string& path, Access access, OpenMode mode, FileHandle& handle);
   // The file that replacing `path` has to replace: `path` itself, or the final target of a
   // symbolic link; a dangling link or a loop fails.
   virtual IoStatus ReplacementTarget(const std::string& path, std::string& target) = 0;
@@ -80,9 +99,13 @@ class FileSystem {
 class FileSystemWrapper : public FileSystem {
  public:
   explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
+  IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner) override {
+    return target_.OpenBoard(directory, owner);
+  }
   FileKind Kind(const std::string& path) override { return target_.Kind(path); }
   IoStatus List(const std::string& directory, std::vector<std::string>& names) override;
   IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override;
+  IoStatus OpenLock(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override;
   IoStatus ReplacementTarget(const std::string& path, std::string& target) override;
   IoStatus CreateTemporary(const std::string& target, std::string& temporary,
                            FileHandle& handle) override;
@@ -104,6 +127,8 @@ class FileSystemWrapper : public FileSystem {
 
  private:
   std::string PathOf(FileHandle handle) const;
+  using OpenCall = IoStatus (FileSystem::*)(const std::string&, Access, OpenMode, FileHandle&);
+  IoStatus Opened(OpenCall call, const std::string& path, Access access, OpenMode mode, FileHandle& handle);
 
   FileSystem& target_;
   std::vector<std::pair<FileHandle, std::string>> paths_;

@@ -5,6 +5,8 @@
 namespace hg {
 
 RealHost::RealHost()
-    : fs_(platform::MakeRealFileSystem()), host_{*fs_, console_, clock_, environment_} {}
+    : fs_(platform::MakeRealFileSystem()),
+      identity_(MakeRealIdentity()),
+      host_{*fs_, console_, clock_, environment_, *identity_} {}
 
 }  // namespace hg

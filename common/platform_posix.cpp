@@ -12,6 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "common/platform.h"
 #include "common/temporary_registry.h"
@@ -62,19 +67,26 @@ namespace {
 IoStatus ErrorOf(int code) { return {std::strerror(code), static_cast<uint32_t>(code)}; }
 IoStatus LastError() { return ErrorOf(errno); }
 
-std::string DirectoryOf(const std::string& path) {
+// The links a name may lead through before the run gives up, as the kernel does.
+constexpr int kMostLinks = 40;
+// Every open of a board file: a link in its place is never followed by the system (the run
+// follows it only after looking at it), and a FIFO or device never blocks the open.
+constexpr int kEntryFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+size_t NameStart(const std::string& path) {
   const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return slash == std::string::npos ? 0 : slash + 1;
 }
 
-const char* DirectoryName(const std::string& directory) {
-  return directory.empty() ? "." : directory.c_str();
-}
+std::string DirectoryOf(const std::string& path) { return path.substr(0, NameStart(path)); }
 
-// A terminating signal during the file work removes the unfinished temporaries, then ends
-// the program as the signal would have.
+// An entry's name for the *at calls: the directory itself when empty.
+const char* EntryName(const std::string& name) { return name.empty() ? "." : name.c_str(); }
+
+// A terminating signal during the file work removes the unfinished temporaries, each from
+// the directory it was made in, then ends the program as the signal would have.
 void RemoveTemporaries(int signal_number) {
-  ForEachTemporary([](const char* path) { unlink(path); });
+  ForEachTemporary([](int directory, const char* name) { unlinkat(directory, name, 0); });
   raise(signal_number);
 }
 
@@ -91,32 +103,150 @@ void CleanUpOnSignals() {
   }
 }
 
-// Whatever the superuser creates belongs to the board's owner, as RA's own files do; an
-// ordinary user's files stay the user's.
-void GiveToDirectoryOwner(int fd, const std::string& path) {
-  if (geteuid() != 0) return;
-  struct stat directory {};
-  if (stat(DirectoryName(DirectoryOf(path)), &directory) != 0) return;
-  // A file system that keeps no owners leaves the file as it is; nothing the run needs.
-  [[maybe_unused]] const int changed = fchown(fd, directory.st_uid, directory.st_gid);
+// A descriptor closed with its owner.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// A file as the *at calls reach it: the descriptor of its directory and its name there. A
+// directory opened for this one place alone closes with it.
+struct Place {
+  int directory = -1;
+  std::string name;
+  Descriptor own;
+};
+
+// A link met on the way to a file, by the path it was met at.
+struct LinkMet {
+  std::string path;
+  uid_t owner;
+};
+
+// Where a name leads, one component at a time: the directory reached, the final entry's name
+// there and whether it exists, and the links on the way.
+struct Reached {
+  Descriptor directory;
+  std::string name;
+  std::string path;  // as the links spell it, for the messages and the paths handed out
+  bool exists = false;
+  std::vector<LinkMet> links;
+};
+
+void SplitInto(std::deque<std::string>& parts, const std::string& text) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', start)) {
+    pieces.push_back(text.substr(start, slash - start));
+    start = slash + 1;
+  }
+  pieces.push_back(text.substr(start));
+  parts.insert(parts.begin(), pieces.begin(), pieces.end());
 }
 
-// Opens without blocking on a FIFO, then refuses whatever is not a regular file. The flag
-// may stay: reading and writing a regular file never waits on it.
-IoStatus OpenRegular(const std::string& path, int flags, int& fd) {
-  fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return LastError();
-  struct stat info {};
-  IoStatus status;
-  if (fstat(fd, &info) != 0) {
-    status = LastError();
-  } else if (S_ISDIR(info.st_mode)) {
-    status = ErrorOf(EISDIR);
-  } else if (!S_ISREG(info.st_mode)) {
-    status = {"not a regular file"};
+// The text of the link open at `fd` (an O_PATH descriptor of the link itself).
+IoStatus ReadLinkText(int fd, std::string& text) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t n = readlinkat(fd, "", buffer.data(), buffer.size());
+    if (n < 0) return LastError();
+    if (static_cast<size_t>(n) < buffer.size()) {
+      text.assign(buffer.data(), static_cast<size_t>(n));
+      return {};
+    }
+    buffer.resize(buffer.size() * 2);
   }
-  if (!status.ok()) close(fd);
-  return status;
+}
+
+// Follows `name` in `directory` (spelt `shown`, ending in its separator) to its end, opening
+// each component with O_PATH|O_NOFOLLOW and reading each link through its own descriptor, so
+// that what is looked at is what is followed.
+IoStatus FollowLinks(int directory, const std::string& shown, const std::string& name, Reached& reached) {
+  Descriptor current(fcntl(directory, F_DUPFD_CLOEXEC, 0));
+  if (current.get() < 0) return LastError();
+  std::string where = shown;
+  std::deque<std::string> parts{name};
+  int links = 0;
+  while (!parts.empty()) {
+    const std::string part = parts.front();
+    parts.pop_front();
+    if (part.empty() || part == ".") {
+      if (parts.empty()) break;
+      continue;
+    }
+    Descriptor next(openat(current.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (next.get() < 0) {
+      if (errno != ENOENT || !parts.empty()) return LastError();
+      reached = {std::move(current), part, where + part, false, std::move(reached.links)};
+      return {};
+    }
+    struct stat info {};
+    if (fstat(next.get(), &info) != 0) return LastError();
+    if (S_ISLNK(info.st_mode)) {
+      if (++links > kMostLinks) return ErrorOf(ELOOP);
+      std::string text;
+      const IoStatus status = ReadLinkText(next.get(), text);
+      if (!status.ok()) return status;
+      reached.links.push_back({where + part, info.st_uid});
+      if (!text.empty() && text.front() == '/') {
+        current = Descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (current.get() < 0) return LastError();
+        where = "/";
+      }
+      SplitInto(parts, text);
+      continue;
+    }
+    if (parts.empty()) {
+      reached = {std::move(current), part, where + part, true, std::move(reached.links)};
+      return {};
+    }
+    if (!S_ISDIR(info.st_mode)) return ErrorOf(ENOTDIR);
+    current = std::move(next);
+    where += part + "/";
+  }
+  // The name ends in a directory, which is its final entry.
+  reached = {std::move(current), ".", where, true, std::move(reached.links)};
+  return {};
+}
+
+// A link lends no rights that its owner lacks: it is followed when it is the running user's
+// or root's, or, in a run that is not root's, when its owner owns the file it leads to (no
+// file yet, when one is to be created there).
+IoStatus CheckLinks(const Reached& reached, const uid_t* final_owner) {
+  const uid_t runner = geteuid();
+  for (const LinkMet& link : reached.links) {
+    if (link.owner == runner || link.owner == 0) continue;
+    if (runner != 0 && final_owner != nullptr && link.owner == *final_owner) continue;
+    return {"the link " + link.path + " belongs to uid " + std::to_string(link.owner) +
+            ", not to this user or root"};
+  }
+  return {};
+}
+
+// What an open file must be: a regular file and, unless `shared_name`, the board's only name
+// for it, so that a hard link to another's file cannot be read or written through the board.
+IoStatus CheckOpened(int fd, bool shared_name) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return LastError();
+  if (S_ISDIR(info.st_mode)) return ErrorOf(EISDIR);
+  if (!S_ISREG(info.st_mode)) return {"not a regular file"};
+  if (!shared_name && info.st_nlink != 1) {
+    return {"has " + std::to_string(info.st_nlink) + " hard links; a board file may have only one"};
+  }
+  return {};
 }
 
 // The temporary takes what the replaced file had; a user who may not give it the owner or
@@ -131,13 +261,39 @@ IoStatus TakeOwnerAndMode(int fd, const struct stat& target) {
   return {};
 }
 
+IoStatus Closed(int fd, const IoStatus& status) {
+  if (!status.ok()) close(fd);
+  return status;
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   PosixFileSystem() { CleanUpOnSignals(); }
+  ~PosixFileSystem() override { Forget(); }
+
+  IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner) override {
+    Forget();
+    Descriptor board(open(EntryName(directory), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (board.get() < 0) return LastError();
+    struct stat info {};
+    if (fstat(board.get(), &info) != 0) return LastError();
+    owner = {info.st_uid, info.st_gid, static_cast<uint32_t>(info.st_mode & 07777)};
+    board_path_ = directory;
+    board_group_ = info.st_gid;
+    board_ = std::move(board);
+    return {};
+  }
 
   FileKind Kind(const std::string& path) override {
+    Place place;
+    if (!PlaceOf(path, place).ok()) return FileKind::kMissing;
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return FileKind::kMissing;
+    const int flags = place.name.empty() ? AT_EMPTY_PATH : 0;
+    if (fstatat(place.directory, place.name.c_str(), &info, flags) != 0) {
+      // Only what is not there is missing: an entry this user may not look at is something
+      // else, whose open then fails as it would for any program.
+      return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? FileKind::kMissing : FileKind::kOther;
+    }
     if (S_ISREG(info.st_mode)) return FileKind::kRegular;
     if (S_ISDIR(info.st_mode)) return FileKind::kDirectory;
     return FileKind::kOther;
@@ -145,77 +301,86 @@ class PosixFileSystem : public FileSystem {
 
   IoStatus List(const std::string& directory, std::vector<std::string>& names) override {
     names.clear();
-    DIR* listing = opendir(DirectoryName(directory));
-    if (listing == nullptr) return LastError();
+    Place place;
+    IoStatus status = PlaceOf(directory, place);
+    if (!status.ok()) return status;
+    const int fd = openat(place.directory, EntryName(place.name), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return LastError();
+    DIR* listing = fdopendir(fd);
+    if (listing == nullptr) return Closed(fd, LastError());
     errno = 0;
     while (const dirent* entry = readdir(listing)) names.emplace_back(entry->d_name);
-    IoStatus status = errno != 0 ? LastError() : IoStatus{};
+    status = errno != 0 ? LastError() : IoStatus{};
     closedir(listing);
     return status;
   }
 
   // Nothing holds a file against an open here: the mode's waiting does not apply.
   IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
-    int flags = O_RDWR;
-    if (access == Access::kRead) flags = O_RDONLY;
-    if (access == Access::kWrite) flags = O_WRONLY;
-    int fd = -1;
-    // The file is there, as it nearly always is; else it is made, and a file made here is
-    // told apart from one made at the same moment by someone else.
-    IoStatus status = OpenRegular(path, flags, fd);
-    if (!status.ok() && mode.create) {
-      if (OpenRegular(path, flags | O_CREAT | O_EXCL, fd).ok()) {
-        GiveToDirectoryOwner(fd, path);
-        status = {};
-      } else {
-        status = OpenRegular(path, flags | O_CREAT, fd);
-      }
-    }
-    if (!status.ok()) return status;
-    handle = fd;
-    return {};
+    return OpenFile(path, access, mode.create, false, handle);
+  }
+
+  IoStatus OpenLock(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
+    return OpenFile(path, access, mode.create, true, handle);
   }
 
   IoStatus ReplacementTarget(const std::string& path, std::string& target) override {
+    Place place;
+    IoStatus status = PlaceOf(path, place);
+    if (!status.ok()) return status;
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+    if (fstatat(place.directory, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode)) {
       target = path;
       return {};
     }
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return LastError();
-    target = resolved;
-    std::free(resolved);
+    Reached reached;
+    status = FollowLinks(place.directory, DirectoryOf(path), place.name, reached);
+    if (!status.ok()) return status;
+    if (!reached.exists) return ErrorOf(ENOENT);
+    if (fstatat(reached.directory.get(), reached.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
+    status = CheckLinks(reached, &info.st_uid);
+    if (!status.ok()) return status;
+    target = reached.path;
+    KeepPlace(target, std::move(reached.directory), reached.name);
     return {};
   }
 
   IoStatus CreateTemporary(const std::string& target, std::string& temporary,
                            FileHandle& handle) override {
+    Place place;
+    IoStatus status = PlaceOf(target, place);
+    if (!status.ok()) return status;
     struct stat info {};
-    const bool target_exists = stat(target.c_str(), &info) == 0;
+    const bool target_exists = fstatat(place.directory, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    // A link where the target was looked up a moment ago: nothing is replaced through it.
+    if (target_exists && S_ISLNK(info.st_mode)) return ErrorOf(ELOOP);
     // Replacing needs only the directory; the file itself must be writable, as in place.
-    if (target_exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return LastError();
-    const std::string directory = DirectoryOf(target);
-    const std::string candidate = directory + "." + target.substr(directory.size()) + ".hgtmp";
+    if (target_exists && faccessat(place.directory, place.name.c_str(), W_OK, AT_EACCESS) != 0) return LastError();
+    const std::string name = "." + place.name + ".hgtmp";
     // Runs of a board take turns under its lock, so a file of this name is a leftover.
-    if (unlink(candidate.c_str()) != 0 && errno != ENOENT) return LastError();
+    if (unlinkat(place.directory, name.c_str(), 0) != 0 && errno != ENOENT) return LastError();
+    // The temporary is made in the target's directory, whose descriptor lives as long as the
+    // file system: the signal handler and the rename reach it there.
+    const int directory = place.own.get() >= 0 ? Keep(std::move(place.own)) : place.directory;
     // Remembered before it exists, so that a signal right after its creation removes it.
-    RememberTemporary(candidate);
-    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        target_exists ? 0600 : 0666);
+    RememberTemporary(directory, name);
+    const int fd = openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          target_exists ? 0600 : 0666);
     if (fd < 0) {
-      const IoStatus status = LastError();
-      ForgetTemporary(candidate);
+      status = LastError();
+      ForgetTemporary(directory, name);
       return status;
     }
-    const IoStatus status = target_exists ? TakeOwnerAndMode(fd, info) : IoStatus{};
-    if (!target_exists) GiveToDirectoryOwner(fd, candidate);
+    status = target_exists ? TakeOwnerAndMode(fd, info) : IoStatus{};
+    if (!target_exists) GiveBoardGroup(fd);
     if (!status.ok()) {
       close(fd);
-      Remove(candidate);
+      unlinkat(directory, name.c_str(), 0);
+      ForgetTemporary(directory, name);
       return status;
     }
-    temporary = candidate;
+    temporary = DirectoryOf(target) + name;
+    places_[temporary] = {directory, name};
     handle = fd;
     return {};
   }
@@ -276,26 +441,172 @@ class PosixFileSystem : public FileSystem {
   }
 
   IoStatus Rename(const std::string& from, const std::string& to) override {
-    if (rename(from.c_str(), to.c_str()) != 0) return LastError();
-    ForgetTemporary(from);
+    Place source;
+    Place destination;
+    IoStatus status = PlaceOf(from, source);
+    if (status.ok()) status = PlaceOf(to, destination);
+    if (!status.ok()) return status;
+    if (renameat(source.directory, source.name.c_str(), destination.directory, destination.name.c_str()) != 0) {
+      return LastError();
+    }
+    ForgetTemporary(source.directory, source.name);
     return {};
   }
 
   // Best effort: some file systems cannot force a directory, and the change is made anyway.
+  // Every directory the run reached by this path is forced, through its own descriptor.
   IoStatus SyncDirectory(const std::string& directory) override {
-    const int fd = open(DirectoryName(directory), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-      fsync(fd);
-      close(fd);
+    std::vector<int> reached;
+    if (board_.get() >= 0 && directory == board_path_) reached.push_back(board_.get());
+    for (const auto& [path, fd] : reached_) {
+      if (path == directory) reached.push_back(fd);
+    }
+    Place place;
+    if (reached.empty() && PlaceOf(directory, place).ok() && place.name.empty()) reached.push_back(place.directory);
+    for (const int fd : reached) {
+      const int opened = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (opened < 0) continue;
+      fsync(opened);
+      close(opened);
     }
     return {};
   }
 
   IoStatus Remove(const std::string& path) override {
-    if (unlink(path.c_str()) != 0) return LastError();
-    ForgetTemporary(path);
+    Place place;
+    IoStatus status = PlaceOf(path, place);
+    if (!status.ok()) return status;
+    if (unlinkat(place.directory, place.name.c_str(), 0) != 0) return LastError();
+    ForgetTemporary(place.directory, place.name);
     return {};
   }
+
+ private:
+  // Drops what an earlier board left: the descriptors of its directory and of the
+  // directories its links led to, and with them any temporary still remembered there.
+  void Forget() {
+    for (const auto& [path, place] : places_) ForgetTemporary(place.first, place.second);
+    board_ = Descriptor();
+    board_path_.clear();
+    board_group_.reset();
+    places_.clear();
+    reached_.clear();
+    kept_.clear();
+  }
+
+  int Keep(Descriptor directory) {
+    kept_.push_back(std::move(directory));
+    return kept_.back().get();
+  }
+
+  // A replacement's target reached through links: its directory is kept open, and the path
+  // handed out for the target leads back to it.
+  void KeepPlace(const std::string& path, Descriptor directory, const std::string& name) {
+    const int fd = Keep(std::move(directory));
+    places_[path] = {fd, name};
+    reached_.emplace_back(DirectoryOf(path), fd);
+  }
+
+  // The board's own files always through its descriptor; a path handed out for a target or
+  // a temporary through the directory it was made in; any other path through its directory,
+  // opened for this once.
+  IoStatus PlaceOf(const std::string& path, Place& place) {
+    const std::string directory = DirectoryOf(path);
+    place.name = path.substr(directory.size());
+    if (board_.get() >= 0 && directory == board_path_) {
+      place.directory = board_.get();
+      return {};
+    }
+    const auto kept = places_.find(path);
+    if (kept != places_.end()) {
+      place.directory = kept->second.first;
+      place.name = kept->second.second;
+      return {};
+    }
+    place.own = Descriptor(open(EntryName(directory), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (place.own.get() < 0) return LastError();
+    place.directory = place.own.get();
+    return {};
+  }
+
+  // A file the run creates is given the board directory's group where the user may set it,
+  // so that RA, in that group, reaches it as it reaches the rest of the board.
+  void GiveBoardGroup(int fd) {
+    if (!board_group_) return;
+    // A file system that keeps no owners, or a group the user is not in: the file keeps the
+    // user's own group, which is nothing the run needs.
+    [[maybe_unused]] const int given = fchown(fd, static_cast<uid_t>(-1), *board_group_);
+  }
+
+  // Opens the final entry named by `path`, from its directory, following a link in its place
+  // only as CheckLinks allows; a missing file is created when `create`.
+  IoStatus OpenFile(const std::string& path, Access access, bool create, bool shared_name, FileHandle& handle) {
+    int flags = O_RDWR;
+    if (access == Access::kRead) flags = O_RDONLY;
+    if (access == Access::kWrite) flags = O_WRONLY;
+    Place place;
+    IoStatus status = PlaceOf(path, place);
+    if (!status.ok()) return status;
+    // The file is there, as it nearly always is; else it is made, and a file made here is
+    // told apart from one made at the same moment by someone else.
+    for (int tries = 0; tries < 2; ++tries) {
+      int fd = openat(place.directory, place.name.c_str(), flags | kEntryFlags);
+      if (fd < 0 && errno == ELOOP) return OpenThroughLinks(path, place, flags, create, shared_name, handle);
+      if (fd < 0 && (errno != ENOENT || !create)) return LastError();
+      if (fd < 0) {
+        fd = openat(place.directory, place.name.c_str(), flags | O_CREAT | O_EXCL | kEntryFlags, 0666);
+        // Made by another run a moment ago, or a dangling link: looked at again.
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return LastError();
+        GiveBoardGroup(fd);
+      }
+      status = Closed(fd, CheckOpened(fd, shared_name));
+      if (status.ok()) handle = fd;
+      return status;
+    }
+    return ErrorOf(EEXIST);
+  }
+
+  IoStatus OpenThroughLinks(const std::string& path, const Place& place, int flags, bool create, bool shared_name,
+                            FileHandle& handle) {
+    Reached reached;
+    IoStatus status = FollowLinks(place.directory, DirectoryOf(path), place.name, reached);
+    if (!status.ok()) return status;
+    const int directory = reached.directory.get();
+    const char* name = reached.name.c_str();
+    int fd = -1;
+    if (reached.exists) {
+      // Looked at before it is opened, so that no device is opened through another's link.
+      struct stat info {};
+      if (fstatat(directory, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
+      status = CheckLinks(reached, &info.st_uid);
+      if (!status.ok()) return status;
+      if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return {"not a regular file"};
+      fd = openat(directory, name, flags | kEntryFlags);
+      if (fd < 0) return LastError();
+      // The file opened decides, should the entry have changed since it was looked at.
+      if (fstat(fd, &info) != 0) return Closed(fd, LastError());
+      status = Closed(fd, CheckLinks(reached, &info.st_uid));
+      if (!status.ok()) return status;
+    } else {
+      if (!create) return ErrorOf(ENOENT);
+      status = CheckLinks(reached, nullptr);
+      if (!status.ok()) return status;
+      fd = openat(directory, name, flags | O_CREAT | O_EXCL | kEntryFlags, 0666);
+      if (fd < 0) return LastError();
+      GiveBoardGroup(fd);
+    }
+    status = Closed(fd, CheckOpened(fd, shared_name));
+    if (status.ok()) handle = fd;
+    return status;
+  }
+
+  Descriptor board_;
+  std::string board_path_;
+  std::optional<gid_t> board_group_;
+  std::vector<Descriptor> kept_;  // directories that targets and temporaries were reached in
+  std::map<std::string, std::pair<int, std::string>> places_;  // path handed out: directory, name
+  std::vector<std::pair<std::string, int>> reached_;  // directories of targets, by their path
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/support/board_fixture.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/identity_double.h"
 #include "tests/support/map_environment.h"
 #include "tests/support/recording_console.h"
 
@@ -35,7 +36,8 @@ Started Start(Board& board, const Arguments& arguments, bool with_ra) {
   FixedClock clock(At(5, 14, 14));
   const MapEnvironment environment =
       with_ra ? testing::EnvironmentWith("RA", board.dir().path()) : MapEnvironment();
-  Host host{fs, console, clock, environment};
+  hg::testing::RecordingIdentity identity;
+  Host host{fs, console, clock, environment, identity};
   const int status = RunHourgate(host, arguments);
   return {status, console.transcript(), fs.operations()};
 }

@@ -1,5 +1,5 @@
-// Whole runs in-process over boards as POSIX systems hold them: links, owners, and the
-// superuser's way with read-only files.
+// Whole runs in-process over boards as POSIX systems hold them: links, the one descriptor
+// of the RA directory, and the superuser's way with read-only files.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tests/support/board_fixture.h"
+#include "tests/support/file_system_doubles.h"
+#include "tests/support/identity_double.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg::maintenance {
@@ -70,6 +72,38 @@ TEST(Links, DanglingLinkOrLoopFailsAtTheOpenAndCreatesNothing) {
   }
 }
 
+// A log that is a dangling link has its target made where the link leads, as a missing log
+// is made in the board, when the link is the runner's or root's; another user's link makes
+// nothing. A run with the delete switch at 0 counts TIMELOG.BBS, creating it when missing.
+TEST(Links, ADanglingLinkOfALogMakesItsTargetOnlyWhenTheLinkLendsNoRights) {
+  struct Case {
+    const char* name;
+    uid_t owner;
+    bool made;
+  };
+  std::vector<Case> cases = {{"the runner's link", geteuid(), true}};
+  if (geteuid() == 0) cases.push_back({"another user's link", 65534, false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    WriteBoard(board, DueRun());
+    hg::testing::TempDir elsewhere;
+    fs::remove(board.Path("TIMELOG.BBS"));
+    fs::create_symlink(elsewhere / "log", board.Path("TIMELOG.BBS"));
+    ASSERT_EQ(lchown(board.Path("TIMELOG.BBS").c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+    const RunResult run = board.Run(At(5, 14, 14));
+    EXPECT_EQ(elsewhere.Exists("log"), c.made);
+    if (c.made) {
+      EXPECT_EQ(run.status, 0) << run.console << run.errors;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(HasLine(run.console, "ERROR OPENING TIMELOG.BBS")) << run.console;
+    EXPECT_EQ(run.errors, "hourgate: " + board.Path("TIMELOG.BBS") + ": the link " + board.Path("TIMELOG.BBS") +
+                              " belongs to uid 65534, not to this user or root\n");
+  }
+}
+
 struct Owner {
   uid_t uid;
   gid_t gid;
@@ -83,37 +117,94 @@ Owner OwnerOf(const std::string& path) {
   return {info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777)};
 }
 
-void SetOwner(const std::string& path, const Owner& owner) {
-  ASSERT_EQ(chown(path.c_str(), owner.uid, owner.gid), 0) << path;
-  ASSERT_EQ(chmod(path.c_str(), owner.mode), 0) << path;
+// A file of the board with a second name is read and written in place by no run: it
+// fails at its open, whatever the other name is. The lock file, never written, may have
+// one.
+TEST(HardLinks, ABoardFileWithASecondNameFailsAtItsOpen) {
+  struct Case {
+    const char* name;
+    const char* message;  // none: the run acts
+  };
+  const Case cases[] = {{"HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
+                        {"LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
+                        {"TIMELOG.OLD", "ERROR OPENING TIMELOG.OLD"},
+                        {"TIMELOG.BBS", "ERROR OPENING TIMELOG.BBS"},
+                        {"HOURGATE.LCK", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    WriteBoard(board, DueNewPeriod());
+    hg::testing::TempDir elsewhere;
+    fs::create_hard_link(board.Path(c.name), elsewhere / "second name");
+    const testing::Snapshot before = board.Files();
+    const RunResult run = board.Run(At(5, 14, 14));
+    if (c.message == nullptr) {
+      EXPECT_EQ(run.status, 0) << run.console << run.errors;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(HasLine(run.console, c.message)) << run.console;
+    EXPECT_EQ(run.errors, "hourgate: " + board.Path(c.name) + ": has 2 hard links; a board file may have only one\n");
+    EXPECT_EQ(elsewhere.Read("second name"), before.at(c.name));
+  }
 }
 
-// The board belongs to its user; a run as root keeps it so, for RA running as that user.
-TEST(Owners, ARootRunKeepsTheBoardItsUsersOwn) {
-  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give files to other users";
+// A board directory that the run would switch to: the runner's own when it is not root,
+// else given to nobody, so that a superuser's identity double is asked to become its owner.
+uid_t GiveBoardToAUser(const Board& board) {
+  const std::string directory = board.dir().path();
+  if (geteuid() == 0 && chown(directory.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "cannot chown " << directory;
+  struct stat info {};
+  stat(directory.c_str(), &info);
+  return info.st_uid;
+}
+
+// The RA path swapped for a link to another board right after the run opened the
+// directory: the run goes on in the directory it opened, and the other is never touched.
+TEST(OneDescriptor, ARaPathSwappedForALinkOnceOpenedLeadsNowhere) {
   Board board;
   WriteBoard(board, DueNewPeriod());
-  for (const char* created : {"TIMELOG.BBS", "HOURGATE.TXT", "HOURGATE.LCK"}) fs::remove(board.Path(created));
-  const std::string directory = board.dir().path();
-  SetOwner(directory, {65534, 65534, 0755});
-  struct Kept {
-    const char* name;
-    Owner owner;
-  };
-  // Owners other than the directory's, so that kept cannot pass for given.
-  const Kept kept[] = {{"LIMITS.CTL", {65534, 100, 0640}},
-                       {"HOURGATE.CTL", {1, 2, 0604}},
-                       {"TIMELOG.OLD", {65534, 65534, 0660}},
-                       {"LIMITS.OLD", {65534, 65534, 0444}}};
-  for (const Kept& k : kept) SetOwner(board.Path(k.name), k.owner);
-  ASSERT_EQ(board.Run(At(5, 14, 14)).status, 0);
-  for (const Kept& k : kept) EXPECT_EQ(OwnerOf(board.Path(k.name)), k.owner) << k.name;
-  EXPECT_EQ(testing::LineOf(board.Read("HOURGATE.CTL"), 7), " 2 ") << "the control file was replaced";
-  for (const char* created : {"TIMELOG.BBS", "HOURGATE.TXT", "HOURGATE.LCK"}) {
-    const Owner owner = OwnerOf(board.Path(created));
-    EXPECT_EQ(owner.uid, 65534u) << created;
-    EXPECT_EQ(owner.gid, 65534u) << created;
-  }
+  const uid_t owner = GiveBoardToAUser(board);
+  hg::testing::TempDir elsewhere;
+  const fs::path path = fs::path(board.dir().path()).parent_path();
+  const fs::path opened = elsewhere / "opened";
+  const fs::path decoy = elsewhere / "decoy";
+  fs::copy(path, decoy);
+  const testing::Snapshot before = board.Files();
+  hg::testing::RecordingIdentity identity(true);
+  identity.AddUser(owner, "board", owner);
+  identity.OnBecome([&] {
+    fs::rename(path, opened);
+    fs::create_directory_symlink(decoy, path);
+  });
+  const RunResult run = board.Run(board.fs(), identity, At(5, 14, 14));
+  ASSERT_EQ(identity.asked().size(), 1u);
+  ASSERT_TRUE(fs::is_symlink(path));
+  EXPECT_EQ(run.status, 0) << run.console << run.errors;
+  EXPECT_EQ(hg::testing::TempDir::ReadFile(opened / "LIMITS.CTL"), kRewritten);
+  EXPECT_EQ(testing::LineOf(hg::testing::TempDir::ReadFile(opened / "HOURGATE.CTL"), 7), " 2 ");
+  EXPECT_EQ(board.Files(), before) << "the directory the path now names was changed";
+  fs::remove(path);
+  fs::rename(opened, path);
+}
+
+// A run refused as whom it would have to work shows its first message and opens nothing.
+TEST(OneDescriptor, ARefusedRunOpensNothing) {
+  Board board;
+  WriteBoard(board, DueNewPeriod());
+  const uid_t owner = GiveBoardToAUser(board);
+  const testing::Snapshot before = board.Files();
+  hg::testing::RecordingIdentity identity(true);
+  identity.AddUser(owner, "board", owner);
+  identity.FailBecome("setresuid: Operation not permitted");
+  RecordingFileSystem recording(board.fs());
+  const RunResult run = board.Run(recording, identity, At(5, 14, 14));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(HasLine(run.console, "ERROR OPENING HOURGATE.CTL")) << run.console;
+  EXPECT_EQ(run.errors, "hourgate: " + board.dir().path() + ": cannot become board (uid " + std::to_string(owner) +
+                            "): setresuid: Operation not permitted\n");
+  EXPECT_EQ(recording.operations(), Names{});
+  EXPECT_EQ(board.Files(), before);
 }
 
 // Root may write a file without write permission in place, so it may replace it too.

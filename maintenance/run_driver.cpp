@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/board_identity.h"
 #include "common/board_lock.h"
 #include "common/exit_status.h"
 #include "common/board_paths.h"
@@ -68,13 +69,23 @@ int ReportLockHeld(Console& console, const BoardLock& lock) {
   return kExitFailure;
 }
 
-// Every step from the lock on, in the order that fixes which file operation each failure
-// can come from.
+// A board the run may not work on, as whom it would have to work: told under the first
+// stage, with nothing opened.
+int ReportRefused(Console& console, const std::string& directory, const std::string& refusal) {
+  ReportStop(console, kOpenControl.message, kProgram, directory, refusal);
+  return kExitFailure;
+}
+
+// Every step from the board's directory on, in the order that fixes which file operation
+// each failure can come from.
 int GuardedRun(Host& host, RunState& run) {
-  // The hour gate is decided under the lock, so of the runs that start together in a new
-  // hour exactly one acts. A lock file that cannot be opened or locked fails under the
+  // The directory, then the lock file: one that cannot be opened or locked fails under the
   // control file's open stage.
   run.work.Enter(kOpenControl, run.paths.control);
+  const std::string refusal = EnterBoard(host, run.raDirectory, run.paths.lock, kProgram);
+  if (!refusal.empty()) return ReportRefused(host.console, run.raDirectory, refusal);
+  // The hour gate is decided under the lock, so of the runs that start together in a new
+  // hour exactly one acts.
   if (!run.lock.Take(run.work.fs(), run.work.names(), run.paths.lock, kLockPatience)) {
     return ReportLockHeld(host.console, run.lock);
   }

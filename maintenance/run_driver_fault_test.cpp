@@ -18,6 +18,7 @@
 #include "tests/support/fault_sweep.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/identity_double.h"
 #include "tests/support/map_environment.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_dir.h"
@@ -219,7 +220,8 @@ int RunMaintenanceOver(FileSystem &fs, const std::string &directory, std::string
   RecordingConsole console;
   FixedClock clock(At(5, 14, 14, 5, 9));
   const MapEnvironment environment = testing::EnvironmentWith("RA", directory);
-  Host host{fs, console, clock, environment};
+  hg::testing::RecordingIdentity identity;
+  Host host{fs, console, clock, environment, identity};
   const int status = RunMaintenance(host);
   transcript = console.transcript();
   errors = console.errors();

@@ -6,8 +6,9 @@
 #     given.
 #   systemd_units_test.sh exec_start UNIT_DIR
 #     runs the service's ExecStart line with its Environment= as systemd would for the
-#     instance of a scratch board, as an ordinary user when run as root, and checks one
-#     acting run, its plain output and its exit status, then the failure of a missing board.
+#     instance of a scratch board, as an ordinary user when run as root (from a copy of the
+#     program that user can reach), and checks one acting run, its plain output and its
+#     exit status, then the failure of a missing board.
 set -euo pipefail
 mode="$1" units="$2"
 service="$units/hourgate@.service"
@@ -48,7 +49,12 @@ run_unit() {
   mapfile -t command < <(substitute "$1" "${words[@]}")
   mapfile -t words < <(xargs -n 1 <<<"$(unit_value Environment)")
   mapfile -t environment < <(substitute "$1" "${words[@]}")
-  [ "$(id -u)" -ne 0 ] || user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  if [ "$(id -u)" -eq 0 ]; then
+    user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    # The build tree may lie where that user cannot reach it (a clone in root's home).
+    cp "${command[0]}" "$work/hourgate" && chmod 755 "$work/hourgate"
+    command[0]="$work/hourgate"
+  fi
   status=0
   "${user[@]}" env -i "${environment[@]}" "${command[@]}" </dev/null >"$work/out" 2>"$work/err" ||
     status=$?

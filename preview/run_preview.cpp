@@ -4,6 +4,8 @@
 #include <new>
 #include <optional>
 
+#include "common/board_identity.h"
+#include "common/board_paths.h"
 #include "common/exit_status.h"
 #include "common/file_work.h"
 #include "common/platform.h"
@@ -87,6 +89,9 @@ void ShowTable(const PreviewOptions& options, Host& host, Console& errors, const
 // `work` for a failure that names none.
 int ShowPreview(const PreviewOptions& options, Host& host, Console& errors, FileWork& work,
                 const std::string& directory, const PreviewDate& date, const RunClock& now) {
+  // The board is read as a run would read it: as the directory's owner when root starts it.
+  const std::string refusal = EnterBoard(host, directory, BoardPathsIn(directory).control, "hgview");
+  if (!refusal.empty()) return FileFault(errors, directory, refusal);
   const BoardFiles board = ReadBoardFiles(work, directory);
   work.Enter(board.paths.control);
   const DayForecast day = ForecastDay(board, date.month, date.day);

@@ -11,6 +11,7 @@
 #include "preview/run_preview.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/identity_double.h"
 #include "tests/support/map_environment.h"
 #include "tests/support/preview_fixture.h"
 #include "tests/support/recording_console.h"
@@ -273,7 +274,8 @@ TEST_F(CsvTables, RowsEndInALineFeedWhateverTheConsoleEndsLinesWith) {
     RecordingConsole errors;
     FixedClock clock(kMay14);
     const MapEnvironment environment = EnvironmentWith("RA", board_.dir().path());
-    Host host{board_.fs(), console, clock, environment};
+    hg::testing::RecordingIdentity identity;
+    Host host{board_.fs(), console, clock, environment, identity};
     ASSERT_EQ(RunPreview(arguments, host, errors), 0);
     EXPECT_EQ(console.transcript(), RunView(board_, arguments, kMay14).out);
     EXPECT_EQ(console.transcript().find('\r'), std::string::npos);

@@ -13,6 +13,7 @@
 #include "setup/run_setup.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/identity_double.h"
 #include "tests/support/map_environment.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_dir.h"
@@ -35,7 +36,8 @@ Started Start(const Arguments& arguments, const std::vector<std::string>& typed)
   RecordingConsole console(typed);
   FixedClock clock(LocalTime{});
   const MapEnvironment environment;
-  Host host{fs, console, clock, environment};
+  hg::testing::RecordingIdentity identity;
+  Host host{fs, console, clock, environment, identity};
   const int status = RunHgsetup(host, arguments);
   return {status, console.transcript(), fs.operations()};
 }

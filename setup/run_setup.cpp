@@ -1,6 +1,7 @@
 #include "setup/run_setup.h"
 
 #include "common/activity_record.h"
+#include "common/board_identity.h"
 #include "common/board_lock.h"
 #include "common/exit_status.h"
 #include "common/board_paths.h"
@@ -23,6 +24,13 @@ int ReportLockHeld(Console& console, const BoardLock& lock) {
   return kExitFailure;
 }
 
+// A board setup may not work on, as whom it would have to work: told under the first
+// stage, with nothing opened.
+int ReportRefused(Console& console, const std::string& directory, const std::string& refusal) {
+  ReportStop(console, kOpenTimelogBbs.message, kSetupProgram, directory, refusal);
+  return kExitFailure;
+}
+
 }  // namespace
 
 int HandleSetupFailure(Console& console, FileWork& work, const Failure& failure) {
@@ -42,10 +50,12 @@ int RunSetup(Host& host) {
   BoardLock lock;  // released after the files are closed
   FileWork work(host.fs);
   try {
-    // A lock file that cannot be opened fails as a wrong RA directory does. Setup spells the
-    // files it creates in lower case, the lock file too.
+    // A directory or lock file that cannot be opened fails as a wrong RA directory does.
+    // Setup spells the files it creates in lower case, the lock file too.
     const BoardPaths paths = LowerCaseBoardPathsIn(answers.raDirectory);
     work.Enter(kOpenTimelogBbs, paths.timelogBbs);
+    const std::string refusal = EnterBoard(host, answers.raDirectory, paths.lock, kSetupProgram);
+    if (!refusal.empty()) return ReportRefused(host.console, answers.raDirectory, refusal);
     if (!lock.Take(host.fs, work.names(), paths.lock, kLockPatience)) return ReportLockHeld(host.console, lock);
     InitialiseFiles(work, answers.raDirectory, answers.settings);
   } catch (const Failure& failure) {

@@ -12,6 +12,7 @@
 #include "setup/run_setup.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/identity_double.h"
 #include "tests/support/map_environment.h"
 #include "tests/support/recording_console.h"
 
@@ -40,7 +41,8 @@ void SetUpAndRun(Board& board, const std::string& limits_ctl) {
   RecordingConsole console({board.dir().path(), "1", "1", "0", "0", "5", "14"});
   FixedClock clock(LocalTime{});
   const MapEnvironment environment;
-  Host host{board.fs(), console, clock, environment};
+  hg::testing::RecordingIdentity identity;
+  Host host{board.fs(), console, clock, environment, identity};
   ASSERT_EQ(RunSetup(host), 0) << console.transcript();
   ASSERT_EQ(board.Run(At(5, 14, 14, 5)).status, 0);
 }

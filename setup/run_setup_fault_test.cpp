@@ -14,6 +14,7 @@
 #include "setup/run_setup.h"
 #include "tests/support/fault_sweep.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/identity_double.h"
 #include "tests/support/map_environment.h"
 #include "tests/support/recording_console.h"
 
@@ -38,7 +39,8 @@ int RunSetupOver(FileSystem& fs, const std::string& directory, std::string& tran
   RecordingConsole console({directory, "1", "2", "0", "1", "12", "25"});
   FixedClock clock(LocalTime{});
   MapEnvironment environment;
-  Host host{fs, console, clock, environment};
+  hg::testing::RecordingIdentity identity;
+  Host host{fs, console, clock, environment, identity};
   const int status = RunSetup(host);
   transcript = console.transcript();
   errors = console.errors();

@@ -13,6 +13,7 @@
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/identity_double.h"
 #include "tests/support/map_environment.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_dir.h"
@@ -109,7 +110,8 @@ std::vector<std::string> Answers(const std::string& typedDirectory) {
 int RunSetupWith(FileSystem& fs, RecordingConsole& console) {
   FixedClock clock(LocalTime{});
   MapEnvironment environment;
-  Host host{fs, console, clock, environment};
+  hg::testing::RecordingIdentity identity;
+  Host host{fs, console, clock, environment, identity};
   return RunSetup(host);
 }
 

@@ -9,6 +9,7 @@
 #include "common/platform.h"
 #include "maintenance/run_driver.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/identity_double.h"
 #include "tests/support/map_environment.h"
 #include "tests/support/recording_console.h"
 
@@ -83,25 +84,32 @@ RunResult Board::Run(const LocalTime& at) { return Run(std::vector<LocalTime>{at
 
 RunResult Board::Run(const std::vector<LocalTime>& readings) {
   const MapEnvironment environment = EnvironmentWith("RA", dir_.path());
-  return RunOver(*fs_, environment, {}, readings);
+  hg::testing::RecordingIdentity identity;
+  return RunOver(*fs_, identity, environment, {}, readings);
 }
 
 RunResult Board::Run(FileSystem& fs, const LocalTime& at) {
+  hg::testing::RecordingIdentity identity;
+  return Run(fs, identity, at);
+}
+
+RunResult Board::Run(FileSystem& fs, Identity& identity, const LocalTime& at) {
   const MapEnvironment environment = EnvironmentWith("RA", dir_.path());
-  return RunOver(fs, environment, {}, {at});
+  return RunOver(fs, identity, environment, {}, {at});
 }
 
 RunResult Board::Run(const Environment& environment, const std::vector<std::string>& typed,
                      const LocalTime& at) {
-  return RunOver(*fs_, environment, typed, {at});
+  hg::testing::RecordingIdentity identity;
+  return RunOver(*fs_, identity, environment, typed, {at});
 }
 
-RunResult Board::RunOver(FileSystem& fs, const Environment& environment,
+RunResult Board::RunOver(FileSystem& fs, Identity& identity, const Environment& environment,
                          const std::vector<std::string>& typed,
                          const std::vector<LocalTime>& readings) {
   RecordingConsole console(typed);
   FixedClock clock(readings);
-  Host host{fs, console, clock, environment};
+  Host host{fs, console, clock, environment, identity};
   const int status = RunMaintenance(host);
   return RunResult{status, console.transcript(), console.errors()};
 }

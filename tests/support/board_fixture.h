@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/board_identity.h"
 #include "common/clock.h"
 #include "common/control_file.h"
 #include "common/environment.h"
@@ -70,12 +71,14 @@ class Board {
   RunResult Run(const LocalTime& at);
   RunResult Run(const std::vector<LocalTime>& readings);
   RunResult Run(FileSystem& fs, const LocalTime& at);
+  // A run that works as `identity` decides.
+  RunResult Run(FileSystem& fs, Identity& identity, const LocalTime& at);
   // A run with this environment and these lines typed at the console.
   RunResult Run(const Environment& environment, const std::vector<std::string>& typed,
                 const LocalTime& at);
 
  private:
-  RunResult RunOver(FileSystem& fs, const Environment& environment,
+  RunResult RunOver(FileSystem& fs, Identity& identity, const Environment& environment,
                     const std::vector<std::string>& typed, const std::vector<LocalTime>& readings);
 
   hg::testing::TempDir dir_;

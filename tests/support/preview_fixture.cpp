@@ -9,6 +9,7 @@
 #include "common/host.h"
 #include "preview/run_preview.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/identity_double.h"
 #include "tests/support/map_environment.h"
 #include "tests/support/recording_console.h"
 
@@ -52,7 +53,8 @@ ViewRun RunView(Board& board, FileSystem& fs, const Environment& environment,
   RecordingConsole console;
   RecordingConsole errors;
   FixedClock clock(now);
-  Host host{fs, console, clock, environment};
+  hg::testing::RecordingIdentity identity;
+  Host host{fs, console, clock, environment, identity};
   const int status = RunPreview(arguments, host, errors);
   EXPECT_EQ(board.Files(), files) << "a file changed";
   EXPECT_EQ(board.dir().Names(), names) << "a file was created or removed";

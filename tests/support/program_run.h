@@ -40,12 +40,19 @@ struct ProgramRun {
 struct StartedProgram {
   intptr_t process = -1;  // its id on POSIX, a handle of it on Windows; -1 when not started
   int output = -1;        // the reading end of its standard output, a C library descriptor
-  int errors = -1;        // the unnamed file that takes its standard error
+  int errors = -1;        // an unnamed file that holds its standard error
 };
 
-// Makes `start` run as kOrdinaryUser and gives that user `directory` and everything in it;
-// run by an ordinary user, the program runs as that user and nothing is changed. POSIX only.
+// Makes `start` run as kOrdinaryUser, from a copy of the program that user can reach, and
+// gives that user `directory` and everything in it; run by an ordinary user, the program
+// runs as that user and nothing is changed. POSIX only.
 void RunAsOrdinaryUser(ProgramStart& start, const std::string& directory);
+
+// A copy of `program` that every user may run: in a directory of mode 0755 of its own under
+// the system's temporary directory, made once per program and removed when the tests end.
+// The build tree may lie where only its owner can reach it (a clone in root's home). POSIX
+// only.
+std::string ReachableCopy(const std::string& program);
 
 StartedProgram StartProgram(const ProgramStart& start);
 // Collects the output and the end of a started child; one that runs past `timeout` is

@@ -1,5 +1,6 @@
 #include "tests/support/program_run.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -10,7 +11,9 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 namespace hg::testing {
@@ -88,23 +91,55 @@ bool Reap(pid_t pid, Clock::time_point deadline, int& status) {
   return false;
 }
 
-// All that the child wrote to standard error; closes the file.
-std::string ReadErrors(int fd) {
-  std::string errors;
-  char buffer[4096];
-  ssize_t n = 0;
-  if (lseek(fd, 0, SEEK_SET) == 0) {
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) errors.append(buffer, static_cast<size_t>(n));
+// The copies made by ReachableCopy, removed with their directory when the tests end.
+class ProgramCopies {
+ public:
+  ~ProgramCopies() {
+    std::error_code ignored;
+    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
   }
-  close(fd);
-  return errors;
-}
+
+  std::string Of(const std::string& program) {
+    namespace fs = std::filesystem;
+    const auto made = copies_.find(program);
+    if (made != copies_.end()) return made->second;
+    if (directory_.empty()) directory_ = MakeDirectory();
+    const fs::path copy = directory_ / fs::path(program).filename();
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    return copies_.emplace(program, copy.string()).first->second;
+  }
+
+ private:
+  static std::filesystem::path MakeDirectory() {
+    namespace fs = std::filesystem;
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const fs::path candidate = fs::temp_directory_path() / ("hg-programs-" + std::to_string(seed()));
+      if (!fs::create_directory(candidate)) continue;
+      fs::permissions(candidate, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+      return candidate;
+    }
+    throw std::runtime_error("no directory for the programs' copies");
+  }
+
+  std::filesystem::path directory_;
+  std::map<std::string, std::string> copies_;
+};
 
 }  // namespace
+
+std::string ReachableCopy(const std::string& program) {
+  static ProgramCopies copies;
+  return copies.Of(program);
+}
 
 void RunAsOrdinaryUser(ProgramStart& start, const std::string& directory) {
   if (geteuid() != 0) return;
   start.user = kOrdinaryUser;
+  start.program = ReachableCopy(start.program);
   const auto give = [](const std::filesystem::path& path) {
     if (lchown(path.c_str(), kOrdinaryUser, kOrdinaryUser) != 0) throw std::runtime_error("cannot chown " + path.string());
   };
@@ -128,24 +163,22 @@ StartedProgram StartProgram(const ProgramStart& start) {
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
 
-  // Standard error goes to an unnamed file, read once the child has ended.
-  std::unique_ptr<FILE, int (*)(FILE*)> errors(std::tmpfile(), std::fclose);
-  if (errors == nullptr) return {};
-  const int errors_fd = dup(fileno(errors.get()));
+  const int errors = open(std::filesystem::temp_directory_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (errors < 0) return {};
   int output[2];
-  if (errors_fd < 0 || pipe(output) != 0) {
-    if (errors_fd >= 0) close(errors_fd);
+  if (pipe(output) != 0) {
+    close(errors);
     return {};
   }
   const pid_t pid = fork();
-  if (pid == 0) StartChild(start, input ? fileno(input.get()) : -1, output, errors_fd, argv.data(), envp.data());
+  if (pid == 0) StartChild(start, input ? fileno(input.get()) : -1, output, errors, argv.data(), envp.data());
   close(output[1]);
   if (pid < 0) {
     close(output[0]);
-    close(errors_fd);
+    close(errors);
     return {};
   }
-  return {pid, output[0], errors_fd};
+  return {pid, output[0], errors};
 }
 
 ProgramRun WaitProgram(StartedProgram& started, std::chrono::milliseconds timeout) {
@@ -156,7 +189,12 @@ ProgramRun WaitProgram(StartedProgram& started, std::chrono::milliseconds timeou
   close(started.output);
   int status = 0;
   run.timedOut = !Reap(static_cast<pid_t>(started.process), ended ? deadline : Clock::now(), status);
-  run.errors = ReadErrors(started.errors);
+  char buffer[4096];
+  ssize_t n = 0;
+  for (off_t at = 0; (n = pread(started.errors, buffer, sizeof buffer, at)) > 0; at += n) {
+    run.errors.append(buffer, static_cast<size_t>(n));
+  }
+  close(started.errors);
   started = {};
   if (run.timedOut) return run;
   if (WIFEXITED(status)) run.status = WEXITSTATUS(status);

@@ -30,15 +30,19 @@ std::string TempDir::path() const {
   return root_.string() + static_cast<char>(std::filesystem::path::preferred_separator);
 }
 
-void TempDir::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(root_ / name, std::ios::binary | std::ios::trunc);
+void TempDir::Write(const std::string& name, const std::string& bytes) const { WriteFile(root_ / name, bytes); }
+
+std::string TempDir::Read(const std::string& name) const { return ReadFile(root_ / name); }
+
+void TempDir::WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + name);
+  if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(root_ / name, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + name);
+std::string TempDir::ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();

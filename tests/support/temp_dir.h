@@ -25,6 +25,10 @@ class TempDir {
   // Names of the directory's entries, sorted.
   std::vector<std::string> Names() const;
 
+  // The same for a file anywhere.
+  static void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+  static std::string ReadFile(const std::filesystem::path& path);
+
  private:
   std::filesystem::path root_;
 };

@@ -1,0 +1,55 @@
+#include "common/board_identity.h"
+
+#include "common/failure.h"
+#include "common/host.h"
+
+namespace hg {
+
+namespace {
+
+// Group and others may not write: 022.
+constexpr uint32_t kWritableByOthers = 0022;
+
+}  // namespace
+
+std::string WorkAsDirectoryOwner(Identity& identity, const DirectoryOwner& directory,
+                                 std::string_view program) {
+  if (!identity.IsSuperuser()) return "";
+  const std::string uid = std::to_string(directory.uid);
+  if (directory.uid == 0) {
+    if ((directory.mode & kWritableByOthers) == 0) return "";
+    return "owned by root and writable by other users; give it to the board's user (chown) or run " +
+           std::string(program) + " as that user";
+  }
+  const UserEntry entry = identity.LookUpUser(directory.uid);
+  Account account{directory.uid, directory.gid, ""};
+  std::string who = "uid " + uid;
+  switch (entry.outcome) {
+    case UserEntry::Outcome::kFailed:
+      return "cannot become " + who + ": " + entry.error;
+    case UserEntry::Outcome::kNone:
+      // The directory's group is all there is to go by; root's group would lend root's files.
+      if (directory.gid == 0) {
+        return "owned by uid " + uid + ", which has no user entry, and group root; run " +
+               std::string(program) + " as that user";
+      }
+      break;
+    case UserEntry::Outcome::kFound:
+      account.gid = entry.gid;
+      account.name = entry.name;
+      who = entry.name + " (uid " + uid + ")";
+      break;
+  }
+  const std::string failed = identity.Become(account);
+  return failed.empty() ? "" : "cannot become " + who + ": " + failed;
+}
+
+std::string EnterBoard(Host& host, const std::string& directory, const std::string& first_file,
+                       std::string_view program) {
+  DirectoryOwner owner;
+  const IoStatus status = host.fs.OpenBoard(directory, owner);
+  if (!status.ok()) FailOn(first_file, status.error);
+  return WorkAsDirectoryOwner(host.identity, owner, program);
+}
+
+}  // namespace hg

@@ -1,0 +1,68 @@
+// Whom a run works as. A run started by the superuser works on a board as the board
+// directory's owner, as RA itself runs, so that no link, hard link or file name that the
+// board's user made can lend it root's rights: it keeps root only for a directory that root
+// owns and that no one else may write, and refuses a root-owned directory that others may
+// write. Any other run works as whoever started it.
+//
+// The decision is made here from what the directory's descriptor gives (see
+// FileSystem::OpenBoard); the switch itself goes through the Identity of the Host, a real
+// one per platform and, in tests, a double that records the account asked for.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/file_system.h"
+
+namespace hg {
+
+struct Host;
+
+// What the user database holds for one user id.
+struct UserEntry {
+  enum class Outcome { kFound, kNone, kFailed };
+  Outcome outcome = Outcome::kNone;
+  std::string name;
+  uint32_t gid = 0;
+  std::string error;  // for kFailed: "<call>: <system reason>"
+};
+
+// The account a superuser's run becomes for good.
+struct Account {
+  uint32_t uid = 0;
+  uint32_t gid = 0;
+  // The user's name, whose groups in the group database become the supplementary groups;
+  // empty for an owner with no user entry, who gets none.
+  std::string name;
+};
+
+class Identity {
+ public:
+  virtual ~Identity() = default;
+  // Whether the run's effective user is the superuser (never on Windows).
+  virtual bool IsSuperuser() = 0;
+  virtual UserEntry LookUpUser(uint32_t uid) = 0;
+  // Switches every user and group id of the process to `account`, for good, and checks that
+  // no way back to root and no capability is left. Empty when done, else what failed:
+  // "<call>: <system reason>" or "capabilities remain".
+  virtual std::string Become(const Account& account) = 0;
+};
+
+// The identity of the process itself.
+std::unique_ptr<Identity> MakeRealIdentity();
+
+// Decides whom a run works as for a directory of this owner and switches when it must.
+// Empty when the run may go on; else the refusal, a text that follows "<RA directory>: ".
+std::string WorkAsDirectoryOwner(Identity& identity, const DirectoryOwner& directory,
+                                 std::string_view program);
+
+// Opens the RA directory `directory` for the run (the first thing a program does with a
+// board) and works as its owner. A directory that cannot be opened fails with
+// `first_file`, the path of the first file the program would have opened, and the
+// system's reason; a refusal is returned, with nothing opened or created.
+std::string EnterBoard(Host& host, const std::string& directory, const std::string& first_file,
+                       std::string_view program);
+
+}  // namespace hg
