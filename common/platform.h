@@ -9,7 +9,10 @@
 
 #include "common/clock.h"
 #include "common/file_system.h"
-#include "common/held_retry.h"
+
+namespace hg {
+class WaitClock;
+}  // namespace hg
 
 namespace hg::platform {
 
