@@ -12,8 +12,8 @@ bool BoardLock::Take(FileSystem& fs, FileNames& names, const std::string& path, 
   const std::string actual = names.Resolve(path);
   FileHandle handle = -1;
   // A lock file the user may only read still takes the lock.
-  IoStatus status = fs.OpenLock(actual, Access::kReadWrite, true, handle);
-  if (!status.ok()) status = fs.OpenLock(actual, Access::kRead, false, handle);
+  IoStatus status = fs.OpenLock(actual, Access::kReadWrite, {.create = true, .fallBack = true}, handle);
+  if (!status.ok()) status = fs.OpenLock(actual, Access::kRead, {}, handle);
   if (!status.ok()) FailOn(actual, status.error);
   names.NoteExists(actual);
   fs_ = &fs;

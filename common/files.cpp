@@ -119,7 +119,7 @@ File& FileTable::Keep(const std::string& path, Arguments&&... arguments) {
 TextReader& FileTable::OpenRead(const std::string& path) {
   const std::string actual = names_.Resolve(path);
   FileHandle handle = -1;
-  const IoStatus status = fs_.Open(actual, Access::kRead, false, handle);
+  const IoStatus status = fs_.Open(actual, Access::kRead, {}, handle);
   if (!status.ok()) FailWith(actual, status);
   return Keep<TextReader>(actual, handle, actual);
 }
@@ -142,11 +142,11 @@ TextWriter& FileTable::OpenWrite(const std::string& path) {
   return Keep<TextWriter>(actual, handle, temporary, target, actual);
 }
 
-ByteFile& FileTable::OpenUpdate(const std::string& path) { return OpenBytes(path, true); }
+ByteFile& FileTable::OpenUpdate(const std::string& path, UpdateUse use) { return OpenBytes(path, true, use); }
 
-ByteFile& FileTable::OpenBytes(const std::string& path) { return OpenBytes(path, false); }
+ByteFile& FileTable::OpenBytes(const std::string& path) { return OpenBytes(path, false, UpdateUse::kReads); }
 
-ByteFile& FileTable::OpenBytes(const std::string& path, bool create) {
+ByteFile& FileTable::OpenBytes(const std::string& path, bool create, UpdateUse use) {
   const std::string actual = names_.Resolve(path);
   FileHandle handle = -1;
   // An update takes what access it can get; a log that RA keeps read-only is still read.
@@ -154,8 +154,11 @@ ByteFile& FileTable::OpenBytes(const std::string& path, bool create) {
   const std::span<const Access> accesses = create ? std::span(kUpdate) : std::span(kUpdate).last(1);
   IoStatus status;
   for (const Access access : accesses) {
-    status = fs_.Open(actual, access, create, handle);
-    if (status.ok()) break;
+    // A file held against writing is waited for only where the step will write it; a
+    // lesser access would only fail later. The last try waits as every open does.
+    const bool waits = access == accesses.back() || (use == UpdateUse::kWrites && access == Access::kReadWrite);
+    status = fs_.Open(actual, access, {.create = create, .fallBack = !waits, .lockedRanges = true}, handle);
+    if (status.ok() || status.held) break;
   }
   if (!status.ok()) FailWith(actual, status);
   if (create) names_.NoteExists(actual);

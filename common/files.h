@@ -18,6 +18,9 @@
 
 namespace hg {
 
+// What a step does with a file it opens for update.
+enum class UpdateUse { kReads, kWrites };
+
 // A file open for reading text from its first byte. Byte 26 ends the data for good.
 class TextReader {
  public:
@@ -110,8 +113,10 @@ class FileTable {
   // Replaces the file, or the final target of a link in its place, when closed. A file that
   // the user could not write in place is refused.
   TextWriter& OpenWrite(const std::string& path);
-  // Read-write, else write-only, else read-only; a missing file is created empty.
-  ByteFile& OpenUpdate(const std::string& path);
+  // Read-write, else write-only, else read-only; a missing file is created empty. A file
+  // that the step writes is waited for while another program holds it against the
+  // read-write open; one that it only reads takes the lesser access at once.
+  ByteFile& OpenUpdate(const std::string& path, UpdateUse use = UpdateUse::kReads);
   // Read-only; a missing file fails and nothing is created.
   ByteFile& OpenBytes(const std::string& path);
   void Delete(const std::string& path);
@@ -133,7 +138,7 @@ class FileTable {
 
   template <typename File, typename... Arguments>
   File& Keep(const std::string& path, Arguments&&... arguments);
-  ByteFile& OpenBytes(const std::string& path, bool create);
+  ByteFile& OpenBytes(const std::string& path, bool create, UpdateUse use);
   void Close(Entry& entry);
   static FileHandle ReadHandleOf(const OpenFile& file);
 

@@ -182,6 +182,53 @@ TEST_F(FilesTest, UpdateFallbacks) {
   EXPECT_THROW(files.OpenUpdate(path), Failure);
 }
 
+// An update waits only where it has no lesser access or its step writes the file.
+// The opens of an update, each refused but the read-only one: only the last try, and the
+// read-write try of a file the step writes, may wait for a file that another program holds;
+// a try given up as held ends the open. Every try waits for ranges others lock.
+TEST_F(FilesTest, UpdateWaits) {
+  struct Tries : FileSystemWrapper {
+    using FileSystemWrapper::FileSystemWrapper;
+    IoStatus refusal;
+    std::vector<std::string> tries;
+    IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
+      tries.push_back(std::to_string(static_cast<int>(access)) + (mode.fallBack ? " falls back" : " waits") +
+                      (mode.lockedRanges ? "" : " ranges?"));
+      if (access != Access::kRead) return refusal;
+      return FileSystemWrapper::Open(path, access, mode, handle);
+    }
+  };
+  const std::string read_write = std::to_string(static_cast<int>(Access::kReadWrite));
+  const std::string write = std::to_string(static_cast<int>(Access::kWrite));
+  const std::string read = std::to_string(static_cast<int>(Access::kRead));
+  struct Case {
+    UpdateUse use;
+    IoStatus refusal;
+    Names tries;
+  };
+  const IoStatus held{"Sharing violation (held by another program)", 32, true};
+  const Case cases[] = {
+      {UpdateUse::kReads, {"Sharing violation", 32}, {read_write + " falls back", write + " falls back", read + " waits"}},
+      {UpdateUse::kWrites, {"Access denied", 5}, {read_write + " waits", write + " falls back", read + " waits"}},
+      {UpdateUse::kWrites, held, {read_write + " waits"}},
+  };
+  dir_.Write("TIMELOG.OLD", "o");
+  for (const Case& c : cases) {
+    Tries fs(*fs_);
+    fs.refusal = c.refusal;
+    FileWork work(fs);
+    const bool ends = c.tries.size() == 1;
+    try {
+      work.files().OpenUpdate(dir_ / "TIMELOG.OLD", c.use);
+      EXPECT_FALSE(ends) << c.tries.back();
+    } catch (const Failure& failure) {
+      EXPECT_TRUE(ends) << failure.what();
+      EXPECT_EQ(failure.reason(), held.error);
+    }
+    EXPECT_EQ(fs.tries, c.tries);
+  }
+}
+
 // The recording lists the operations of a replacement.
 TEST_F(FilesTest, RecordedReplacement) {
   test::RecordingFileSystem recording(*fs_);

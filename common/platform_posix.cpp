@@ -65,8 +65,8 @@ std::optional<std::string> GetEnvironmentVariable(const std::string& name) {
 
 namespace {
 
-IoStatus LastError() { return {std::strerror(errno)}; }
-IoStatus ErrorOf(int code) { return {std::strerror(code)}; }
+IoStatus ErrorOf(int code) { return {std::strerror(code), static_cast<uint32_t>(code)}; }
+IoStatus LastError() { return ErrorOf(errno); }
 
 // The links a name may lead through before the run gives up, as the kernel does.
 constexpr int kMostLinks = 40;
@@ -316,12 +316,13 @@ class PosixFileSystem : public FileSystem {
     return status;
   }
 
-  IoStatus Open(const std::string& path, Access access, bool create, FileHandle& handle) override {
-    return OpenFile(path, access, create, false, handle);
+  // Nothing holds a file against an open here: the mode's waiting does not apply.
+  IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
+    return OpenFile(path, access, mode.create, false, handle);
   }
 
-  IoStatus OpenLock(const std::string& path, Access access, bool create, FileHandle& handle) override {
-    return OpenFile(path, access, create, true, handle);
+  IoStatus OpenLock(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
+    return OpenFile(path, access, mode.create, true, handle);
   }
 
   IoStatus ReplacementTarget(const std::string& path, std::string& target) override {
@@ -620,5 +621,6 @@ class PosixFileSystem : public FileSystem {
 }  // namespace
 
 std::unique_ptr<FileSystem> MakeRealFileSystem() { return std::make_unique<PosixFileSystem>(); }
+std::unique_ptr<FileSystem> MakeRealFileSystem(WaitClock&) { return MakeRealFileSystem(); }
 
 }  // namespace hg::platform

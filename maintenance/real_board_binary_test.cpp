@@ -154,9 +154,9 @@ TEST(Signals, SignalDuringFileWork) {
     // The sanitizers' runtime wants to be loaded first; the preloaded library comes first.
     start.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     StartedProgram started = test::StartProgram(start);
-    ASSERT_GT(started.pid, 0);
+    ASSERT_GT(started.process, 0);
     const bool seen = WaitFor(board, c.temporary);
-    kill(started.pid, c.signal);
+    kill(static_cast<pid_t>(started.process), c.signal);
     const ProgramRun run = test::WaitProgram(started);
     ASSERT_TRUE(seen);
     EXPECT_EQ(run.signal, c.signal) << "status " << run.status << ": " << run.output;

@@ -30,7 +30,7 @@ std::string ReasonOfAWriteOnlyRead() {
   TempDir dir;
   const auto real = platform::MakeRealFileSystem();
   FileHandle handle = -1;
-  if (!real->Open(dir / "WRITE.ONLY", Access::kWrite, true, handle).ok()) return "the file cannot be made";
+  if (!real->Open(dir / "WRITE.ONLY", Access::kWrite, {.create = true}, handle).ok()) return "the file cannot be made";
   char byte = 0;
   size_t got = 0;
   const IoStatus status = real->Read(handle, 0, &byte, 1, got);
