@@ -16,4 +16,9 @@ void ReportStop(Console& console, std::string_view line, std::string_view progra
   console.WriteErrorLine(error);
 }
 
+void NoteWritingInPlace(FileWork& work, Console& console, std::string_view program, const std::string& directory) {
+  const std::string note = std::string(program) + ": " + directory + ": this directory refuses new files; writing in place";
+  work.files().WhenWritingInPlace([&console, note] { console.WriteErrorLine(note); });
+}
+
 }  // namespace hg

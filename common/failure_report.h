@@ -1,9 +1,11 @@
 // How both programs end a run that failed or could not start: a line on standard output,
 // as the sysop has always seen it (a stage's message, the input-ended line, the lock line),
 // then on standard error `<program>: <path>: <reason>`, the file as found on the disk and
-// the system's own reason or a text that names the value at fault.
+// the system's own reason or a text that names the value at fault. A run that goes on in an
+// unusual way says so on standard error in the same form.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "common/console.h"
@@ -19,5 +21,9 @@ void ReportStageFailure(Console& console, std::string_view program, const FileWo
 // Shows `line` on a line of its own and `<program>: <subject>: <reason>` on standard error.
 void ReportStop(Console& console, std::string_view line, std::string_view program, std::string_view subject,
                 std::string_view reason);
+
+// Has the run say once, on standard error, when it first writes a file in place because the
+// RA directory `directory` refuses new files.
+void NoteWritingInPlace(FileWork& work, Console& console, std::string_view program, const std::string& directory);
 
 }  // namespace hg

@@ -183,8 +183,8 @@ TEST_F(FilesTest, RecordingListsTheOperationsOfAReplacement) {
       << "the replacement is forced to the disk when asked";
 }
 
-// Only a file put in place or deleted is forced, once, and only when asked: a file that an
-// update open creates is not.
+// Only a file made, put in place or deleted is forced, once, and only when asked: a file
+// that an update open finds is not.
 TEST_F(FilesTest, ChangesAreForcedOnceWhenAsked) {
   dir_.Write("TIMELOG.BBS", "log");
   RecordingFileSystem recording(*fs_);
@@ -193,21 +193,26 @@ TEST_F(FilesTest, ChangesAreForcedOnceWhenAsked) {
     return std::count(ops.begin(), ops.end(), "sync-directory " + dir_.path());
   };
   FileWork work(recording);
-  work.files().OpenUpdate(dir_ / "TIMELOG.OLD");
+  work.files().OpenUpdate(dir_ / "TIMELOG.BBS");
   work.files().CloseAll();
   work.SyncChanges();
-  EXPECT_EQ(forced(), 0);
-  work.files().Delete(dir_ / "TIMELOG.BBS");
-  WriteLine(work.files().OpenWrite(dir_ / "HOURGATE.TXT"), {"report"});
+  EXPECT_EQ(forced(), 0) << "a file found";
+  work.files().OpenUpdate(dir_ / "TIMELOG.OLD");
   work.files().CloseAll();
   EXPECT_EQ(forced(), 0) << "not before it is asked for";
   work.SyncChanges();
+  EXPECT_EQ(forced(), 1) << "a file made";
+  work.files().Delete(dir_ / "TIMELOG.BBS");
+  WriteLine(work.files().OpenWrite(dir_ / "HOURGATE.TXT"), {"report"});
+  work.files().CloseAll();
+  EXPECT_EQ(forced(), 1) << "not before it is asked for";
   work.SyncChanges();
-  EXPECT_EQ(forced(), 1) << "one directory, forced once";
+  work.SyncChanges();
+  EXPECT_EQ(forced(), 2) << "one directory, forced once";
   WriteLine(work.files().OpenWrite(dir_ / "HOURGATE.TXT"), {"again"});
   work.files().AbandonAll();
   work.SyncChanges();
-  EXPECT_EQ(forced(), 1) << "an abandoned write changes nothing";
+  EXPECT_EQ(forced(), 2) << "an abandoned write changes nothing";
 }
 
 // A directory is listed only for a name in neither capitals nor lower case, once per run;

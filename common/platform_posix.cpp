@@ -64,8 +64,8 @@ std::optional<std::string> GetEnvironmentVariable(const std::string& name) {
 
 namespace {
 
-IoStatus LastError() { return {std::strerror(errno)}; }
-IoStatus ErrorOf(int code) { return {std::strerror(code)}; }
+IoStatus ErrorOf(int code) { return {std::strerror(code), static_cast<uint32_t>(code)}; }
+IoStatus LastError() { return ErrorOf(errno); }
 
 // The links a name may lead through before the run gives up, as the kernel does.
 constexpr int kMostLinks = 40;
@@ -429,6 +429,13 @@ class PosixFileSystem : public FileSystem {
     return {};
   }
 
+  IoStatus Truncate(FileHandle handle, uint64_t size) override {
+    while (ftruncate(handle, static_cast<off_t>(size)) != 0) {
+      if (errno != EINTR) return LastError();
+    }
+    return {};
+  }
+
   IoStatus Sync(FileHandle handle) override {
     if (fsync(handle) != 0) return LastError();
     return {};
@@ -611,5 +618,7 @@ class PosixFileSystem : public FileSystem {
 }  // namespace
 
 std::unique_ptr<FileSystem> MakeRealFileSystem() { return std::make_unique<PosixFileSystem>(); }
+
+bool RefusesNewFiles(const IoStatus& status) { return status.code == EACCES || status.code == EPERM; }
 
 }  // namespace hg::platform

@@ -279,6 +279,13 @@ class WindowsFileSystem : public FileSystem {
     return {};
   }
 
+  IoStatus Truncate(FileHandle handle, uint64_t size) override {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFileInformationByHandle(Find(handle), FileEndOfFileInfo, &end, sizeof end)) return LastError();
+    return {};
+  }
+
   IoStatus Sync(FileHandle handle) override {
     if (!FlushFileBuffers(Find(handle))) return LastError();
     return {};
@@ -330,5 +337,7 @@ class WindowsFileSystem : public FileSystem {
 }  // namespace
 
 std::unique_ptr<FileSystem> MakeRealFileSystem() { return std::make_unique<WindowsFileSystem>(); }
+
+bool RefusesNewFiles(const IoStatus&) { return false; }
 
 }  // namespace hg::platform

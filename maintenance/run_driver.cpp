@@ -58,6 +58,13 @@ void ShowNothingToDo(Console& console, std::string_view banner) {
   WriteLine(console, {});
 }
 
+// Replacements of these files that a run killed outright left unfinished.
+void RemoveLeftoverTemporaries(FileWork& work, const BoardPaths& paths) {
+  for (const std::string* path : {&paths.limitsOld, &paths.limitsCtl, &paths.control, &paths.report}) {
+    work.files().RemoveLeftoverTemporaries(*path);
+  }
+}
+
 int EndRun(RunState& run) {
   run.work.files().CloseAll();
   run.work.SyncChanges();
@@ -82,18 +89,25 @@ int GuardedRun(Host& host, RunState& run) {
   // The directory, then the lock file: one that cannot be opened or locked fails under the
   // control file's open stage.
   run.work.Enter(kOpenControl, run.paths.control);
+  // What the console showed reaches its pipe or file before each step that makes a change
+  // durable, so that a run killed in it still shows what it did.
+  host.console.Flush();
   const std::string refusal = EnterBoard(host, run.raDirectory, run.paths.lock, kProgram);
   if (!refusal.empty()) return ReportRefused(host.console, run.raDirectory, refusal);
+  NoteWritingInPlace(run.work, host.console, kProgram, run.raDirectory);
   // The hour gate is decided under the lock, so of the runs that start together in a new
-  // hour exactly one acts.
-  if (!run.lock.Take(run.work.fs(), run.work.names(), run.paths.lock, kLockPatience)) {
+  // hour exactly one acts. A missing lock file is made only beside a control file, so that a
+  // wrong RA directory is left as it was.
+  if (!run.lock.Take(run.work.fs(), run.work.names(), run.paths.lock, kLockPatience, run.paths.control)) {
     return ReportLockHeld(host.console, run.lock);
   }
   run.settings = LoadControl(run.work, run.paths.control);
   if (IsSameHour(run.settings, run.clock)) {
     ShowNothingToDo(host.console, run.banner);
+    host.console.Flush();
     return EndRun(run);
   }
+  RemoveLeftoverTemporaries(run.work, run.paths);
   run.period = DecidePeriod(run.settings, run.clock);
   run.lineCount = CountLimitsLines(run.work, run.paths.limitsOld);
   run.hourCounts = LoadHourCounts(run.work, run.paths, run.settings.deleteSwitch);
@@ -109,6 +123,7 @@ int GuardedRun(Host& host, RunState& run) {
   run.report = BuildReportLines(run.settings.period, run.usage, host.clock);
   const ReportContent content{run.report, run.usage.rangeMaximum, run.limits.fromText, run.limits.toText};
   ShowReport(host.console, run.banner, content);
+  host.console.Flush();
   WriteLimits(run.work, run.paths.limitsCtl, run.limits);
   // The new limits reach the disk before the hour is stored as done.
   run.work.SyncChanges();
@@ -126,6 +141,7 @@ int ReportInputEnded(Console& console) {
 // the run did put in place or delete stays so, and is forced to the disk. Then the message
 // of the stage in force.
 int HandleRunFailure(Console& console, RunState& run, const Failure& failure) {
+  console.Flush();
   run.work.files().AbandonAll();
   run.work.SyncChanges();
   ReportStageFailure(console, kProgram, run.work, failure);

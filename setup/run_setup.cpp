@@ -34,6 +34,7 @@ int ReportRefused(Console& console, const std::string& directory, const std::str
 }  // namespace
 
 int HandleSetupFailure(Console& console, FileWork& work, const Failure& failure) {
+  console.Flush();
   work.files().AbandonAll();
   work.SyncChanges();
   ReportStageFailure(console, kSetupProgram, work, failure);
@@ -54,8 +55,12 @@ int RunSetup(Host& host) {
     // Setup spells the files it creates in lower case, the lock file too.
     const BoardPaths paths = LowerCaseBoardPathsIn(answers.raDirectory);
     work.Enter(kOpenTimelogBbs, paths.timelogBbs);
+    // The dialogue's last answer reaches the console's pipe or file before the file work
+    // that may be killed.
+    host.console.Flush();
     const std::string refusal = EnterBoard(host, answers.raDirectory, paths.lock, kSetupProgram);
     if (!refusal.empty()) return ReportRefused(host.console, answers.raDirectory, refusal);
+    NoteWritingInPlace(work, host.console, kSetupProgram, answers.raDirectory);
     if (!lock.Take(host.fs, work.names(), paths.lock, kLockPatience)) return ReportLockHeld(host.console, lock);
     InitialiseFiles(work, answers.raDirectory, answers.settings);
   } catch (const Failure& failure) {
