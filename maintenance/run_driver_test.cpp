@@ -548,6 +548,21 @@ TEST(RunFailure, MissingRaDirectoryCreatesNothing) {
   EXPECT_EQ(board.dir().Names(), Names{"HOURGATE.LCK"}) << "the lock file cannot be made in a missing directory";
 }
 
+// RA naming a directory that holds no control file (`RA=..`, say) fails with the control
+// file's reason, and no lock file is left there.
+TEST(RunFailure, ADirectoryWithoutAControlFileGetsNoLockFile) {
+  Board board;
+  const std::string elsewhere = board.Path("elsewhere");
+  std::filesystem::create_directory(elsewhere);
+  const RunResult run = board.Run(EnvironmentWith("RA", elsewhere), {}, At(5, 14, 14));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.console, kClear + "ERROR OPENING HOURGATE.CTL\n");
+  FileHandle handle = -1;
+  const std::string control = elsewhere + platform::kDirectorySeparator + "HOURGATE.CTL";
+  EXPECT_EQ(run.errors, "hourgate: " + control + ": " + board.fs().Open(control, Access::kRead, false, handle).error + "\n");
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
 // With the delete switch on, a roll-over that TIMELOG.BBS's deletion follows is never
 // repeated: a second one would copy the empty new log over the ended period's counts.
 TEST(RunFailure, RunAfterAFailedRollOverActsAgainWithoutASecondRollOver) {

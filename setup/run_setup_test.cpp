@@ -135,6 +135,15 @@ TEST_F(RunSetupTest, CompleteSetupEndsOnTheCompletionScreen) {
   EXPECT_EQ(dir_.Read("TIMELOG.BBS"), kTimelogBbs);
 }
 
+// The dialogue, as the console shows it, is passed on before the lock is taken and before
+// every later step that makes a change durable, so that a setup killed in one shows it.
+TEST_F(RunSetupTest, TheConsoleIsFlushedBeforeEveryDurableStep) {
+  RecordingConsole console(Answers(TypedDirectory(dir_)));
+  DurableStepWatch watch(*fs_, [&console] { return console.flushed() != console.transcript().size(); });
+  EXPECT_EQ(RunSetupWith(watch, console), 0);
+  EXPECT_EQ(watch.metUnflushed(), Names{});
+}
+
 TEST(RunSetupFailureTest, EachFailingOperationEndsWithItsMessageAndLeavesLaterFilesUnchanged) {
   struct Row {
     const char* operation;  // the start of the failing operation's name
