@@ -45,7 +45,8 @@ void BM_AdjustLimits(benchmark::State& state) {
   const auto count = static_cast<int16_t>(state.range(0));
   for (auto _ : state) {
     FileWork work(*fs);
-    benchmark::DoNotOptimize(AdjustLimits(work, path.string(), count, -16, 1));
+    std::vector<std::string> notes;
+    benchmark::DoNotOptimize(AdjustLimits(work, path.string(), count, -16, 1, notes));
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   std::filesystem::remove_all(directory);

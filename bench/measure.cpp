@@ -1,10 +1,14 @@
 // Times two commands run by turns, each in the RA directory it is given, and prints the
-// median wall time, the peak resident memory and the ratio of the first to the second.
+// median wall time, the peak resident memory (the highest of the runs and their median, as
+// the pages a start maps vary from run to run) and the ratio of the first to the second.
 // Before every run the directory's HOURGATE.CTL is restored from HOURGATE.CTL.bench when
-// that file exists, so that every maintenance run acts; a directory holding answers.bench
-// gives that file to the command as its standard input, as a setup's scripted answers.
+// that file exists, so that every maintenance run acts, and forced to the disk before the
+// clock starts, as its writing would otherwise overlap the timed run and slow it by up to a
+// few milliseconds, whatever the program. A directory holding answers.bench gives that file
+// to the command as its standard input, as a setup's scripted answers.
 //
 // Usage: measure <runs> <label> <dir> <command...> -- <label> <dir> <command...>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,14 +28,17 @@ struct Subject {
   std::string directory;
   std::vector<char*> command;
   std::vector<double> milliseconds;
-  long peak_kilobytes = 0;
+  std::vector<double> peak_kilobytes;
 };
 
 void Restore(const std::string& directory) {
   const std::filesystem::path saved = std::filesystem::path(directory) / "HOURGATE.CTL.bench";
   if (std::filesystem::exists(saved)) {
-    std::filesystem::copy_file(saved, std::filesystem::path(directory) / "HOURGATE.CTL",
-                               std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path control = std::filesystem::path(directory) / "HOURGATE.CTL";
+    std::filesystem::copy_file(saved, control, std::filesystem::copy_options::overwrite_existing);
+    const int fd = open(control.c_str(), O_RDONLY);
+    if (fd < 0 || fdatasync(fd) != 0) std::exit(1);
+    close(fd);
   }
 }
 
@@ -56,7 +63,7 @@ void RunOnce(Subject& subject) {
     std::exit(1);
   }
   subject.milliseconds.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-  subject.peak_kilobytes = std::max(subject.peak_kilobytes, usage.ru_maxrss);
+  subject.peak_kilobytes.push_back(static_cast<double>(usage.ru_maxrss));
 }
 
 double Median(std::vector<double> values) {
@@ -65,7 +72,7 @@ double Median(std::vector<double> values) {
 }
 
 Subject Parse(char** first, char** last) {
-  Subject subject{first[0], first[1], {}, {}, 0};
+  Subject subject{first[0], first[1], {}, {}, {}};
   for (char** arg = first + 2; arg != last; ++arg) subject.command.push_back(*arg);
   subject.command.push_back(nullptr);
   return subject;
@@ -87,10 +94,12 @@ int main(int argc, char** argv) {
     RunOnce(a);
     RunOnce(b);
   }
-  const double median_a = Median(a.milliseconds);
-  const double median_b = Median(b.milliseconds);
-  std::printf("%-28s median %8.3f ms  peak %7ld KiB\n", a.label.c_str(), median_a, a.peak_kilobytes);
-  std::printf("%-28s median %8.3f ms  peak %7ld KiB\n", b.label.c_str(), median_b, b.peak_kilobytes);
-  std::printf("%-28s ratio  %8.2f\n\n", (a.label + " / " + b.label).c_str(), median_a / median_b);
+  for (const Subject* subject : {&a, &b}) {
+    std::printf("%-28s median %8.3f ms  peak %5.0f KiB (median %5.0f)\n", subject->label.c_str(),
+                Median(subject->milliseconds),
+                *std::max_element(subject->peak_kilobytes.begin(), subject->peak_kilobytes.end()),
+                Median(subject->peak_kilobytes));
+  }
+  std::printf("%-28s ratio  %8.2f\n", "the first to the second", Median(a.milliseconds) / Median(b.milliseconds));
   return 0;
 }

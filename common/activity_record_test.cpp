@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/failure.h"
@@ -56,16 +58,52 @@ TEST_F(ActivityRecordTest, RecordLayout) {
   for (int hour = 0; hour < 24; ++hour) EXPECT_EQ(counts[hour], hour * 100 + 1);
 }
 
-TEST_F(ActivityRecordTest, CountsAreTakenAsStored) {
+// RA's counts are unsigned words: a busy board passes 32 767 calls at an hour.
+TEST_F(ActivityRecordTest, CountsAreUnsignedWords) {
   std::string record(kActivityRecordSize, '\0');
   record[9] = '\xFF';
   record[10] = '\xFF';
   record[11] = '\x00';
   record[12] = '\x80';
+  record[13] = '\xE8';
+  record[14] = '\x80';
   dir_.Write("TIMELOG.OLD", record);
   const HourCounts counts = Hours("TIMELOG.OLD");
-  EXPECT_EQ(counts[0], -1);
-  EXPECT_EQ(counts[1], -32768);
+  EXPECT_EQ(counts[0], 65535);
+  EXPECT_EQ(counts[1], 32768);
+  EXPECT_EQ(counts[2], 33000);
+}
+
+// Only a log that holds part of its record is noted; an empty one is what a run creates.
+TEST_F(ActivityRecordTest, ShortLogIsNotedWithTheBytesItHolds) {
+  struct Case {
+    size_t size;
+    const char* note;  // after the path; none when null
+  };
+  const Case cases[] = {
+      {0, nullptr},
+      {1, ": 1 of 71 bytes; the rest read as 0"},
+      {30, ": 30 of 71 bytes; the rest read as 0"},
+      {70, ": 70 of 71 bytes; the rest read as 0"},
+      {71, nullptr},
+      {200, nullptr},
+  };
+  const std::string record = SampleRecord() + std::string(200, 't');
+  for (const Case& c : cases) {
+    dir_.Write("timelog.bbs", record.substr(0, c.size));
+    FileWork work(*fs_);
+    ByteFile& file = work.files().OpenUpdate(dir_ / "TIMELOG.BBS");
+    const LogHours hours = ReadLogHours(file);
+    const std::string path = file.path();
+    work.files().CloseAll();
+    EXPECT_EQ(hours.held, std::min(c.size, kActivityRecordSize)) << c.size;
+    const std::optional<std::string> note = ShortLogNote(hours, path);
+    if (c.note == nullptr) {
+      EXPECT_EQ(note, std::nullopt) << c.size;
+    } else {
+      EXPECT_EQ(note, (dir_ / "timelog.bbs") + c.note) << c.size;  // the path as found
+    }
+  }
 }
 
 TEST_F(ActivityRecordTest, MissingFileIsCreatedAndShortFileReadsAsZeros) {

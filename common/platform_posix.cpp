@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -360,7 +361,8 @@ class PosixFileSystem : public FileSystem {
     if (unlinkat(place.directory, name.c_str(), 0) != 0 && errno != ENOENT) return LastError();
     // The temporary is made in the target's directory, whose descriptor lives as long as the
     // file system: the signal handler and the rename reach it there.
-    const int directory = place.own.get() >= 0 ? Keep(std::move(place.own)) : place.directory;
+    const int directory =
+        place.own.get() >= 0 ? Keep(DirectoryOf(target), std::move(place.own)) : place.directory;
     // Remembered before it exists, so that a signal right after its creation removes it.
     RememberTemporary(directory, name);
     const int fd = openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -500,22 +502,24 @@ class PosixFileSystem : public FileSystem {
     kept_.clear();
   }
 
-  int Keep(Descriptor directory) {
-    kept_.push_back(std::move(directory));
-    return kept_.back().get();
+  // One descriptor a directory path: a file system that serves many runs, as a test's or a
+  // fuzzer's does, keeps no more descriptors than there are directories.
+  int Keep(const std::string& path, Descriptor directory) {
+    return kept_.try_emplace(path, std::move(directory)).first->second.get();
   }
 
   // A replacement's target reached through links: its directory is kept open, and the path
   // handed out for the target leads back to it.
   void KeepPlace(const std::string& path, Descriptor directory, const std::string& name) {
-    const int fd = Keep(std::move(directory));
+    const int fd = Keep(DirectoryOf(path), std::move(directory));
     places_[path] = {fd, name};
-    reached_.emplace_back(DirectoryOf(path), fd);
+    const std::pair<std::string, int> reached(DirectoryOf(path), fd);
+    if (std::find(reached_.begin(), reached_.end(), reached) == reached_.end()) reached_.push_back(reached);
   }
 
   // The board's own files always through its descriptor; a path handed out for a target or
-  // a temporary through the directory it was made in; any other path through its directory,
-  // opened for this once.
+  // a temporary through the directory it was made in; any other path through the directory
+  // kept for it, else opened for this once.
   IoStatus PlaceOf(const std::string& path, Place& place) {
     const std::string directory = DirectoryOf(path);
     place.name = path.substr(directory.size());
@@ -527,6 +531,11 @@ class PosixFileSystem : public FileSystem {
     if (kept != places_.end()) {
       place.directory = kept->second.first;
       place.name = kept->second.second;
+      return {};
+    }
+    const auto reached = kept_.find(directory);
+    if (reached != kept_.end()) {
+      place.directory = reached->second.get();
       return {};
     }
     place.own = Descriptor(open(EntryName(directory), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -610,7 +619,7 @@ class PosixFileSystem : public FileSystem {
   Descriptor board_;
   std::string board_path_;
   std::optional<gid_t> board_group_;
-  std::vector<Descriptor> kept_;  // directories that targets and temporaries were reached in
+  std::map<std::string, Descriptor> kept_;  // directories that targets and temporaries were reached in
   std::map<std::string, std::pair<int, std::string>> places_;  // path handed out: directory, name
   std::vector<std::pair<std::string, int>> reached_;  // directories of targets, by their path
 };

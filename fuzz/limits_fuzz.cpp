@@ -1,11 +1,13 @@
 // The limits rewrite over arbitrary LIMITS.OLD bytes and changes. The input is the change
 // (two bytes, low first), the K-byte switch (one byte, signed) and then the bytes of
-// LIMITS.OLD. Checked: only Failure escapes, and only for a time word beyond 16 bits; the
-// words of a line are its first nine blank-separated runs; a rebuilt line split again gives
-// the same words; every line takes the change exactly when the floor rule allows it; the
-// K-byte words are the new time less 5, times 1, 4, 8, 16 and 32, or kept as they were;
-// the FROM and TO texts are the number texts of the old and new times; LIMITS.CTL holds
-// exactly the rebuilt lines, each ended by CR LF.
+// LIMITS.OLD. Checked: only Failure escapes, and only for a time word beyond 16 bits or a
+// file with no word at all; the words of a line are its first nine runs separated by blanks
+// and tabs; a rebuilt line split again gives the same words; a line without words is
+// rebuilt empty with the times 0 and is passed over by the floor rule; every other line
+// takes the change exactly when the floor rule allows it; the K-byte words are the new time
+// less 5, times 1, 4, 8, 16 and 32, or kept as they were; the FROM and TO texts are the
+// number texts of the old and new times; LIMITS.CTL holds exactly the rebuilt lines, each
+// ended by CR LF.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -24,7 +26,7 @@
 namespace {
 
 using hg::fuzz::Check;
-using hg::maintenance::LimitsLine;
+using hg::LimitsLine;
 // The words of a line as the checks rebuild it, each a text of its own.
 using Words = std::array<std::string, 9>;
 
@@ -34,17 +36,19 @@ Words Owned(const LimitsLine& views) {
   return words;
 }
 
-// The runs of characters other than the blank, all of them.
+bool Separates(char c) { return c == ' ' || c == '\t'; }
+
+// The runs of characters other than the blank and the tab, all of them.
 std::vector<std::string> Runs(std::string_view line) {
   std::vector<std::string> runs;
   size_t pos = 0;
   while (pos < line.size()) {
-    if (line[pos] == ' ') {
+    if (Separates(line[pos])) {
       ++pos;
       continue;
     }
     const size_t start = pos;
-    while (pos < line.size() && line[pos] != ' ') ++pos;
+    while (pos < line.size() && !Separates(line[pos])) ++pos;
     runs.emplace_back(line.substr(start, pos - start));
   }
   return runs;
@@ -55,9 +59,11 @@ std::string NumberText(int64_t value) {
   return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
 }
 
-// The time a line's second run stands for, or nothing when it does not fit 16 bits.
+// The time a line's second run stands for, or nothing when it does not fit 16 bits; 0 for a
+// line without runs, which is never read.
 std::optional<int16_t> TimeOf(const std::string& line) {
   const std::vector<std::string> runs = Runs(line);
+  if (runs.empty()) return int16_t{0};
   try {
     return hg::ToInt16(hg::ParseNumber(runs.size() > 1 ? runs[1] : ""));
   } catch (const hg::Failure&) {
@@ -70,7 +76,7 @@ void CheckWords(const std::string& line, const LimitsLine& words) {
   for (size_t k = 0; k < words.size(); ++k) {
     Check(words[k] == (k < runs.size() ? runs[k] : ""), "the words are the first nine runs of the line");
   }
-  Check(hg::maintenance::SplitWords(hg::maintenance::RebuildLine(words)) == words,
+  Check(hg::SplitWords(hg::RebuildLine(words)) == words,
         "a rebuilt line split again gives the same words");
 }
 
@@ -91,15 +97,22 @@ void CheckRewrite(const std::vector<std::string>& lines, const hg::maintenance::
   Check(rebuilt.size() == lines.size(), "one rebuilt line for every line");
   std::string from;
   std::string to;
-  int16_t previous_old = 0;
+  std::optional<int16_t> previous_old;
   for (size_t i = 0; i < lines.size(); ++i) {
-    CheckWords(lines[i], hg::maintenance::SplitWords(lines[i]));
-    Words words = Owned(hg::maintenance::SplitWords(lines[i]));
+    CheckWords(lines[i], hg::SplitWords(lines[i]));
+    if (Runs(lines[i]).empty()) {
+      Check(rebuilt[i].empty(), "a line without words is rebuilt empty");
+      Check(rewrite.times[i].oldTime == 0 && rewrite.times[i].newTime == 0, "its times are 0");
+      from += NumberText(0);
+      to += NumberText(0);
+      continue;
+    }
+    Words words = Owned(hg::SplitWords(lines[i]));
     const int16_t old_time = *TimeOf(lines[i]);
-    const int16_t floor = i == 0 ? old_time : previous_old;
+    const int16_t floor = previous_old.value_or(old_time);
     const auto changed = static_cast<int16_t>(old_time + change);
     const int16_t new_time = changed >= floor ? changed : old_time;
-    Check(hg::maintenance::NewTime(old_time, change, floor) == new_time, "the floor rule");
+    Check(hg::NewTime(old_time, change, floor) == new_time, "the floor rule");
     previous_old = old_time;
     from += NumberText(old_time);
     to += NumberText(new_time);
@@ -147,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       hg::fuzz::WriteScratch("LIMITS.OLD", std::string(reinterpret_cast<const char*>(data) + 3, size - 3));
   try {
     const std::vector<std::string> lines = hg::fuzz::ReadLines(path);
-    bool fits = true;
+    bool fits = false;  // a file with no words has no level to rewrite
+    for (const std::string& line : lines) fits = fits || !Runs(line).empty();
     for (const std::string& line : lines) fits = fits && TimeOf(line).has_value();
 
     hg::FileWork work(hg::fuzz::RealFileSystem());
@@ -156,13 +170,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       const int16_t count = hg::maintenance::CountLimitsLines(work, path);
       Check(static_cast<size_t>(count) == lines.size(), "the count is the number of lines");
-      rewrite = hg::maintenance::AdjustLimits(work, path, count, change, kbyte_switch);
+      std::vector<std::string> notes;
+      rewrite = hg::maintenance::AdjustLimits(work, path, count, change, kbyte_switch, notes);
     } catch (const hg::Failure&) {
-      Check(!fits, "the rewrite fails only for a time word beyond 16 bits");
+      Check(!fits, "the rewrite fails only for a time word beyond 16 bits or a file without words");
       Check(work.stage() == kReadStage, "a time word beyond 16 bits fails under the read stage");
       return 0;
     }
-    Check(fits, "a time word beyond 16 bits fails the rewrite");
+    Check(fits, "a time word beyond 16 bits or a file without words fails the rewrite");
     Check(work.stage() == kReadStage, "the rewrite ends under the read stage");
     CheckRewrite(lines, rewrite, change, kbyte_switch);
     CheckWritten(rewrite);

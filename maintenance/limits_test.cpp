@@ -38,8 +38,7 @@ TEST(LimitsRun, RewritesEveryLineWithTheKbyteWordsKept) {
   board.WriteLimits(kExampleLines);
   ASSERT_EQ(board.Run(At(5, 14, 14, 5, 9)).status, 0);
   EXPECT_EQ(board.Read("LIMITS.CTL"),
-            CrLf({"10  30 100 200 400 800 1600 ", "20  44 200 400 800 1600 3200  5", "30  74      ",
-                  "  0      "}));
+            CrLf({"10  30 100 200 400 800 1600 ", "20  44 200 400 800 1600 3200  5", "30  74      ", ""}));
   EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 6), "FROM: 30 60 90 0");
   EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 7), "  TO: 30 44 74 0");
   EXPECT_EQ(board.Read("LIMITS.OLD"), CrLf(kExampleLines));
@@ -52,7 +51,7 @@ TEST(LimitsRun, RewritesEveryLineWithTheKbyteWordsRecomputed) {
   ASSERT_EQ(board.Run(At(5, 14, 14, 5, 9)).status, 0);
   EXPECT_EQ(board.Read("LIMITS.CTL"),
             CrLf({"10  30  25  100  200  400  800 ", "20  44  39  156  312  624  1248  5",
-                  "30  74  69  276  552  1104  2208 ", "  0 -5 -20 -40 -80 -160 "}));
+                  "30  74  69  276  552  1104  2208 ", ""}));
 }
 
 TEST(LimitsRun, FloorIsTheOldTimeOfTheLineBefore) {
@@ -76,14 +75,70 @@ TEST(LimitsRun, FloorIsTheOldTimeOfTheLineBefore) {
   }
 }
 
-TEST(LimitsRun, EmptyLimitsOldGivesAnEmptyLimitsCtl) {
+// A LIMITS.OLD with no level would leave RA with no limits: the count refuses it, before any
+// activity log is read, so nothing is touched.
+TEST(LimitsRun, LimitsOldWithNoLevelIsRefusedAtTheCount) {
+  for (const std::string& bytes : {std::string(), std::string("\r\n"), std::string("  \r\n\t\r\n\r\n"),
+                                   std::string("\0\0\r\n", 4), std::string("\x1a" "10 60\r\n")}) {
+    Board board;
+    PrepareRun(board, 1, 0);
+    board.Write("LIMITS.OLD", bytes);
+    board.Write("LIMITS.CTL", "kept\r\n");
+    std::filesystem::remove(board.Path("TIMELOG.OLD"));
+    const testing::Snapshot before = board.Files();
+    const testing::RunResult run = board.Run(At(5, 14, 14));
+    EXPECT_EQ(run.status, 1) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(run.console.substr(run.console.size() - 25), "ERROR READING LIMITS.OLD\n");
+    EXPECT_EQ(run.errors, "hourgate: " + board.Path("LIMITS.OLD") + ": holds no levels\n");
+    EXPECT_EQ(board.Files(), before) << ::testing::PrintToString(bytes);
+  }
+}
+
+// A line without words, as a trailing empty line often is, is no level: written empty, and
+// the next level is held to the old time of the nearest level above.
+TEST(LimitsRun, ABlankLineIsWrittenEmptyAndTheFloorPassesOverIt) {
   Board board;
-  PrepareRun(board, 1, 0);
-  board.WriteLimits({});
+  PrepareRun(board, 2, 8 * 14);  // average 8: change -12
+  board.WriteLimits({"1 60", "", "2 90", " \t", "3 100", ""});
   ASSERT_EQ(board.Run(At(5, 14, 14)).status, 0);
-  EXPECT_EQ(board.Read("LIMITS.CTL"), "");
-  EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 6), "FROM:");
-  EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 7), "  TO:");
+  EXPECT_EQ(board.Read("LIMITS.CTL"), CrLf({"1  60      ", "", "2  78      ", "", "3  100      ", ""}));
+  EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 6), "FROM: 60 0 90 0 100 0");
+  EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 7), "  TO: 60 0 78 0 100 0");
+}
+
+// Tabs, as some editors write them, separate the words as blanks do.
+TEST(LimitsRun, TabSeparatedLimitsAreRewrittenAsBlankSeparatedOnes) {
+  Board tabs;
+  PrepareRun(tabs, 1, 0);
+  tabs.WriteLimits({"10\t30\t100\t200\t400\t800\t1600", "20\t60\t200"});
+  ASSERT_EQ(tabs.Run(At(5, 14, 14)).status, 0);
+  EXPECT_EQ(tabs.Read("LIMITS.CTL"), CrLf({"10  78 100 200 400 800 1600 ", "20  108 200     "}));
+}
+
+// A time word that is not, in full, a sign and digits reads as a number all the same; the run
+// notes the first such line and goes on.
+TEST(LimitsRun, TheFirstOddTimeWordIsNotedAndTheRunGoesOn) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string note;  // after the path; none when empty
+    std::string limits_ctl;
+  };
+  const Case cases[] = {
+      {{"10 60", "20 90 100"}, "", CrLf({"10  108      ", "20  138 100     "})},
+      {{"10 60", "20 3O 100", "30 abc"}, ": line 2: time \"3O\" read as 3\n",
+       CrLf({"10  108      ", "20  3 100     ", "30  48      "})},
+      {{"10 abc 100"}, ": line 1: time \"abc\" read as 0\n", CrLf({"10  48 100     "})},
+      {{"", "10"}, ": line 2: time \"\" read as 0\n", CrLf({"", "10  48      "})},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    PrepareRun(board, 1, 0);  // no calls: +48
+    board.WriteLimits(c.lines);
+    const testing::RunResult run = board.Run(At(5, 14, 14));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, c.note.empty() ? "" : "hourgate: " + board.Path("LIMITS.OLD") + c.note);
+    EXPECT_EQ(board.Read("LIMITS.CTL"), c.limits_ctl);
+  }
 }
 
 TEST(RewriteLimitsLines, TreatsEveryLineAlike) {
@@ -96,7 +151,7 @@ TEST(RewriteLimitsLines, TreatsEveryLineAlike) {
       {"60", 12, 0, "60  12      "},  // one word: the time reads as 0
       {"; level time kbytes", 12, 0, ";  12 time kbytes    "},
       {"a b c d e f g h i j k", 10, 0, "a  10 c d e f g  h i"},  // j and k dropped
-      {"1\t60 x", 12, 0, "1\t60  12      "},                     // a tab is no separator
+      {"1\t60 x", 12, 0, "1  72 x     "},                          // a tab separates as a blank
       {"1 3", 0, 1, "1  3 -2 -8 -16 -32 -64 "},                  // K-bytes below 0
       {"1 60 x,y ;; 0.5 &H1 z", 0, 0, "1  60 x,y ;; 0.5 &H1 z "},
       {"1 1.5e1 a b c d e", 0, 0, "1  15 a b c d e "},  // the time is read as a number
@@ -119,53 +174,21 @@ TEST(RewriteLimitsLines, NegativeTimesJoinTheTextsWithoutABlank) {
 TEST(RewriteLimitsLines, KeepsEachLinesTimesAndTheFloorTheyWereHeldTo) {
   const LimitsRewrite rewrite = RewriteLimitsLines({"1 60", "2 90", "3 100", "4 40"}, -12, 0);
   EXPECT_EQ(rewrite.times, (std::vector<LineTimes>{
-                               {60, 60, 60},    // the first line's floor is its own time
-                               {90, 78, 60},    // took the change
-                               {100, 100, 90},  // 88 is below 90: kept
-                               {40, 40, 100},   // below its floor already: kept
+                               {60, 60, 60, 0, true},    // the first line's floor is its own time
+                               {90, 78, 60, 0, true},    // took the change
+                               {100, 100, 90, 1, true},  // 88 is below 90: kept
+                               {40, 40, 100, 2, true},   // below its floor already: kept
                            }));
   EXPECT_EQ(RewriteLimitsLines({}, 10, 0).times, std::vector<LineTimes>{});
 }
 
 TEST(RewriteLimitsLines, TimeBeyond16BitsFailsNamingTheLineAndTheValue) {
-  struct Case {
-    std::vector<std::string> lines;
-    std::string reason;
-  };
-  const Case cases[] = {{{"1 60", "2 32768"}, "line 2: 32768 is beyond -32768..32767"},
-                        {{"1 -32769"}, "line 1: -32769 is beyond -32768..32767"},
-                        {{"1 000040000"}, "line 1: 40000 is beyond -32768..32767"},
-                        {{"1 4e4"}, "line 1: 40000 is beyond -32768..32767"},
-                        {{"1 32767.5"}, "line 1: 32767.5 is beyond -32768..32767"}};
-  for (const Case& c : cases) {
-    try {
-      RewriteLimitsLines(c.lines, 0, 0);
-      ADD_FAILURE() << c.reason;
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.reason(), c.reason);
-    }
+  try {
+    RewriteLimitsLines({"1 60", "2 32768"}, 0, 0);
+    ADD_FAILURE() << "rewritten";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.reason(), "line 2: 32768 is beyond -32768..32767");
   }
-}
-
-TEST(SplitWords, OnlyBlanksSeparateAndNineWordsAreKept) {
-  EXPECT_EQ(SplitWords("  a  b\tc   d "), (LimitsLine{"a", "b\tc", "d", "", "", "", "", "", ""}));
-  EXPECT_EQ(SplitWords("1 2 3 4 5 6 7 8 9 10"),
-            (LimitsLine{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
-  EXPECT_EQ(SplitWords(""), LimitsLine{});
-}
-
-TEST(RebuildLine, WordsEightAndNineFollowOnlyWhenPresent) {
-  EXPECT_EQ(RebuildLine(LimitsLine{}), "       ");
-  EXPECT_EQ(RebuildLine({"1", "2", "3", "4", "5", "6", "7", "8", "9"}), "1 2 3 4 5 6 7  8 9");
-  EXPECT_EQ(RebuildLine({"1", "2", "", "", "", "", "", "", "9"}), "1 2       9");
-}
-
-TEST(NewTime, TakesTheChangeOnlyDownToTheFloor) {
-  EXPECT_EQ(NewTime(90, -24, 60), 66);
-  EXPECT_EQ(NewTime(90, -30, 60), 60);  // reaching the floor exactly is allowed
-  EXPECT_EQ(NewTime(100, -12, 90), 100);
-  EXPECT_EQ(NewTime(60, 30, 120), 60);
-  EXPECT_EQ(NewTime(32767, 1, 0), 32767);  // the sum wraps below the floor
 }
 
 std::string ManyLines(size_t count) {

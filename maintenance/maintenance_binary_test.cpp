@@ -85,6 +85,46 @@ TEST_F(HourgateProgram, ActsOnTheDirectoryNamedByRa) {
   EXPECT_EQ(board_.Read("TIMELOG.OLD"), kLog);
 }
 
+// RA's counts only grow while TIMELOG.BBS is kept: past 32 767 calls at an hour they are
+// still calls, and the busiest hour takes the range maximum away, no more.
+TEST_F(HourgateProgram, CountsPast32767AreCallsAndTheChangeStaysInTheRange) {
+  std::map<int, int> counts;
+  for (int hour = 0; hour < 24; ++hour) counts[hour] = 33000;
+  board_.Write("TIMELOG.OLD", ActivityBytes(counts, "old      "));
+  board_.Write("TIMELOG.BBS", ActivityBytes(counts, "bbs      "));
+  board_.WriteLimits({"10 60 100 200 400 800 1600", "20 120 100 200 400 800 1600"});
+  const ProgramRun run = RunHourgate(board_.dir().path(), "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_NE(run.output.find(" last Month was 12 calls per hour.\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\n 48 Min. subtracted from Limits.ctl Using Range 48 \n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(board_.Read("LIMITS.CTL"), CrLf({"10  60 100 200 400 800 1600 ", "20  72 100 200 400 800 1600 "}));
+}
+
+// A LIMITS.OLD that would leave RA with no limits, or more lines than the count holds, is
+// refused at the count: nothing is touched.
+TEST_F(HourgateProgram, LimitsOldWithNoLevelOrTooManyLinesIsRefused) {
+  std::string too_many;
+  for (int i = 0; i < 32768; ++i) too_many += "10 60\r\n";
+  struct Case {
+    std::string limitsOld;
+    std::string reason;
+  };
+  const Case cases[] = {{"", "holds no levels"},
+                        {"\r\n \t\r\n", "holds no levels"},
+                        {too_many, "more lines than a 16-bit count holds"}};
+  for (const Case& c : cases) {
+    board_.Write("LIMITS.OLD", c.limitsOld);
+    const testing::Snapshot before = board_.Files();
+    const ProgramRun run = RunHourgate(board_.dir().path(), "");
+    EXPECT_EQ(run.status, 1) << c.reason;
+    EXPECT_EQ(run.output, "ERROR READING LIMITS.OLD\n") << c.reason;
+    EXPECT_EQ(run.errors, "hourgate: " + board_.Path("LIMITS.OLD") + ": " + c.reason + "\n");
+    EXPECT_EQ(board_.Files(), before) << c.reason;
+  }
+}
+
 TEST_F(HourgateProgram, AsksForTheDirectoryOnStandardInput) {
   const std::string directory = board_.dir().path();
   const std::string answer = directory.substr(0, directory.size() - 1);  // without its separator

@@ -1,5 +1,6 @@
 #include "maintenance/report.h"
 
+#include "common/change_line.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
 
@@ -14,17 +15,6 @@ std::string PeriodPhrase(int16_t period) {
   return "";
 }
 
-std::string ChangePhrase(int16_t change) {
-  if (change < 0) {
-    // The magnitude with a blank in the sign position; -32768 has no 16-bit magnitude.
-    std::string magnitude = FormatNumber(change);
-    magnitude[0] = ' ';
-    return magnitude + " Min. subtracted from ";
-  }
-  if (change == 0) return "No Change to ";
-  return FormatNumber(change) + " Min. added to ";
-}
-
 // The lines from the banner on, the same on the console and in the file.
 template <typename Sink>
 void WriteListing(Sink& sink, std::string_view banner, const ReportContent& content) {
@@ -32,7 +22,7 @@ void WriteListing(Sink& sink, std::string_view banner, const ReportContent& cont
   WriteLine(sink, {});
   WriteLine(sink, {content.lines.averageLine});
   WriteLine(sink, {});
-  WriteLine(sink, {content.lines.changeLine, " Using Range", content.rangeMaximum});
+  WriteLine(sink, {content.lines.changeLine, kUsingRange, content.rangeMaximum});
   WriteLine(sink, {});
   WriteLine(sink, {"FROM:", content.fromText});
   WriteLine(sink, {"  TO:", content.toText});
@@ -45,7 +35,7 @@ ReportLines BuildReportLines(int16_t period, const UsageMeasure& usage, Clock& c
   ReportLines lines;
   lines.averageLine = "Average use at " + LocalTimeText(clock) + PeriodPhrase(period) + " was" +
                       FormatNumber(usage.average) + " calls per hour.";
-  lines.changeLine = ChangePhrase(usage.change) + "Limits.ctl";
+  lines.changeLine = ChangeLine(usage.change);
   return lines;
 }
 

@@ -1,6 +1,8 @@
 #include "maintenance/run_driver.h"
 
 #include <new>
+#include <string>
+#include <vector>
 
 #include "common/board_identity.h"
 #include "common/board_lock.h"
@@ -37,6 +39,7 @@ struct RunState {
   PeriodDecision period;
   int16_t lineCount = 0;
   HourCounts hourCounts{};
+  std::vector<std::string> notes;  // odd input read on through, not yet shown
   UsageMeasure usage;
   LimitsRewrite limits;
   ReportLines report;
@@ -63,6 +66,13 @@ void RemoveLeftoverTemporaries(FileWork& work, const BoardPaths& paths) {
   for (const std::string* path : {&paths.limitsOld, &paths.limitsCtl, &paths.control, &paths.report}) {
     work.files().RemoveLeftoverTemporaries(*path);
   }
+}
+
+// Each note on a line of standard error as soon as its step is done, so that a failure
+// later in the run does not hide it.
+void ShowNotes(Console& console, RunState& run) {
+  for (const std::string& note : run.notes) console.WriteErrorLine(std::string(kProgram) + ": " + note);
+  run.notes.clear();
 }
 
 int EndRun(RunState& run) {
@@ -110,7 +120,8 @@ int GuardedRun(Host& host, RunState& run) {
   RemoveLeftoverTemporaries(run.work, run.paths);
   run.period = DecidePeriod(run.settings, run.clock);
   run.lineCount = CountLimitsLines(run.work, run.paths.limitsOld);
-  run.hourCounts = LoadHourCounts(run.work, run.paths, run.settings.deleteSwitch);
+  run.hourCounts = LoadHourCounts(run.work, run.paths, run.settings.deleteSwitch, run.notes);
+  ShowNotes(host.console, run);
   run.nextPeriodIndex = AdvancePeriodIndex(run.settings.period, run.period.periodIndex);
   if (run.period.newPeriod) {
     run.statusLine =
@@ -118,8 +129,9 @@ int GuardedRun(Host& host, RunState& run) {
   }
   PrintStatusLine(host.console, run.statusLine);
   run.usage = ComputeAdjustment(run.hourCounts, run.settings, run.clock);
-  run.limits =
-      AdjustLimits(run.work, run.paths.limitsOld, run.lineCount, run.usage.change, run.settings.kbyteSwitch);
+  run.limits = AdjustLimits(run.work, run.paths.limitsOld, run.lineCount, run.usage.change,
+                            run.settings.kbyteSwitch, run.notes);
+  ShowNotes(host.console, run);
   run.report = BuildReportLines(run.settings.period, run.usage, host.clock);
   const ReportContent content{run.report, run.usage.rangeMaximum, run.limits.fromText, run.limits.toText};
   ShowReport(host.console, run.banner, content);
@@ -141,6 +153,7 @@ int ReportInputEnded(Console& console) {
 // the run did put in place or delete stays so, and is forced to the disk. Then the message
 // of the stage in force.
 int HandleRunFailure(Console& console, RunState& run, const Failure& failure) {
+  ShowNotes(console, run);
   console.Flush();
   run.work.files().AbandonAll();
   run.work.SyncChanges();

@@ -177,9 +177,8 @@ TEST(HostileLimitsOld, OddLinesAreRebuiltLikeAnyOther) {
   };
   const std::string megabyte(1 << 20, 'x');
   const Case cases[] = {
-      {"blanks only", "      \r\n", CrLf({"  48      "})},
-      {"tabs only", "\t\t\t\r\n", CrLf({"\t\t\t  48      "})},
-      {"NULs only", std::string(3, '\0') + "\r\n", CrLf({"  48      "})},
+      {"blanks, tabs and NULs around a level", "      \r\n\t\t\t\r\n" + std::string(3, '\0') + "\r\n10 60\r\n",
+       CrLf({"", "", "", "10  108      "})},
       {"NULs inside words",
        std::string("1\0"
                    "0 6\0"

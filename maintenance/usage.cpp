@@ -1,7 +1,9 @@
 #include "maintenance/usage.h"
 
-#include "common/integer.h"
+#include <algorithm>
+
 #include "common/failure.h"
+#include "common/integer.h"
 
 namespace hg::maintenance {
 
@@ -10,20 +12,32 @@ namespace {
 constexpr int16_t kHighestAverage = 12;
 
 // The count of an hour of the day; the hour 24 of a day's last half second has none.
-int16_t CallsAt(const HourCounts& counts, int16_t hour) {
+uint16_t CallsAt(const HourCounts& counts, int16_t hour) {
   if (hour < 0 || hour >= static_cast<int16_t>(counts.size())) return 0;
   return counts[static_cast<size_t>(hour)];
 }
 
 // The counts of an activity log opened for update (a missing one is created empty) under
 // `open`, then read and closed under `read`.
-HourCounts ReadLogHours(FileWork& work, const std::string& path, const Stage& open, const Stage& read) {
+HourCounts ReadCounts(FileWork& work, const std::string& path, const Stage& open, const Stage& read,
+                      std::vector<std::string>& notes) {
   work.Enter(open, path);
   ByteFile& file = work.files().OpenUpdate(path);
   work.Enter(read, file.path());
-  const HourCounts counts = HourCountsOf(ReadActivityRecord(file));
+  const LogHours hours = ReadLogHours(file);
+  if (std::optional<std::string> note = ShortLogNote(hours, file.path())) {
+    notes.push_back(std::move(*note));
+  }
   work.files().CloseAll();
-  return counts;
+  return hours.counts;
+}
+
+// Calls over days in 32-bit arithmetic, truncated toward zero, then held to 0 to 12: a
+// negative divisor, which only a hand-edited control file gives, adds no more than the range
+// maximum.
+int16_t AverageOf(uint16_t calls, int16_t days) {
+  const int32_t average = int32_t{calls} / int32_t{days};
+  return static_cast<int16_t>(std::clamp<int32_t>(average, 0, kHighestAverage));
 }
 
 }  // namespace
@@ -43,18 +57,19 @@ int16_t DaysOfMonth(int16_t month) {
   return kDaysTable[static_cast<size_t>(month - 1)];
 }
 
-HourCounts LoadHourCounts(FileWork& work, const BoardPaths& paths, int16_t delete_switch) {
-  const HourCounts snapshot = ReadLogHours(work, paths.timelogOld, kOpenTimelogOld, kReadTimelogOld);
+HourCounts LoadHourCounts(FileWork& work, const BoardPaths& paths, int16_t delete_switch,
+                          std::vector<std::string>& notes) {
+  const HourCounts snapshot = ReadCounts(work, paths.timelogOld, kOpenTimelogOld, kReadTimelogOld, notes);
   if (!CountsCurrentLog(delete_switch)) return snapshot;
-  const HourCounts current = ReadLogHours(work, paths.timelogBbs, kOpenTimelogBbs, kReadTimelogBbs);
+  const HourCounts current = ReadCounts(work, paths.timelogBbs, kOpenTimelogBbs, kReadTimelogBbs, notes);
   return GrowthWherePositive(snapshot, current);
 }
 
 HourCounts GrowthWherePositive(const HourCounts& snapshot, const HourCounts& current) {
   HourCounts counts = snapshot;
   for (size_t hour = 0; hour < counts.size(); ++hour) {
-    const int16_t growth = Sub16(current[hour], snapshot[hour]);
-    if (growth > 0) counts[hour] = growth;
+    const int16_t growth = Wrap16(int32_t{current[hour]} - int32_t{snapshot[hour]});
+    if (growth > 0) counts[hour] = static_cast<uint16_t>(growth);
   }
   return counts;
 }
@@ -67,8 +82,7 @@ UsageMeasure ComputeAdjustment(const HourCounts& counts, const ControlSettings& 
   measure.calls = CallsAt(counts, clock.hour);
   measure.daysDivisor = DaysDivisor(settings, clock);
   if (measure.daysDivisor == 0) Fail("no days to average over (divisor 0)");
-  measure.average = Div16(measure.calls, measure.daysDivisor);
-  if (measure.average > kHighestAverage) measure.average = kHighestAverage;
+  measure.average = AverageOf(measure.calls, measure.daysDivisor);
   measure.change = Sub16(measure.rangeMaximum, Mul16(measure.average, measure.step));
   return measure;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/activity_record.h"
 #include "common/board_paths.h"
@@ -26,9 +27,9 @@ int16_t DaysOfMonth(int16_t month);
 struct UsageMeasure {
   int16_t rangeMaximum = 0;  // the most minutes a run adds or takes away
   int16_t step = 0;          // minutes per call of average
-  int16_t calls = 0;         // count of this run's hour
+  uint16_t calls = 0;        // count of this run's hour, as RA's unsigned word holds it
   int16_t daysDivisor = 0;
-  int16_t average = 0;  // calls per hour, at most 12
+  int16_t average = 0;  // calls per hour, 0 to 12
   int16_t change = 0;   // minutes added to every time limit; negative takes them away
 
   bool operator==(const UsageMeasure&) const = default;
@@ -44,13 +45,19 @@ bool CountsCurrentLog(int16_t delete_switch);
 
 // The counts of TIMELOG.OLD, each replaced by its growth in TIMELOG.BBS where that growth
 // is positive. TIMELOG.BBS is not opened when `delete_switch` is above 0. Each log is opened
-// under its open stage, then read and closed under its read stage.
-HourCounts LoadHourCounts(FileWork& work, const BoardPaths& paths, int16_t delete_switch);
+// under its open stage, then read and closed under its read stage. A log that holds only
+// part of its record adds a line to `notes`.
+HourCounts LoadHourCounts(FileWork& work, const BoardPaths& paths, int16_t delete_switch,
+                          std::vector<std::string>& notes);
 
 // Each count of `snapshot` replaced by the growth of `current` over it where that is above 0.
+// The growth is the difference of RA's words wrapped to a signed 16-bit value, so that a
+// count that passed 65 535 and began again at 0 still counts its calls since the snapshot.
 HourCounts GrowthWherePositive(const HourCounts& snapshot, const HourCounts& current);
 
-// Fails when the days divisor comes out 0, as only a hand-edited control file makes it.
+// The average is the calls over the days, truncated, 0 to 12 whatever the divisor's sign,
+// so the change always lies within the range maximum either way. Fails when the days
+// divisor comes out 0, as only a hand-edited control file makes it.
 UsageMeasure ComputeAdjustment(const HourCounts& counts, const ControlSettings& settings,
                                const RunClock& clock);
 

@@ -14,8 +14,9 @@ using testing::ActivityBytes;
 using testing::At;
 using testing::Board;
 using testing::LineOf;
+using testing::RunResult;
 
-HourCounts CountsAt(int16_t hour, int16_t calls) {
+HourCounts CountsAt(int16_t hour, uint16_t calls) {
   HourCounts counts{};
   counts[static_cast<size_t>(hour)] = calls;
   return counts;
@@ -65,16 +66,18 @@ TEST(CountsCurrentLog, OnlyADeleteSwitchAbove0LeavesTheLogOut) {
 
 TEST(ComputeAdjustment, ChangeIsStepsAwayFromAnAverageOfSix) {
   struct Case {
-    int16_t range, calls, maximum, step, average, change;
+    int16_t range;
+    uint16_t calls;
+    int16_t maximum, step, average, change;
   };
   const Case cases[] = {
       {0, 0, 60, 10, 0, 60},    {0, 60, 60, 10, 6, 0},     {0, 120, 60, 10, 12, -60},
       {1, 30, 48, 8, 3, 24},    {2, 80, 36, 6, 8, -12},    {3, 0, 24, 4, 0, 24},
       {4, 120, 12, 2, 12, -12}, {4, 5000, 12, 2, 12, -12},  // capped at 12
       {1, 29, 48, 8, 2, 32},                                // 29 / 10 truncates
-      {1, -7, 48, 8, 0, 48},                                // -7 / 10 truncates toward zero
-      {1, -25, 48, 8, -2, 64},  // no lower bound: beyond the range maximum
-      {5, 120, 0, 0, 12, 0},    // range 5: no change at all
+      {1, 32768, 48, 8, 12, -48},  // counts past 32 767 are calls, not a negative number
+      {1, 65535, 48, 8, 12, -48},
+      {5, 120, 0, 0, 12, 0},  // range 5: no change at all
   };
   for (const Case& c : cases) {
     const ControlSettings settings{.range = c.range, .lastMonth = 5};
@@ -82,6 +85,18 @@ TEST(ComputeAdjustment, ChangeIsStepsAwayFromAnAverageOfSix) {
         ComputeAdjustment(CountsAt(9, c.calls), settings, RunClock{5, 10, 9});
     EXPECT_EQ(measure, (UsageMeasure{c.maximum, c.step, c.calls, 10, c.average, c.change}))
         << "range " << c.range << " calls " << c.calls;
+  }
+}
+
+// Only a hand-edited control file makes the divisor negative; the average then stays 0, and
+// the change within the range maximum.
+TEST(ComputeAdjustment, NegativeDivisorRaisesTheAverageTo0) {
+  const ControlSettings settings{.range = 1, .lastMonth = 2, .periodIndex = 40};
+  for (const uint16_t calls : {uint16_t{0}, uint16_t{50}, uint16_t{33000}, uint16_t{65535}}) {
+    const UsageMeasure measure = ComputeAdjustment(CountsAt(9, calls), settings, RunClock{3, 1, 9});
+    EXPECT_EQ(measure.daysDivisor, -11);  // 28 - 40 + 1
+    EXPECT_EQ(measure.average, 0) << calls;
+    EXPECT_EQ(measure.change, 48) << calls;
   }
 }
 
@@ -94,21 +109,30 @@ TEST(ComputeAdjustment, HourTwentyFourHasNoCalls) {
   EXPECT_EQ(measure.change, 36);
 }
 
+// The growth is the difference of RA's words taken as a signed 16-bit value.
 TEST(GrowthWherePositive, ReplacesACountOnlyByAPositiveGrowth) {
+  struct Case {
+    uint16_t snapshot, current, counted;
+  };
+  const Case cases[] = {
+      {40, 45, 5},          {40, 40, 40},        {40, 10, 40},  // no growth keeps the snapshot
+      {0, 7, 7},            {0, 0, 0},           {33000, 33000, 33000},
+      {33000, 33100, 100},  {32768, 32767, 32768},  // wraps to -1: not a growth
+      {65530, 5, 11},       // the word passed 65 535 and began again
+      {0, 32767, 32767},    {0, 32768, 0},       // a growth of 32 768 wraps to -32 768
+      {100, 65535, 100},    // wraps to -101
+  };
   HourCounts snapshot{};
   HourCounts current{};
-  snapshot[1] = 40, current[1] = 45;
-  snapshot[2] = 40, current[2] = 40;
-  snapshot[3] = 40, current[3] = 10;
-  snapshot[4] = -32768, current[4] = 32767;  // wraps to -1: not a growth
-  current[5] = 7;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    snapshot[i] = cases[i].snapshot;
+    current[i] = cases[i].current;
+  }
   const HourCounts counts = GrowthWherePositive(snapshot, current);
-  EXPECT_EQ(counts[1], 5);
-  EXPECT_EQ(counts[2], 40);
-  EXPECT_EQ(counts[3], 40);
-  EXPECT_EQ(counts[4], -32768);
-  EXPECT_EQ(counts[5], 7);
-  EXPECT_EQ(counts[6], 0);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(counts[i], cases[i].counted) << cases[i].snapshot << " to " << cases[i].current;
+  }
+  for (size_t i = std::size(cases); i < counts.size(); ++i) EXPECT_EQ(counts[i], 0);
 }
 
 // No run here begins a period: the stored index is never that of the run's week.
@@ -156,6 +180,33 @@ TEST_F(UsageRun, MissingLogIsCreatedAndLeavesTheSnapshotCounts) {
   ASSERT_EQ(board_.Run(At(5, 31, 14, 5, 9)).status, 0);
   EXPECT_EQ(board_.Read("TIMELOG.BBS"), "");
   EXPECT_EQ(AverageLine(), "Average use at 14:05:09 last Week was 3 calls per hour.");
+}
+
+// A log cut short reads as zeros from its end, which a run notes and reads on through.
+TEST_F(UsageRun, ALogThatHoldsPartOfItsRecordIsNoted) {
+  const std::string whole = ActivityBytes({{14, 93}});
+  struct Case {
+    std::string old_log, current_log;
+    std::string errors;
+  };
+  const std::string note = ": 30 of 71 bytes; the rest read as 0\n";
+  const Case cases[] = {
+      {whole, whole, ""},
+      {whole, "", ""},  // an empty log is what a run creates where RA has none
+      {whole + "more", whole + "more", ""},
+      {whole.substr(0, 30), whole, "hourgate: " + board_.Path("TIMELOG.OLD") + note},
+      {whole, whole.substr(0, 30), "hourgate: " + board_.Path("TIMELOG.BBS") + note},
+      {whole.substr(0, 30), whole.substr(0, 30),
+       "hourgate: " + board_.Path("TIMELOG.OLD") + note + "hourgate: " + board_.Path("TIMELOG.BBS") + note},
+  };
+  for (const Case& c : cases) {
+    board_.WriteControl({.period = 1, .range = 1, .lastMonth = 5, .lastHour = 23});
+    board_.Write("TIMELOG.OLD", c.old_log);
+    board_.Write("TIMELOG.BBS", c.current_log);
+    const RunResult run = board_.Run(At(5, 31, 14, 5, 9));
+    EXPECT_EQ(run.status, 0) << c.errors;
+    EXPECT_EQ(run.errors, c.errors);
+  }
 }
 
 }  // namespace

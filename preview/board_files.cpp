@@ -14,7 +14,7 @@ namespace {
 // A missing log is what a run creates empty: it counts no calls.
 HourCounts CountsOrEmpty(FileWork& work, const std::string& path, const char* name, BoardFiles& board) {
   work.Enter(path);
-  const std::optional<HourCounts> counts = ReadLogCounts(work, path);
+  const std::optional<HourCounts> counts = ReadLogCounts(work, path, board.notes);
   if (counts) return *counts;
   board.missingLogs.emplace_back(name);
   return HourCounts{};
@@ -31,7 +31,9 @@ BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory) {
   board.settings = maintenance::ReadControl(files, board.paths.control);
 
   work.Enter(board.paths.limitsOld);
-  const int16_t line_count = maintenance::CountLines(files.OpenRead(board.paths.limitsOld));
+  TextReader& limits_old = files.OpenRead(board.paths.limitsOld);
+  board.limitsOldFound = limits_old.path();
+  const int16_t line_count = maintenance::CountLines(limits_old);
   files.CloseAll();
   board.limitsLines = maintenance::ReadLines(files.OpenRead(board.paths.limitsOld), line_count);
   files.CloseAll();
@@ -44,11 +46,16 @@ BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory) {
   return board;
 }
 
-std::optional<HourCounts> ReadLogCounts(FileWork& work, const std::string& path) {
+std::optional<HourCounts> ReadLogCounts(FileWork& work, const std::string& path,
+                                        std::vector<std::string>& notes) {
   if (work.fs().Kind(work.names().Resolve(path)) == FileKind::kMissing) return std::nullopt;
-  const ActivityRecord record = ReadActivityRecord(work.files().OpenBytes(path));
+  ByteFile& file = work.files().OpenBytes(path);
+  const LogHours hours = ReadLogHours(file);
+  if (std::optional<std::string> note = ShortLogNote(hours, file.path())) {
+    notes.push_back(std::move(*note));
+  }
   work.files().CloseAll();
-  return HourCountsOf(record);
+  return hours.counts;
 }
 
 bool LacksControlFile(FileSystem& fs, const std::string& directory) {

@@ -20,16 +20,20 @@ struct BoardFiles {
   BoardPaths paths;
   ControlSettings settings;
   std::vector<std::string> limitsLines;  // LIMITS.OLD as read
+  std::string limitsOldFound;            // its path as found
   HourCounts counts{};                   // what a run counts, hour by hour
   std::vector<std::string> missingLogs;  // the activity logs counted as empty, by name
+  std::vector<std::string> notes;        // odd input that a run reads on through, as it notes it
 };
 
 // Reads the files in the order a run does, each with its path in force in `work`, as spelt
 // for the run, for a failure that names no file of its own.
 BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory);
 
-// The counts of an activity log opened for reading only; nothing when there is no such file.
-std::optional<HourCounts> ReadLogCounts(FileWork& work, const std::string& path);
+// The counts of an activity log opened for reading only, with the note of a run on a short
+// one; nothing when there is no such file.
+std::optional<HourCounts> ReadLogCounts(FileWork& work, const std::string& path,
+                                        std::vector<std::string>& notes);
 
 // The directory is there but holds no control file: the board was never set up.
 bool LacksControlFile(FileSystem& fs, const std::string& directory);

@@ -42,14 +42,14 @@ void WriteLevelsCsv(Console& console, const PreviewView& view, const NextRun& ne
                     const LevelTimes& times) {
   std::vector<std::string> header = {"Hour", "Mark"};
   for (const std::string& line : view.board.limitsLines) {
-    header.emplace_back(maintenance::SplitWords(line)[0]);
+    header.emplace_back(SplitWords(line)[0]);
   }
   WriteRow(console, header);
   for (const HourForecast& hour : view.day.hours) {
     std::vector<std::string> fields = HourFields(hour, next);
-    const std::vector<int16_t>& hour_times = times[static_cast<size_t>(hour.hour)];
+    const std::vector<std::optional<int16_t>>& hour_times = times[static_cast<size_t>(hour.hour)];
     for (size_t i = 0; i < view.board.limitsLines.size(); ++i) {
-      fields.push_back(hour.sameHour ? "" : Decimal(hour_times[i]));
+      fields.push_back(hour.sameHour || !hour_times[i] ? "" : Decimal(*hour_times[i]));
     }
     WriteRow(console, fields);
   }

@@ -38,14 +38,14 @@ maintenance::LimitsRewrite ForecastLimits(const BoardFiles& board, int16_t chang
 }
 
 LevelTimes ForecastLevelTimes(const BoardFiles& board, const DayForecast& day) {
-  std::map<int16_t, std::vector<int16_t>> by_change;  // hours of one change share a rewrite
+  std::map<int16_t, std::vector<std::optional<int16_t>>> by_change;  // hours of one change share a rewrite
   LevelTimes times;
   for (const HourForecast& hour : day.hours) {
     if (hour.sameHour) continue;
     auto [found, fresh] = by_change.try_emplace(hour.usage.change);
     if (fresh) {
-      for (const maintenance::LineTimes& line : ForecastLimits(board, hour.usage.change).times) {
-        found->second.push_back(line.newTime);
+      for (const LineTimes& line : ForecastLimits(board, hour.usage.change).times) {
+        found->second.push_back(line.hasWords ? std::optional<int16_t>(line.newTime) : std::nullopt);
       }
     }
     times[static_cast<size_t>(hour.hour)] = found->second;

@@ -15,14 +15,12 @@ namespace hg::preview {
 namespace {
 
 using maintenance::LimitsRewrite;
-using maintenance::LineTimes;
 using maintenance::UsageMeasure;
 
 constexpr std::array<std::string_view, 12> kMonthNames = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 constexpr size_t kLabelWidth = 14;
-constexpr size_t kLevelWidth = 7;  // a blank and up to six characters: -32768
 
 std::string DateText(const DayForecast& day) {
   return Cat({kMonthNames[static_cast<size_t>(day.month - 1)], " ", Decimal(day.day)});
@@ -117,7 +115,7 @@ std::string HourCell(const HourForecast& hour, char mark) {
   return Cat({std::string_view(&mark, 1), PadLeft(Decimal(hour.hour), 3)});
 }
 
-std::string TableRow(const HourForecast& hour, char mark, int16_t most) {
+std::string TableRow(const HourForecast& hour, char mark, uint16_t most) {
   std::string row = HourCell(hour, mark);
   row += PadLeft(Decimal(hour.usage.calls), 8);
   row += PadLeft(Decimal(hour.usage.average), 9);
@@ -149,29 +147,35 @@ void ShowLevelsBlock(Console& console, const PreviewView& view, const NextRun& n
                      const LevelTimes& times, size_t first, size_t end) {
   std::string header = "Hour";
   for (size_t i = first; i < end; ++i) {
-    const std::string level = Visible(maintenance::SplitWords(view.board.limitsLines[i])[0]);
+    const std::string level = Visible(SplitWords(view.board.limitsLines[i])[0]);
     header += PadLeft(std::string_view(level).substr(0, kLevelWidth - 1), kLevelWidth);
   }
   WriteLine(console, {header});
   for (const HourForecast& hour : view.day.hours) {
     std::string row = HourCell(hour, MarkOf(hour, next));
-    const std::vector<int16_t>& hour_times = times[static_cast<size_t>(hour.hour)];
+    const std::vector<std::optional<int16_t>>& hour_times = times[static_cast<size_t>(hour.hour)];
     for (size_t i = first; i < end; ++i) {
-      row += PadLeft(hour.sameHour ? "-" : Decimal(hour_times[i]), kLevelWidth);
+      if (hour.sameHour) {
+        row += PadLeft("-", kLevelWidth);
+      } else {
+        row += PadLeft(hour_times[i] ? Decimal(*hour_times[i]) : "", kLevelWidth);  // no level
+      }
     }
     WriteLine(console, {row});
   }
 }
 
 std::string TimeNote(size_t index, const LineTimes& times, int16_t change) {
-  const std::string head =
-      Cat({"Line ", Decimal(static_cast<int>(index + 1)), ": time ", Decimal(times.oldTime)});
+  const std::string line = Cat({"Line ", Decimal(static_cast<int>(index + 1))});
+  if (!times.hasWords) return Cat({line, ": no words, so no level: written empty"});
+  const std::string head = Cat({line, ": time ", Decimal(times.oldTime)});
   if (change == 0) return Cat({head, " stays"});
   const int16_t changed = Add16(times.oldTime, change);
   if (times.newTime == changed) return Cat({head, " becomes ", Decimal(times.newTime)});
   const std::string floor_owner =
-      index == 0 ? "its own old time"
-                 : Cat({"the old time of line ", Decimal(static_cast<int>(index))});
+      times.floorLine == index
+          ? "its own old time"
+          : Cat({"the old time of line ", Decimal(static_cast<int>(times.floorLine + 1))});
   return Cat({head, " kept: ", Decimal(times.oldTime), change < 0 ? " - " : " + ",
               Decimal(change < 0 ? -int{change} : int{change}), " = ", Decimal(changed),
               " is below ", Decimal(times.floor), ", ", floor_owner});
@@ -184,7 +188,7 @@ void ShowDayTable(Console& console, const PreviewView& view, const NextRun& next
   ShowSettings(console, view);
   WriteLine(console, {});
   WriteLine(console, {"Hour   Calls  Average  Change  Calls per hour"});
-  int16_t most = 0;
+  uint16_t most = 0;
   for (const HourForecast& hour : view.day.hours) most = std::max(most, hour.usage.calls);
   for (const HourForecast& hour : view.day.hours) {
     WriteLine(console, {TableRow(hour, MarkOf(hour, next), most)});
@@ -201,10 +205,6 @@ void ShowLevelsTable(Console& console, const PreviewView& view, const NextRun& n
   ShowSettings(console, view);
   WriteLine(console, {});
   const size_t lines = view.board.limitsLines.size();
-  if (lines == 0) {
-    WriteLine(console, {"LIMITS.OLD has no lines: every acting run writes LIMITS.CTL empty."});
-    return;
-  }
   WriteLine(console, {"The time in minutes that a run in each hour writes for each line of"});
   WriteLine(console, {"LIMITS.OLD, under the line's security level:"});
   for (size_t first = 0; first < lines; first += kLevelColumns) {
@@ -234,12 +234,6 @@ void ShowHourListing(Console& console, const PreviewView& view, int16_t hour,
                            ", change ", Signed(usage.change), " minutes"}))});
   WriteLine(console, {});
   const std::vector<std::string_view> rewritten = maintenance::RewrittenLines(rewrite);
-  if (rewritten.empty()) {
-    WriteLine(
-        console,
-        {Cat({"LIMITS.OLD has no lines: a run in hour ", hour_text, " writes LIMITS.CTL empty."})});
-    return;
-  }
   WriteLine(console, {Cat({"The LIMITS.CTL that a run in hour ", hour_text,
                            " writes, line by line below LIMITS.OLD:"})});
   for (size_t i = 0; i < rewritten.size(); ++i) {
@@ -269,9 +263,9 @@ std::string MissingLogNote(std::string_view name) {
   return Cat({name, "  missing: a run creates it empty and counts no calls from it"});
 }
 
-std::string CallsBar(int16_t calls, int16_t most) {
-  if (calls <= 0 || most <= 0) return "";
-  const int length = (int{calls} * kBarWidth + int{most} - 1) / int{most};
+std::string CallsBar(uint16_t calls, uint16_t most) {
+  if (calls == 0 || most == 0) return "";
+  const int32_t length = (int32_t{calls} * kBarWidth + int32_t{most} - 1) / int32_t{most};
   return std::string(static_cast<size_t>(length), '#');
 }
 

@@ -19,6 +19,7 @@ namespace hg::preview {
 
 inline constexpr int kBarWidth = 44;
 inline constexpr size_t kLevelColumns = 10;  // the columns of a block of the levels table
+inline constexpr size_t kLevelWidth = 7;     // a column of it: a blank and up to six characters, -32768
 
 struct PreviewView {
   std::string_view directory;
@@ -55,7 +56,7 @@ std::string MissingLogNote(std::string_view name);
 
 // A bar of `calls` for a day whose busiest hour had `most`: that hour fills kBarWidth, any
 // hour with calls shows at least one mark, an hour without calls none.
-std::string CallsBar(int16_t calls, int16_t most);
+std::string CallsBar(uint16_t calls, uint16_t most);
 
 // The line with each control character shown as ^ and a letter (a tab as ^I), so that no
 // byte of a limits file can steer the terminal.

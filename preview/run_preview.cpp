@@ -64,6 +64,13 @@ bool IsCalendarDay(const PreviewDate& date) {
   return date.day <= kLongestMonths[static_cast<size_t>(date.month - 1)];
 }
 
+// What a run notes of a time word that is not plain, as a run notes it.
+void NoteOddTime(Console& errors, const BoardFiles& board, const maintenance::LimitsRewrite& rewrite) {
+  if (rewrite.oddTimeNote) {
+    WriteLine(errors, {Cat({"hgview: ", board.limitsOldFound, ": ", *rewrite.oddTimeNote})});
+  }
+}
+
 // The day's table or the levels table, on the screen or as CSV. Notes that the screen
 // shows under the settings go to the error console beside CSV, which is data alone.
 void ShowTable(const PreviewOptions& options, Host& host, Console& errors, const PreviewView& view,
@@ -73,14 +80,14 @@ void ShowTable(const PreviewOptions& options, Host& host, Console& errors, const
       WriteLine(errors, {Cat({"hgview: ", MissingLogNote(name)})});
     }
   }
+  // A time word that does not convert fails every acting run, whatever its change: a table
+  // of such a day would show changes that are never made.
+  NoteOddTime(errors, view.board, ForecastLimits(view.board, 0));
   if (options.levels) {
     const LevelTimes times = ForecastLevelTimes(view.board, view.day);
     if (options.csv) return WriteLevelsCsv(host.console, view, next, times);
     return ShowLevelsTable(host.console, view, next, times);
   }
-  // A time word that does not convert fails every acting run, whatever its change: a table
-  // of such a day would show changes that are never made.
-  ForecastLimits(view.board, 0);
   if (options.csv) return WriteDayCsv(host.console, view.day, next);
   ShowDayTable(host.console, view, next);
 }
@@ -93,6 +100,7 @@ int ShowPreview(const PreviewOptions& options, Host& host, Console& errors, File
   const std::string refusal = EnterBoard(host, directory, BoardPathsIn(directory).control, "hgview");
   if (!refusal.empty()) return FileFault(errors, directory, refusal);
   const BoardFiles board = ReadBoardFiles(work, directory);
+  for (const std::string& note : board.notes) WriteLine(errors, {Cat({"hgview: ", note})});
   work.Enter(board.paths.control);
   const DayForecast day = ForecastDay(board, date.month, date.day);
   const PreviewView view{directory, board, day};
@@ -108,7 +116,9 @@ int ShowPreview(const PreviewOptions& options, Host& host, Console& errors, File
     ShowSameHour(host.console, view, hour.hour);
     return kExitSuccess;
   }
-  ShowHourListing(host.console, view, hour.hour, ForecastLimits(board, hour.usage.change));
+  const maintenance::LimitsRewrite rewrite = ForecastLimits(board, hour.usage.change);
+  NoteOddTime(errors, board, rewrite);
+  ShowHourListing(host.console, view, hour.hour, rewrite);
   return kExitSuccess;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "maintenance/limits.h"
+#include "preview/listing.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/preview_fixture.h"
 
@@ -56,7 +57,10 @@ const Setting kSettings[] = {
     {"PeriodFourAfterDecember",
      {.period = 4, .range = 4, .lastMonth = 12, .lastHour = 99, .periodIndex = 3},
      kLimits},
-    {"EmptyLimits", {.period = 1, .range = 2, .lastMonth = 5, .lastHour = 99}, {}},
+    // Blank lines, which the floor rule passes over, and tabs between the words.
+    {"BlankLinesAndTabs",
+     {.period = 1, .range = 2, .kbyteSwitch = 1, .lastMonth = 5, .lastHour = 99},
+     {"", "10\t30\t100", " \t", "20 45", "", "30\t\t60 x", ""}},
     {"NoTimelogBbs",
      {.period = 1, .range = 1, .lastMonth = 5, .lastHour = 9},
      kLimits,
@@ -94,9 +98,14 @@ std::map<int, std::vector<std::string>> LevelCells(const std::string& listing) {
         hour_field.find_first_not_of(" 0123456789") != std::string::npos) {
       continue;
     }
-    std::istringstream row(line.substr(4));
+    // Then a cell of kLevelWidth columns per line of LIMITS.OLD, the time right-aligned in
+    // it; a line without words has a blank cell.
     const int hour = std::stoi(hour_field);
-    for (std::string cell; row >> cell;) cells[hour].push_back(cell);
+    for (size_t at = 4; at < line.size(); at += kLevelWidth) {
+      const std::string cell = line.substr(at, kLevelWidth);
+      const size_t start = cell.find_first_not_of(' ');
+      cells[hour].push_back(start == std::string::npos ? "" : cell.substr(start));
+    }
   }
   return cells;
 }
@@ -160,7 +169,7 @@ TEST(AgreementWithHourgate, EveryTimeOfTheLevelsTableIsTheOneARunInThatHourWrite
           continue;
         }
         for (size_t i = 0; i < row.size(); ++i) {
-          EXPECT_EQ(row[i], maintenance::SplitWords(LineOf(written, i))[1])
+          EXPECT_EQ(row[i], SplitWords(LineOf(written, i))[1])
               << "hour " << hour << ", line " << i + 1;
         }
       }

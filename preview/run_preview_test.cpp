@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <string>
 
 #include "common/platform.h"
+#include "preview/listing.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/map_environment.h"
@@ -126,9 +128,9 @@ TEST_F(Example, HourListingShowsEachLineBelowItsLineOfLimitsOld) {
                 "  LIMITS.OLD  30 80\n"
                 "  LIMITS.CTL  30  104      \n"
                 "\n"
-                "Line 4: time 0 kept: 0 + 24 = 24 is below 80, the old time of line 3\n"
+                "Line 4: no words, so no level: written empty\n"
                 "  LIMITS.OLD  \n"
-                "  LIMITS.CTL    0      \n");
+                "  LIMITS.CTL  \n");
 }
 
 TEST_F(Example, HourListingNamesTheFloorThatKeptALine) {
@@ -152,9 +154,21 @@ TEST_F(Example, HourListingNamesTheFloorThatKeptALine) {
             "  LIMITS.OLD  30 80\n"
             "  LIMITS.CTL  30  80      \n"
             "\n"
-            "Line 4: time 0 kept: 0 - 8 = -8 is below 80, the old time of line 3\n"
+            "Line 4: no words, so no level: written empty\n"
             "  LIMITS.OLD  \n"
-            "  LIMITS.CTL    0      \n");
+            "  LIMITS.CTL  \n");
+}
+
+// The floor passes over a line without words to the nearest line above with words.
+TEST(HourListing, TheFloorOfALineBelowABlankLineIsNamed) {
+  Board board;
+  PrepareExample(board);
+  board.WriteLimits({"10 60", " \t", "20 50"});
+  const ViewRun run = RunView(board, {"--hour", "20"}, kNow);  // change -8
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Line 3: time 50 kept: 50 - 8 = 42 is below 60, the old time of line 1\n"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST_F(Example, HourOfTheLastChangeDoesNothing) {
@@ -181,25 +195,29 @@ TEST(HourListing, KbyteWordsFollowTheNewTimeAndControlCharactersShowAsCarets) {
             "\n"
             "The LIMITS.CTL that a run in hour 14 writes, line by line below LIMITS.OLD:\n"
             "\n"
-            "Line 1: time 0 stays\n"
+            "Line 1: time 60 stays\n"
             "  LIMITS.OLD  1^I60 x\n"
-            "  LIMITS.CTL  1^I60  0 -5 -20 -40 -80 -160 \n"
+            "  LIMITS.CTL  1  60  55  220  440  880  1760 \n"
             "\n"
             "Line 2: time 30 stays\n"
             "  LIMITS.OLD  ^[[2J 30\n"
             "  LIMITS.CTL  ^[[2J  30  25  100  200  400  800 \n");
 }
 
-TEST(HourListing, EmptyLimitsOldIsWrittenEmpty) {
-  Board board;
-  PrepareExample(board);
-  board.WriteLimits({});
-  const ViewRun run = RunView(board, {"--hour", "9"}, kNow);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.substr(run.out.find("Hour 9")),
-            "Hour 9        14 calls, average 1, change +40 minutes\n"
-            "\n"
-            "LIMITS.OLD has no lines: a run in hour 9 writes LIMITS.CTL empty.\n");
+// Every acting run refuses a LIMITS.OLD with no level, so hgview shows no listing of it.
+TEST(HourListing, LimitsOldWithNoLevelFailsAsEveryRunDoes) {
+  for (const std::vector<std::string>& lines : {std::vector<std::string>{}, std::vector<std::string>{"", " \t"}}) {
+    Board board;
+    PrepareExample(board);
+    board.WriteLimits(lines);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--hour", "9"}, std::vector<std::string>{"--levels"}, std::vector<std::string>{}}) {
+      const ViewRun run = RunView(board, arguments, kNow);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "hgview: " + board.Path("LIMITS.OLD") + ": holds no levels\n");
+    }
+  }
 }
 
 TEST(DayTable, DeleteSwitchOnCountsTimelogOldAloneAndNeedsNoTimelogBbs) {
@@ -211,11 +229,12 @@ TEST(DayTable, DeleteSwitchOnCountsTimelogOldAloneAndNeedsNoTimelogBbs) {
   const ViewRun run = RunView(board, {}, kNow);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  for (const char* line :
-       {"              \"New Period .. Copy and Delete TIMELOG.BBS\"\n",
-        "Calls         TIMELOG.OLD alone (TIMELOG.BBS is deleted at each new period)\n",
-        "   3      -1        0     +48\n", "   9       5        0     +48  ###\n",
-        "  14       0        0     +48\n"}) {
+  for (const std::string& line :
+       {std::string("              \"New Period .. Copy and Delete TIMELOG.BBS\"\n"),
+        std::string("Calls         TIMELOG.OLD alone (TIMELOG.BBS is deleted at each new period)\n"),
+        // FF FF is RA's count of 65 535 calls: the busiest hour, whose bar the others scale to.
+        "   3   65535       12     -48  " + std::string(kBarWidth, '#') + "\n",
+        std::string("   9       5        0     +48  #\n"), std::string("  14       0        0     +48\n")}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line;
   }
 }
@@ -532,6 +551,66 @@ TEST(MissingLogs, CountAsTheEmptyLogsARunCreatesWithANoteUnderTheSettings) {
       EXPECT_EQ(runs[i].status, 0);
       EXPECT_EQ(runs[i].err, listings[i].csv ? error_notes : "");
       EXPECT_EQ(runs[i].out, listings[i].csv ? empty.out : WithNotes(empty.out, notes));
+    }
+  }
+}
+
+// What a run notes on standard error and reads on through, hgview notes the same way beside
+// every listing; a log padded with the zeros it is read with shows the same listings.
+TEST(Notes, AShortLogIsNotedBesideEveryListing) {
+  const std::string whole = ActivityBytes({{3, 7}, {9, 19}, {14, 42}}, "05-14-24 ");
+  const std::vector<std::vector<std::string>> listings = {
+      {}, {"--hour", "14"}, {"--levels"}, {"--csv"}, {"--levels", "--csv"}};
+  struct Case {
+    const char* log;
+    size_t held;
+    bool noted;
+  };
+  const Case cases[] = {{"TIMELOG.BBS", 30, true}, {"TIMELOG.OLD", 12, true},
+                        {"TIMELOG.BBS", 71, false}, {"TIMELOG.OLD", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.log) + " of " + std::to_string(c.held) + " bytes");
+    Board board;
+    PrepareExample(board);
+    const std::string bytes = whole.substr(0, c.held);
+    const std::string note = "hgview: " + board.Path(c.log) + ": " + std::to_string(c.held) +
+                             " of 71 bytes; the rest read as 0\n";
+    for (const std::vector<std::string>& arguments : listings) {
+      board.Write(c.log, bytes + std::string(71 - bytes.size(), '\0'));
+      const ViewRun padded = RunView(board, arguments, kNow);
+      board.Write(c.log, bytes);
+      const ViewRun run = RunView(board, arguments, kNow);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, c.noted ? note : "");
+      EXPECT_EQ(padded.err, "");
+      EXPECT_EQ(run.out, padded.out);
+    }
+  }
+}
+
+TEST(Notes, AnOddTimeWordIsNotedBesideEveryListingThatRewritesTheLimits) {
+  Board odd;
+  PrepareExample(odd);
+  odd.WriteLimits({"10 60", "20 3O"});
+  Board plain;
+  PrepareExample(plain);
+  plain.WriteLimits({"10 60", "20 3"});
+  const std::string note = "hgview: " + odd.Path("LIMITS.OLD") + ": line 2: time \"3O\" read as 3\n";
+  struct Listing {
+    std::vector<std::string> arguments;
+    bool noted;
+  };
+  const Listing listings[] = {{{}, true},          {{"--hour", "14"}, true}, {{"--levels"}, true},
+                              {{"--csv"}, true},   {{"--levels", "--csv"}, true},
+                              {{"--hour", "10"}, false}};  // the hour of the last change rewrites nothing
+  for (const Listing& listing : listings) {
+    const ViewRun run = RunView(odd, listing.arguments, kNow);
+    const ViewRun clean = RunView(plain, listing.arguments, kNow);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, listing.noted ? note : "") << ::testing::PrintToString(listing.arguments);
+    EXPECT_EQ(clean.err, "");
+    if (!listing.arguments.empty() && listing.arguments.back() == "--csv") {
+      EXPECT_EQ(run.out, clean.out);  // data alone, unchanged
     }
   }
 }

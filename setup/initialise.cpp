@@ -1,28 +1,53 @@
 #include "setup/initialise.h"
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "common/activity_record.h"
 #include "common/board_paths.h"
 #include "common/exit_status.h"
+#include "common/limits_lines.h"
 #include "common/text_file.h"
+#include "setup/last_rewrite.h"
 #include "setup/setup_stages.h"
 
 namespace hg::setup {
 
 namespace {
 
-// Every line as read, each written with CR LF; no line is parsed.
-void CopyLimits(FileWork& work, const BoardPaths& paths) {
+constexpr std::string_view kLimitsOldKept = ": HOURGATE's last rewrite of limits.old; limits.old kept";
+
+// Every line as read, each written with CR LF; a line is looked into only for whether it
+// holds a word. A LIMITS.CTL that HOURGATE would refuse as LIMITS.OLD, one with no level
+// or with more lines than its count holds, fails the read and leaves LIMITS.OLD as it was.
+// A LIMITS.CTL that is HOURGATE's last rewrite of limits.old leaves it as it was too, and
+// adds a line to `notes`.
+void CopyLimits(FileWork& work, const BoardPaths& paths, std::vector<std::string>& notes) {
+  LastRewriteSearch search = LookForLastRewrite(work.files(), paths.report, paths.limitsOld);
   work.Enter(kOpenLimitsOld, paths.limitsOld);
   TextWriter& copy = work.files().OpenWrite(paths.limitsOld);
   work.Enter(kOpenLimitsCtl, paths.limitsCtl);
   TextReader& limits = work.files().OpenRead(paths.limitsCtl);
+  size_t lines = 0;
+  bool levels = false;
   for (;;) {
     // The end test reads ahead in LIMITS.CTL, so it runs under the read stage too.
     work.Enter(kReadLimitsCtl, limits.path());
     if (AtEnd(limits)) break;
     const std::string line = ReadLine(limits);
+    if (++lines > kMostLimitsLines) FailOn(limits.path(), std::string(kTooManyLines));
+    levels = levels || HoldsWord(line);
+    CompareLine(search, line);
     work.Enter(kWriteLimitsOld, copy.path());
     WriteLine(copy, {line});
+  }
+  if (!levels) FailOn(limits.path(), std::string(kNoLevels));
+  if (FoundLastRewrite(search)) {
+    notes.push_back(limits.path() + std::string(kLimitsOldKept));
+    work.files().AbandonAll();  // the copy is dropped, limits.old left as it was
+    return;
   }
   // Closing writes out what is buffered of LIMITS.OLD and puts it in place.
   work.Enter(kWriteLimitsOld, copy.path());
@@ -41,10 +66,11 @@ void WriteFirstControlFile(FileWork& work, const std::string& path, ControlSetti
 
 }  // namespace
 
-void InitialiseFiles(FileWork& work, const std::string& raDirectory, const ControlSettings& settings) {
+void InitialiseFiles(FileWork& work, const std::string& raDirectory, const ControlSettings& settings,
+                     std::vector<std::string>& notes) {
   const BoardPaths paths = LowerCaseBoardPathsIn(raDirectory);
   CopyActivityRecord(work, paths.timelogBbs, paths.timelogOld);
-  CopyLimits(work, paths);
+  CopyLimits(work, paths, notes);
   // The pristine copy reaches the disk before the control file that HOURGATE acts on.
   work.SyncChanges();
   WriteFirstControlFile(work, paths.control, settings);

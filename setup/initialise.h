@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 #include "common/control_file.h"
@@ -20,10 +21,12 @@ inline constexpr std::string_view kSetupProgram = "hgsetup";
 
 // Copies the record, then the limits, then writes the control file with the settings,
 // lastHour 0 and periodIndex 0, each step forced to the disk before the next relies on it.
-// The files are spelt in lower case where setup creates them; an existing file is found
-// whatever the case of its name. Fails at the first failing operation, with the work's
-// stage naming it; what was done before stays done.
-void InitialiseFiles(FileWork& work, const std::string& raDirectory, const ControlSettings& settings);
+// The limits are not copied when LIMITS.CTL is HOURGATE's last rewrite of limits.old, which
+// `notes` gains a line for. The files are spelt in lower case where setup creates them; an
+// existing file is found whatever the case of its name. Fails at the first failing
+// operation, with the work's stage naming it; what was done before stays done.
+void InitialiseFiles(FileWork& work, const std::string& raDirectory, const ControlSettings& settings,
+                     std::vector<std::string>& notes);
 
 void ShowSetupComplete(Console& console);
 

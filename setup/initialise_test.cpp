@@ -31,11 +31,18 @@ std::string Bytes(size_t count, char first) {
   return bytes;
 }
 
+// Setup's file work over a board on which it notes nothing.
+void InitialiseWithoutNotes(FileWork& work, const std::string& directory, const ControlSettings& settings) {
+  std::vector<std::string> notes;
+  InitialiseFiles(work, directory, settings, notes);
+  EXPECT_EQ(notes, std::vector<std::string>{});
+}
+
 class InitialiseFilesTest : public ::testing::Test {
  protected:
   void Initialise(const ControlSettings& settings = kAnswers) {
     FileWork work(*fs_);
-    InitialiseFiles(work, dir_.path(), settings);
+    InitialiseWithoutNotes(work, dir_.path(), settings);
     EXPECT_FALSE(work.files().HasOpenFiles()) << "every file is closed";
   }
 
@@ -59,11 +66,11 @@ TEST_F(InitialiseFilesTest, RecordOfTimelogBbsReplacesTheFirst71BytesOfTimelogOl
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
-    dir.Write("limits.ctl", "");
+    dir.Write("limits.ctl", "10 30\r\n");
     if (c.timelogBbs) dir.Write("timelog.bbs", *c.timelogBbs);
     if (c.timelogOld) dir.Write("timelog.old", *c.timelogOld);
     FileWork work(*fs_);
-    InitialiseFiles(work, dir.path(), kAnswers);
+    InitialiseWithoutNotes(work, dir.path(), kAnswers);
 
     EXPECT_EQ(dir.Read("timelog.old"), c.copiedRecord) << c.name;
     EXPECT_EQ(dir.Read("timelog.bbs"), c.timelogBbs.value_or("")) << c.name << ": the log is only read";
@@ -76,8 +83,8 @@ TEST_F(InitialiseFilesTest, LimitsCtlIsCopiedLineByLineEachEndedByCrLf) {
     std::string limitsOld;
   };
   const Case cases[] = {
-      {"", ""},
       {"10 30 100\r\n20 60 200", "10 30 100\r\n20 60 200\r\n"},
+      {"\r\n \t\r\n10\r\n", "\r\n \t\r\n10\r\n"},  // blank lines copied as they are
       {"  ; level, \"time\"  \r\n\r\n5\r\n", "  ; level, \"time\"  \r\n\r\n5\r\n"},
       {"10 30\r\n20 60\x1a" "30 90\r\n", "10 30\r\n20 60\r\n"},
       {"1\0 2\r\n"s, "1 2\r\n"},
@@ -89,13 +96,64 @@ TEST_F(InitialiseFilesTest, LimitsCtlIsCopiedLineByLineEachEndedByCrLf) {
     testing::TempDir dir;
     dir.Write("limits.ctl", c.limitsCtl);
     FileWork work(*fs_);
-    InitialiseFiles(work, dir.path(), kAnswers);
+    InitialiseWithoutNotes(work, dir.path(), kAnswers);
 
     EXPECT_EQ(dir.Read("limits.old"), c.limitsOld) << c.limitsCtl;
   }
 }
 
-TEST_F(InitialiseFilesTest, SecondSetupAfterAMaintenanceRunStartsAfresh) {
+// HOURGATE refuses a LIMITS.OLD with no level, or with more lines than a 16-bit count holds:
+// setup does not make one. TIMELOG.OLD is already refreshed; LIMITS.OLD and the control
+// file stay as they were.
+TEST_F(InitialiseFilesTest, LimitsCtlWithNoLevelOrTooManyLinesIsRefused) {
+  std::string most;
+  for (int i = 0; i < 32767; ++i) most += "10 30\r\n";
+  struct Case {
+    std::string name;
+    std::string limitsCtl;
+    std::string reason;  // none: copied
+  };
+  const Case cases[] = {
+      {"empty", "", "holds no levels"},
+      {"blank lines", "\r\n  \t \r\n\t\n", "holds no levels"},
+      {"NULs alone", "\0\0\r\n \0\r\n"s, "holds no levels"},
+      {"a level after Ctrl-Z", "\r\n\x1a" "10 30\r\n", "holds no levels"},
+      {"32 768 lines", most + "\r\n", "more lines than a 16-bit count holds"},
+      {"32 767 lines", most, ""},
+      {"one word in a blank line", "\r\n \t;\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    dir.Write("limits.ctl", c.limitsCtl);
+    dir.Write("limits.old", "previous\r\n");
+    dir.Write("hourgate.ctl", "previous control\r\n");
+    dir.Write("timelog.bbs", Bytes(71, 'a'));
+    FileWork work(*fs_);
+    if (c.reason.empty()) {
+      InitialiseWithoutNotes(work, dir.path(), kAnswers);
+      EXPECT_EQ(dir.Read("limits.old").size(), c.limitsCtl.size()) << c.name;
+      continue;
+    }
+    try {
+      InitialiseWithoutNotes(work, dir.path(), kAnswers);
+      ADD_FAILURE() << c.name << ": copied";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.reason(), c.reason) << c.name;
+      EXPECT_EQ(failure.path(), dir / "limits.ctl") << c.name;
+    }
+    EXPECT_EQ(work.stage(), kReadLimitsCtl) << c.name;
+    work.files().AbandonAll();
+    EXPECT_EQ(dir.Read("limits.old"), "previous\r\n") << c.name;
+    EXPECT_EQ(dir.Read("hourgate.ctl"), "previous control\r\n") << c.name;
+    EXPECT_EQ(dir.Read("timelog.old"), Bytes(71, 'a')) << c.name;
+    EXPECT_EQ(dir.Names(), (Names{"hourgate.ctl", "limits.ctl", "limits.old", "timelog.bbs", "timelog.old"}))
+        << c.name;
+  }
+}
+
+// No HOURGATE.TXT tells which change made LIMITS.CTL, so it is copied; the control file
+// starts again whatever it held.
+TEST_F(InitialiseFilesTest, SecondSetupWithoutAReportCopiesLimitsCtlAndStartsAfresh) {
   const std::string rewritten = "10  30 100 200 400 800 1600 \r\n20  44 200 400 800 1600 3200  5\r\n";
   dir_.Write("LIMITS.CTL", rewritten);
   dir_.Write("LIMITS.OLD", "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200 5\r\n");
@@ -124,7 +182,7 @@ TEST_F(InitialiseFilesTest, StageNamesTheOperationUnderWay) {
   dir_.Write("limits.ctl", "10 30\r\n20 60\r\n");
   FaultyFileSystem faulty(*fs_, [](const std::string& op, const std::string&) { return op == "rename"; });
   FileWork work(faulty);
-  EXPECT_THROW(InitialiseFiles(work, dir_.path(), kAnswers), Failure);
+  EXPECT_THROW(InitialiseWithoutNotes(work, dir_.path(), kAnswers), Failure);
   EXPECT_EQ(work.stage(), kWriteLimitsOld) << "putting LIMITS.OLD in place writes it";
   EXPECT_EQ(work.path(), dir_ / "limits.old");
 }

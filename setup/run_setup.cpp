@@ -1,5 +1,8 @@
 #include "setup/run_setup.h"
 
+#include <string>
+#include <vector>
+
 #include "common/activity_record.h"
 #include "common/board_identity.h"
 #include "common/board_lock.h"
@@ -31,6 +34,11 @@ int ReportRefused(Console& console, const std::string& directory, const std::str
   return kExitFailure;
 }
 
+// Each note on a line of standard error.
+void ShowNotes(Console& console, const std::vector<std::string>& notes) {
+  for (const std::string& note : notes) console.WriteErrorLine(std::string(kSetupProgram) + ": " + note);
+}
+
 }  // namespace
 
 int HandleSetupFailure(Console& console, FileWork& work, const Failure& failure) {
@@ -50,6 +58,7 @@ int RunSetup(Host& host) {
   }
   BoardLock lock;  // released after the files are closed
   FileWork work(host.fs);
+  std::vector<std::string> notes;
   try {
     // A directory or lock file that cannot be opened fails as a wrong RA directory does.
     // Setup spells the files it creates in lower case, the lock file too.
@@ -62,10 +71,12 @@ int RunSetup(Host& host) {
     if (!refusal.empty()) return ReportRefused(host.console, answers.raDirectory, refusal);
     NoteWritingInPlace(work, host.console, kSetupProgram, answers.raDirectory);
     if (!lock.Take(host.fs, work.names(), paths.lock, kLockPatience)) return ReportLockHeld(host.console, lock);
-    InitialiseFiles(work, answers.raDirectory, answers.settings);
+    InitialiseFiles(work, answers.raDirectory, answers.settings, notes);
   } catch (const Failure& failure) {
+    ShowNotes(host.console, notes);
     return HandleSetupFailure(host.console, work, failure);
   }
+  ShowNotes(host.console, notes);
   ShowSetupComplete(host.console);
   return kExitSuccess;
 }

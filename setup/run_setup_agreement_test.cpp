@@ -2,6 +2,8 @@
 // what the maintenance run reads, whatever line ends the sysop's LIMITS.CTL has.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "common/host.h"
 #include "setup/run_setup.h"
 #include "tests/support/board_fixture.h"
+#include "tests/support/file_system_doubles.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/identity_double.h"
 #include "tests/support/map_environment.h"
@@ -19,6 +22,7 @@
 namespace hg::setup {
 namespace {
 
+using maintenance::testing::ActivityBytes;
 using maintenance::testing::At;
 using maintenance::testing::Board;
 using maintenance::testing::CrLf;
@@ -34,16 +38,26 @@ std::string WithLineEnd(const std::vector<std::string>& lines, const std::string
   return bytes;
 }
 
-// Setup answered weekly, range 1, K-bytes kept, log kept, May 14; then a run at 14:05 that
-// finds no calls and adds the whole range, 48 minutes, to every level.
-void SetUpAndRun(Board& board, const std::string& limits_ctl) {
-  board.Write("LIMITS.CTL", limits_ctl);
-  RecordingConsole console({board.dir().path(), "1", "1", "0", "0", "5", "14"});
+struct SetupRun {
+  int status = -1;
+  std::string errors;
+};
+
+// Setup answered weekly, range 1, K-bytes recomputed when `kbytes` is "1", log kept, May 14.
+SetupRun SetUpBoard(Board& board, const std::string& kbytes = "0", FileSystem* fs = nullptr) {
+  RecordingConsole console({board.dir().path(), "1", "1", kbytes, "0", "5", "14"});
   FixedClock clock(LocalTime{});
   const MapEnvironment environment;
   hg::testing::RecordingIdentity identity;
-  Host host{board.fs(), console, clock, environment, identity};
-  ASSERT_EQ(RunSetup(host), 0) << console.transcript();
+  Host host{fs != nullptr ? *fs : board.fs(), console, clock, environment, identity};
+  return SetupRun{RunSetup(host), console.errors()};
+}
+
+// Setup, then a run at 14:05 that finds no calls and adds the whole range, 48 minutes, to
+// every level.
+void SetUpAndRun(Board& board, const std::string& limits_ctl) {
+  board.Write("LIMITS.CTL", limits_ctl);
+  ASSERT_EQ(SetUpBoard(board).status, 0);
   ASSERT_EQ(board.Run(At(5, 14, 14, 5)).status, 0);
 }
 
@@ -60,6 +74,101 @@ TEST(SetupThenMaintenance, LineFeedOnlyLimitsAreCopiedAndRewrittenLineByLine) {
   EXPECT_EQ(lf.Read("limits.old"), CrLf(kLevels));
   EXPECT_EQ(lf.Read("LIMITS.CTL"), rewritten);
   EXPECT_EQ(lf.Files(), crlf.Files());
+}
+
+// Setting up again to change a setting keeps LIMITS.OLD when LIMITS.CTL is, line for line,
+// HOURGATE's last rewrite of it; any other LIMITS.CTL, a hand-made one that looks alike
+// included, becomes the new pristine copy.
+TEST(SetupAgain, KeepsLimitsOldOnlyWhenLimitsCtlIsTheLastRewrite) {
+  const std::vector<std::string> one_level = {"10 60 100 200 400 800 1600"};
+  struct Case {
+    std::string name;
+    std::vector<std::string> limits;
+    std::string kbytes;  // the K-byte answer of the setup before the run
+    int calls;           // at hour 14 since that setup: 0 adds 48 minutes, 112 takes 16 away
+    std::function<void(Board&)> afterRun;
+    bool kept;
+  };
+  const auto edit = [](std::string from, std::string to) {
+    return [=](Board& board) {
+      std::string limits = board.Read("LIMITS.CTL");
+      limits.replace(limits.find(from), from.size(), to);
+      board.Write("LIMITS.CTL", limits);
+    };
+  };
+  const auto nothing = [](Board&) {};
+  const Case cases[] = {
+      {"a rewrite at +48, K-bytes kept", kLevels, "0", 0, nothing, true},
+      {"a rewrite at -16, K-bytes recomputed", kLevels, "1", 112, nothing, true},
+      {"the same level raised by hand", one_level, "0", 0,
+       [&](Board& board) { board.Write("LIMITS.CTL", CrLf({"10 108 100 200 400 800 1600"})); }, false},
+      {"a rewrite that differs in one byte", kLevels, "0", 0, edit("30  108", "30  109"), false},
+      {"a rewrite with a line added", kLevels, "0", 0,
+       [](Board& board) { board.Write("LIMITS.CTL", board.Read("LIMITS.CTL") + "80 240\r\n"); }, false},
+      {"no HOURGATE.TXT", kLevels, "0", 0,
+       [](Board& board) { std::filesystem::remove(board.Path("HOURGATE.TXT")); }, false},
+      {"LF line ends", kLevels, "0", 0, [](Board& board) {
+         std::string limits = board.Read("LIMITS.CTL");
+         std::erase(limits, '\r');
+         board.Write("LIMITS.CTL", limits);
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.Write("LIMITS.CTL", CrLf(c.limits));
+    ASSERT_EQ(SetUpBoard(board, c.kbytes).status, 0);
+    board.Write("timelog.bbs", ActivityBytes({{14, c.calls}}));
+    ASSERT_EQ(board.Run(At(5, 14, 14, 5)).status, 0);
+    ASSERT_NE(board.Read("LIMITS.CTL"), CrLf(c.limits)) << "the run changed the limits";
+    c.afterRun(board);
+    const std::string limits_ctl = board.Read("LIMITS.CTL");
+    const SetupRun again = SetUpBoard(board);
+    EXPECT_EQ(again.status, 0);
+    if (c.kept) {
+      EXPECT_EQ(board.Read("limits.old"), CrLf(c.limits));
+      EXPECT_EQ(again.errors, "hgsetup: " + board.Path("LIMITS.CTL") +
+                                  ": HOURGATE's last rewrite of limits.old; limits.old kept\n");
+    } else {
+      EXPECT_EQ(board.Read("limits.old"), limits_ctl);
+      EXPECT_EQ(again.errors, "");
+    }
+    EXPECT_EQ(board.Read("LIMITS.CTL"), limits_ctl);
+  }
+}
+
+// The look for the last rewrite is no step of the setup: when HOURGATE.TXT or limits.old
+// cannot be read, there is nothing to compare with and the copy is made.
+TEST(SetupAgain, AFailingLookLeavesTheCopyAsItWas) {
+  for (const char* unreadable : {"HOURGATE.TXT", "limits.old"}) {
+    SCOPED_TRACE(unreadable);
+    Board board;
+    board.Write("LIMITS.CTL", CrLf(kLevels));
+    ASSERT_EQ(SetUpBoard(board).status, 0);
+    ASSERT_EQ(board.Run(At(5, 14, 14, 5)).status, 0);
+    const std::string rewrite = board.Read("LIMITS.CTL");
+    const std::string path = board.Path(unreadable);
+    FaultyFileSystem faulty(board.fs(), [&](const std::string& operation, const std::string& on) {
+      return operation == "read" && on == path;
+    });
+    const SetupRun again = SetUpBoard(board, "0", &faulty);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.errors, "");
+    EXPECT_EQ(board.Read("limits.old"), rewrite);
+  }
+}
+
+// A limits.old that HOURGATE could not rewrite gives setup nothing to compare with: the
+// copy is made, with no failure.
+TEST(SetupAgain, CopiesOverALimitsOldThatNoRunCouldRewrite) {
+  Board board;
+  board.Write("LIMITS.OLD", CrLf({"10 40000 100 200 400 800 1600"}));
+  board.Write("HOURGATE.TXT", "banner\r\n\r\naverage\r\n\r\nNo Change to Limits.ctl Using Range 48 \r\n");
+  board.Write("LIMITS.CTL", CrLf({"10  40000 100 200 400 800 1600 "}));
+  const SetupRun again = SetUpBoard(board);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.errors, "");
+  EXPECT_EQ(board.Read("LIMITS.OLD"), CrLf({"10  40000 100 200 400 800 1600 "}));
 }
 
 }  // namespace

@@ -88,6 +88,64 @@ TEST(HgsetupBinaryTest, ScriptedAnswersSetUpABoard) {
   EXPECT_EQ(dir.Read("timelog.old"), std::string(71, '\x01'));
 }
 
+// A LIMITS.CTL that HOURGATE would refuse as LIMITS.OLD is not copied: the board keeps the
+// pristine copy and the settings it had.
+TEST(HgsetupBinaryTest, LimitsCtlWithNoLevelOrTooManyLinesIsRefused) {
+  struct Case {
+    std::string limitsCtl;
+    std::string reason;
+  };
+  std::string too_many;
+  for (int i = 0; i < 32768; ++i) too_many += "10 30\n";
+  const Case cases[] = {{"", "holds no levels"}, {"\r\n\t \r\n", "holds no levels"},
+                        {too_many, "more lines than a 16-bit count holds"}};
+  for (const Case& c : cases) {
+    hg::testing::TempDir dir;
+    dir.Write("LIMITS.CTL", c.limitsCtl);
+    dir.Write("LIMITS.OLD", "10 30\r\n");
+    dir.Write("HOURGATE.CTL", "previous\r\n");
+    dir.Write("TIMELOG.BBS", std::string(71, '\x01'));
+    const ProgramRun run = RunHgsetup(Answers(dir.path()));
+    EXPECT_EQ(run.status, 1) << c.reason;
+    EXPECT_EQ(run.output, ScreensUntilDay(dir.path()) + "14\nERROR READING LIMITS.CTL\n") << c.reason;
+    EXPECT_EQ(run.errors, "hgsetup: " + dir.path() + "LIMITS.CTL: " + c.reason + "\n");
+    EXPECT_EQ(dir.Read("LIMITS.OLD"), "10 30\r\n");
+    EXPECT_EQ(dir.Read("HOURGATE.CTL"), "previous\r\n");
+    EXPECT_EQ(dir.Read("timelog.old"), std::string(71, '\x01'));  // made before the copy
+    EXPECT_EQ(dir.Names(), (Names{"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS", "hourgate.lck", "timelog.old"}));
+  }
+}
+
+// Setting a board up again after hourgate has acted keeps the pristine copy; a LIMITS.CTL
+// that the sysop changed, even by one byte, is copied.
+TEST(HgsetupBinaryTest, SettingUpAgainKeepsLimitsOldWhenLimitsCtlIsHourgatesLastRewrite) {
+  const std::string limits_old = "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200\r\n";
+  for (const bool changed : {false, true}) {
+    hg::testing::TempDir dir;
+    dir.Write("LIMITS.OLD", limits_old);
+    dir.Write("LIMITS.CTL", limits_old);
+    // Monthly, range 1, a month no clock has and an hour no clock has: the run acts, and with
+    // no calls at all adds 48 minutes.
+    dir.Write("HOURGATE.CTL", " 3 \r\n 1 \r\n 0 \r\n 0 \r\n 13 \r\n 1 \r\n 99 \r\n 0 \r\n");
+    dir.Write("TIMELOG.BBS", std::string(71, '\0'));
+    const ProgramRun hourgate =
+        hg::testing::RunProgram({HG_HOURGATE_BINARY, {"RA=" + dir.path()}, "", std::nullopt, std::nullopt, {}});
+    ASSERT_EQ(hourgate.status, 0) << hourgate.output;
+    std::string limits_ctl = dir.Read("LIMITS.CTL");
+    ASSERT_EQ(limits_ctl, "10  78 100 200 400 800 1600 \r\n20  108 200 400 800 1600 3200 \r\n");
+    if (changed) {
+      limits_ctl[5] = '9';
+      dir.Write("LIMITS.CTL", limits_ctl);
+    }
+    const ProgramRun run = RunHgsetup(Answers(dir.path()));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, ScreensUntilDay(dir.path()) + "14\n" + kCompletion);
+    EXPECT_EQ(run.errors, changed ? "" : "hgsetup: " + dir.path() + "LIMITS.CTL: HOURGATE's last rewrite of limits.old; limits.old kept\n");
+    EXPECT_EQ(dir.Read("LIMITS.OLD"), changed ? limits_ctl : limits_old);
+    EXPECT_EQ(dir.Read("HOURGATE.CTL"), " 2 \r\n 0 \r\n 1 \r\n 0 \r\n 3 \r\n 14 \r\n 0 \r\n 0 \r\n");
+  }
+}
+
 TEST(HgsetupBinaryTest, HelpAndVersionEndAtOnceWithoutTheDialogue) {
   std::string usage;
   for (std::string_view line : hg::setup::kSetupUsage) usage += std::string(line) + "\n";

@@ -64,6 +64,10 @@ const std::map<std::string, std::string> kMessages = {
     {"sync TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"},
     {"close TIMELOG.BBS", "ERROR WRITING TIMELOG.OLD"},
     {"close TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"},
+    // The look for HOURGATE's last rewrite lists the directory for a HOURGATE.TXT that is not
+    // there; a failure of the look leaves nothing to compare with, and the copy goes on.
+    {"list ", kCompletes},
+    {"open-read hourgate.txt", kCompletes},
     {"resolve LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
     {"open-temporary LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
     {"open-read LIMITS.CTL", "ERROR OPENING LIMITS.CTL"},

@@ -36,7 +36,7 @@ std::string ControlBytes(const ControlSettings& settings) {
                FormatPrinted(settings.lastHour), FormatPrinted(settings.periodIndex)});
 }
 
-std::string ActivityBytes(const std::map<int, int16_t>& counts, std::string_view date) {
+std::string ActivityBytes(const std::map<int, int>& counts, std::string_view date) {
   std::string record(71, '\0');
   record.replace(0, date.size(), date);
   for (const auto& [hour, count] : counts) {

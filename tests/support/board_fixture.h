@@ -31,8 +31,9 @@ std::string CrLf(const std::vector<std::string>& lines);
 // A control file holding these values, one printed integer a line.
 std::string ControlBytes(const ControlSettings& settings);
 
-// A 71-byte activity record: `date` in its date field, the given counts by hour, 0 elsewhere.
-std::string ActivityBytes(const std::map<int, int16_t>& counts,
+// A 71-byte activity record: `date` in its date field, the given counts by hour (their low 16
+// bits, so -1 is 65 535), 0 elsewhere.
+std::string ActivityBytes(const std::map<int, int>& counts,
                           std::string_view date = "01-01-24 ");
 
 // Weekly, range 1, last acting run at 13:00 on May 13th: a run at 14:00 on May 14th, in the
