@@ -40,7 +40,7 @@ std::string CopyActivityRecord(FileWork& work, const std::string& timelog_bbs, c
   work.Enter(kOpenTimelogBbs, timelog_bbs);
   ByteFile& from = work.files().OpenUpdate(timelog_bbs);
   work.Enter(kOpenTimelogOld, timelog_old);
-  ByteFile& to = work.files().OpenUpdate(timelog_old);
+  ByteFile& to = work.files().OpenUpdate(timelog_old, UpdateUse::kWrites);
   work.Enter(kReadTimelogBbs, from.path());
   const ActivityRecord record = ReadActivityRecord(from);
   work.Enter(kWriteTimelogOld, to.path());

@@ -101,7 +101,7 @@ TEST_F(ActivityRecordTest, ShortLogIsNotedWithTheBytesItHolds) {
     if (c.note == nullptr) {
       EXPECT_EQ(note, std::nullopt) << c.size;
     } else {
-      EXPECT_EQ(note, (dir_ / "timelog.bbs") + c.note) << c.size;  // the path as found
+      EXPECT_EQ(note, ResolveFileName(*fs_, dir_ / "TIMELOG.BBS") + c.note) << c.size;  // the path as found
     }
   }
 }

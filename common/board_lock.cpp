@@ -15,7 +15,7 @@ namespace {
 void RequireFile(FileSystem& fs, FileNames& names, const std::string& path) {
   const std::string actual = names.Resolve(path);
   FileHandle handle = -1;
-  const IoStatus status = fs.Open(actual, Access::kRead, false, handle);
+  const IoStatus status = fs.Open(actual, Access::kRead, {}, handle);
   if (!status.ok()) FailOn(actual, status.error);
   fs.Close(handle);
 }
@@ -33,14 +33,15 @@ bool BoardLock::Take(FileSystem& fs, FileNames& names, const std::string& path, 
                      const std::string& made_beside) {
   const std::string actual = names.Resolve(path);
   FileHandle handle = -1;
-  IoStatus status = fs.OpenLock(actual, Access::kReadWrite, made_beside.empty(), handle);
+  IoStatus status = fs.OpenLock(actual, Access::kReadWrite, {.create = made_beside.empty(), .fallBack = true}, handle);
   if (!status.ok() && !made_beside.empty() && fs.Kind(actual) == FileKind::kMissing) {
     RequireFile(fs, names, made_beside);
-    status = fs.OpenLock(actual, Access::kReadWrite, true, handle);
+    status = fs.OpenLock(actual, Access::kReadWrite, {.create = true, .fallBack = true}, handle);
   }
-  // A lock file the user may only read still takes the lock.
-  if (!status.ok() && !fs.OpenLock(actual, Access::kRead, false, handle).ok()) {
-    FailOn(actual, ReasonNotTaken(fs, actual, status));
+  if (!status.ok()) {
+    // A lock file the user may only read still takes the lock.
+    const IoStatus read_only = fs.OpenLock(actual, Access::kRead, {}, handle);
+    if (!read_only.ok()) FailOn(actual, read_only.held ? read_only.error : ReasonNotTaken(fs, actual, status));
   }
   names.NoteExists(actual);
   fs_ = &fs;

@@ -21,9 +21,9 @@ using Names = std::vector<std::string>;
 class CreateRefused : public FileSystemWrapper {
  public:
   CreateRefused(FileSystem& target, std::string reason) : FileSystemWrapper(target), reason_(std::move(reason)) {}
-  IoStatus OpenLock(const std::string& path, Access access, bool create, FileHandle& handle) override {
-    if (create) return {reason_};
-    return FileSystemWrapper::OpenLock(path, access, create, handle);
+  IoStatus OpenLock(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
+    if (mode.create) return {reason_};
+    return FileSystemWrapper::OpenLock(path, access, mode, handle);
   }
 
  private:
@@ -33,7 +33,7 @@ class CreateRefused : public FileSystemWrapper {
 // What the system says of a file that is not there.
 std::string MissingFileReason(FileSystem& fs, const std::string& path) {
   FileHandle handle = -1;
-  return fs.Open(path, Access::kRead, false, handle).error;
+  return fs.Open(path, Access::kRead, {}, handle).error;
 }
 
 // HOURGATE makes a missing lock file only beside a control file, in any spelling; HGSETUP

@@ -9,8 +9,8 @@ IoStatus FileSystem::OpenBoard(const std::string&, DirectoryOwner& owner) {
   return {};
 }
 
-IoStatus FileSystem::OpenLock(const std::string& path, Access access, bool create, FileHandle& handle) {
-  return Open(path, access, create, handle);
+IoStatus FileSystem::OpenLock(const std::string& path, Access access, OpenMode mode, FileHandle& handle) {
+  return Open(path, access, mode, handle);
 }
 
 std::string FileSystemWrapper::Intercept(const std::string&, const std::string&) { return ""; }
@@ -28,24 +28,24 @@ IoStatus FileSystemWrapper::List(const std::string& directory, std::vector<std::
   return target_.List(directory, names);
 }
 
-IoStatus FileSystemWrapper::Opened(OpenCall call, const std::string& path, Access access, bool create,
+IoStatus FileSystemWrapper::Opened(OpenCall call, const std::string& path, Access access, OpenMode mode,
                                    FileHandle& handle) {
   static const char* const kNames[] = {"open-read", "open-write", "open-update"};
   std::string fault = Intercept(kNames[static_cast<int>(access)], path);
   if (!fault.empty()) return {fault};
-  IoStatus status = (target_.*call)(path, access, create, handle);
+  IoStatus status = (target_.*call)(path, access, mode, handle);
   if (status.ok()) paths_.emplace_back(handle, path);
   return status;
 }
 
-IoStatus FileSystemWrapper::Open(const std::string& path, Access access, bool create,
+IoStatus FileSystemWrapper::Open(const std::string& path, Access access, OpenMode mode,
                                  FileHandle& handle) {
-  return Opened(&FileSystem::Open, path, access, create, handle);
+  return Opened(&FileSystem::Open, path, access, mode, handle);
 }
 
-IoStatus FileSystemWrapper::OpenLock(const std::string& path, Access access, bool create,
+IoStatus FileSystemWrapper::OpenLock(const std::string& path, Access access, OpenMode mode,
                                      FileHandle& handle) {
-  return Opened(&FileSystem::OpenLock, path, access, create, handle);
+  return Opened(&FileSystem::OpenLock, path, access, mode, handle);
 }
 
 IoStatus FileSystemWrapper::ReplacementTarget(const std::string& path, std::string& target) {

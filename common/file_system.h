@@ -17,12 +17,22 @@ namespace hg {
 struct IoStatus {
   std::string error;
   uint32_t code = 0;  // the system's own code of the failure (errno, GetLastError), 0 when none
+  bool held = false;  // another program held the file for longer than a run waits
   bool ok() const { return error.empty(); }
 };
 
 enum class FileKind { kMissing, kRegular, kDirectory, kOther };
 
 enum class Access { kRead, kWrite, kReadWrite };
+
+// How an open is made. On Windows another program can hold a file open without the sharing
+// an operation needs, or lock ranges of it; the real file system there waits a while for such
+// a file (common/held_retry.h). Elsewhere nothing is held in that way.
+struct OpenMode {
+  bool create = false;        // a missing file is made empty
+  bool fallBack = false;      // the caller has a lesser access to try next: a held file fails at once
+  bool lockedRanges = false;  // others lock ranges of it (RA's logs): a locked range is waited for
+};
 
 using FileHandle = int;
 
@@ -51,12 +61,12 @@ class FileSystem {
   // Names of the entries of a directory.
   virtual IoStatus List(const std::string& directory, std::vector<std::string>& names) = 0;
 
-  // Opens a regular file, never blocking on a FIFO or device, which it refuses; `create`
-  // makes a missing file empty (owned like its directory when run by the superuser).
-  virtual IoStatus Open(const std::string& path, Access access, bool create, FileHandle& handle) = 0;
+  // Opens a regular file, never blocking on a FIFO or device, which it refuses; a file it
+  // creates is owned like its directory when run by the superuser.
+  virtual IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) = 0;
   // Open as the lock file is opened: a file that is never written, so that on POSIX it may
   // have more than one name, as no other file of the board may.
-  virtual IoStatus OpenLock(const std::string& path, Access access, bool create, FileHandle& handle);
+  virtual IoStatus OpenLock(const std::string& path, Access access, OpenMode mode, FileHandle& handle);
   // The file that replacing `path` has to replace: `path` itself, or the final target of a
   // symbolic link; a dangling link or a loop fails.
   virtual IoStatus ReplacementTarget(const std::string& path, std::string& target) = 0;
@@ -96,8 +106,8 @@ class FileSystemWrapper : public FileSystem {
   }
   FileKind Kind(const std::string& path) override { return target_.Kind(path); }
   IoStatus List(const std::string& directory, std::vector<std::string>& names) override;
-  IoStatus Open(const std::string& path, Access access, bool create, FileHandle& handle) override;
-  IoStatus OpenLock(const std::string& path, Access access, bool create, FileHandle& handle) override;
+  IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override;
+  IoStatus OpenLock(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override;
   IoStatus ReplacementTarget(const std::string& path, std::string& target) override;
   IoStatus CreateTemporary(const std::string& target, std::string& temporary,
                            FileHandle& handle) override;
@@ -120,8 +130,8 @@ class FileSystemWrapper : public FileSystem {
 
  private:
   std::string PathOf(FileHandle handle) const;
-  using OpenCall = IoStatus (FileSystem::*)(const std::string&, Access, bool, FileHandle&);
-  IoStatus Opened(OpenCall call, const std::string& path, Access access, bool create, FileHandle& handle);
+  using OpenCall = IoStatus (FileSystem::*)(const std::string&, Access, OpenMode, FileHandle&);
+  IoStatus Opened(OpenCall call, const std::string& path, Access access, OpenMode mode, FileHandle& handle);
 
   FileSystem& target_;
   std::vector<std::pair<FileHandle, std::string>> paths_;

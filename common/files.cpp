@@ -126,7 +126,7 @@ void TextWriter::WriteInPlace() {
 // the text the temporary holds is written over the target in place, and the temporary goes.
 void TextWriter::WriteTemporaryInPlace() {
   FileHandle target = -1;
-  const IoStatus status = fs_.Open(target_, Access::kWrite, false, target);
+  const IoStatus status = fs_.Open(target_, Access::kWrite, {}, target);
   if (!status.ok()) FailAndDiscard(status.error);
   handle_ = target;
   open_ = true;
@@ -141,7 +141,7 @@ void TextWriter::WriteTemporaryInPlace() {
 
 std::string TextWriter::ReadTemporary() {
   FileHandle handle = -1;
-  IoStatus status = fs_.Open(temporary_, Access::kRead, false, handle);
+  IoStatus status = fs_.Open(temporary_, Access::kRead, {}, handle);
   if (!status.ok()) FailAndDiscard(status.error);
   std::string text(fs_.SizeOf(handle), '\0');
   size_t got = 0;
@@ -182,7 +182,7 @@ File& FileTable::Keep(const std::string& path, Arguments&&... arguments) {
 TextReader& FileTable::OpenRead(const std::string& path) {
   const std::string actual = names_.Resolve(path);
   FileHandle handle = -1;
-  const IoStatus status = fs_.Open(actual, Access::kRead, false, handle);
+  const IoStatus status = fs_.Open(actual, Access::kRead, {}, handle);
   if (!status.ok()) FailWith(actual, status);
   return Keep<TextReader>(actual, handle, actual);
 }
@@ -204,7 +204,7 @@ TextWriter& FileTable::OpenWrite(const std::string& path) {
   if (!status.ok() && platform::RefusesNewFiles(status)) {
     // No new file may be made there: the file itself is opened, for its text to be written
     // over it when it is closed. A file that is not there still fails here.
-    status = fs_.Open(target, Access::kWrite, false, handle);
+    status = fs_.Open(target, Access::kWrite, {}, handle);
     if (!status.ok()) FailWith(actual, status);
     in_place_.Tell();
   }
@@ -212,11 +212,11 @@ TextWriter& FileTable::OpenWrite(const std::string& path) {
   return Keep<TextWriter>(actual, handle, temporary, target, actual, in_place_);
 }
 
-ByteFile& FileTable::OpenUpdate(const std::string& path) { return OpenBytes(path, true); }
+ByteFile& FileTable::OpenUpdate(const std::string& path, UpdateUse use) { return OpenBytes(path, true, use); }
 
-ByteFile& FileTable::OpenBytes(const std::string& path) { return OpenBytes(path, false); }
+ByteFile& FileTable::OpenBytes(const std::string& path) { return OpenBytes(path, false, UpdateUse::kReads); }
 
-ByteFile& FileTable::OpenBytes(const std::string& path, bool create) {
+ByteFile& FileTable::OpenBytes(const std::string& path, bool create, UpdateUse use) {
   const std::string actual = names_.Resolve(path);
   FileHandle handle = -1;
   // A log made by this run has its directory forced before a step that relies on it.
@@ -228,9 +228,12 @@ ByteFile& FileTable::OpenBytes(const std::string& path, bool create) {
   IoStatus refused;  // the read-write open's failure, which a lesser access answers to
   Access taken = accesses.front();
   for (const Access access : accesses) {
+    // A file held against writing is waited for only where the step will write it; a
+    // lesser access would only fail later. The last try waits as every open does.
+    const bool waits = access == accesses.back() || (use == UpdateUse::kWrites && access == Access::kReadWrite);
     taken = access;
-    status = fs_.Open(actual, access, create, handle);
-    if (status.ok()) break;
+    status = fs_.Open(actual, access, {.create = create, .fallBack = !waits, .lockedRanges = true}, handle);
+    if (status.ok() || status.held) break;
     if (access == Access::kReadWrite) refused = status;
   }
   if (!status.ok()) FailWith(actual, status);

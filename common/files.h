@@ -20,6 +20,9 @@
 
 namespace hg {
 
+// What a step does with a file it opens for update.
+enum class UpdateUse { kReads, kWrites };
+
 // A file open for reading text from its first byte. Byte 26 ends the data for good.
 class TextReader {
  public:
@@ -143,8 +146,10 @@ class FileTable {
   // file is written in place, and the notice is told.
   TextWriter& OpenWrite(const std::string& path);
   // Read-write, else write-only, else read-only; a missing file is created empty, and its
-  // directory is then among those to force.
-  ByteFile& OpenUpdate(const std::string& path);
+  // directory is then among those to force. A file that the step writes is waited for while
+  // another program holds it against the read-write open; one that it only reads takes the
+  // lesser access at once.
+  ByteFile& OpenUpdate(const std::string& path, UpdateUse use = UpdateUse::kReads);
   // Read-only; a missing file fails and nothing is created.
   ByteFile& OpenBytes(const std::string& path);
   void Delete(const std::string& path);
@@ -172,7 +177,7 @@ class FileTable {
 
   template <typename File, typename... Arguments>
   File& Keep(const std::string& path, Arguments&&... arguments);
-  ByteFile& OpenBytes(const std::string& path, bool create);
+  ByteFile& OpenBytes(const std::string& path, bool create, UpdateUse use);
   void Close(Entry& entry);
   static FileHandle ReadHandleOf(const OpenFile& file);
 

@@ -139,10 +139,10 @@ TEST_F(FilesTest, BytesAtPositions) {
 class RefusedAccesses : public FileSystemWrapper {
  public:
   RefusedAccesses(FileSystem& target, Access granted) : FileSystemWrapper(target), granted_(granted) {}
-  IoStatus Open(const std::string& path, Access access, bool create, FileHandle& handle) override {
+  IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
     if (access == Access::kReadWrite && granted_ != Access::kReadWrite) return {"read-write refused"};
     if (access == Access::kWrite && granted_ == Access::kRead) return {"write-only refused"};
-    return FileSystemWrapper::Open(path, access, create, handle);
+    return FileSystemWrapper::Open(path, access, mode, handle);
   }
 
  private:
@@ -192,6 +192,52 @@ TEST_F(FilesTest, OpenUpdateFallsBackToWriteOnlyThenReadOnly) {
   FileWork work(refused);
   FileTable& files = work.files();
   EXPECT_THROW(files.OpenUpdate(path), Failure);
+}
+
+// The opens of an update, each refused but the read-only one: only the last try, and the
+// read-write try of a file the step writes, may wait for a file that another program holds;
+// a try given up as held ends the open. Every try waits for ranges others lock.
+TEST_F(FilesTest, AnUpdateWaitsOnlyWhereItHasNoLesserAccessOrItsStepWritesTheFile) {
+  struct Tries : FileSystemWrapper {
+    using FileSystemWrapper::FileSystemWrapper;
+    IoStatus refusal;
+    std::vector<std::string> tries;
+    IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
+      tries.push_back(std::to_string(static_cast<int>(access)) + (mode.fallBack ? " falls back" : " waits") +
+                      (mode.lockedRanges ? "" : " ranges?"));
+      if (access != Access::kRead) return refusal;
+      return FileSystemWrapper::Open(path, access, mode, handle);
+    }
+  };
+  const std::string read_write = std::to_string(static_cast<int>(Access::kReadWrite));
+  const std::string write = std::to_string(static_cast<int>(Access::kWrite));
+  const std::string read = std::to_string(static_cast<int>(Access::kRead));
+  struct Case {
+    UpdateUse use;
+    IoStatus refusal;
+    Names tries;
+  };
+  const IoStatus held{"Sharing violation (held by another program)", 32, true};
+  const Case cases[] = {
+      {UpdateUse::kReads, {"Sharing violation", 32}, {read_write + " falls back", write + " falls back", read + " waits"}},
+      {UpdateUse::kWrites, {"Access denied", 5}, {read_write + " waits", write + " falls back", read + " waits"}},
+      {UpdateUse::kWrites, held, {read_write + " waits"}},
+  };
+  dir_.Write("TIMELOG.OLD", "o");
+  for (const Case& c : cases) {
+    Tries fs(*fs_);
+    fs.refusal = c.refusal;
+    FileWork work(fs);
+    const bool ends = c.tries.size() == 1;
+    try {
+      work.files().OpenUpdate(dir_ / "TIMELOG.OLD", c.use);
+      EXPECT_FALSE(ends) << c.tries.back();
+    } catch (const Failure& failure) {
+      EXPECT_TRUE(ends) << failure.what();
+      EXPECT_EQ(failure.reason(), held.error);
+    }
+    EXPECT_EQ(fs.tries, c.tries);
+  }
 }
 
 TEST_F(FilesTest, RecordingListsTheOperationsOfAReplacement) {

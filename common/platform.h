@@ -10,6 +10,10 @@
 #include "common/clock.h"
 #include "common/file_system.h"
 
+namespace hg {
+class WaitClock;
+}  // namespace hg
+
 namespace hg::platform {
 
 // The separator appended to a directory that does not end in one.
@@ -39,7 +43,11 @@ void ClearTerminal();
 // One byte of standard input, or -1 at its end.
 int ReadStandardInputByte();
 
+// The machine's file system, for one run. On Windows it waits for a file that another
+// program holds (common/held_retry.h), on the system's clock or on `clock`; elsewhere no file
+// is held in that way and nothing is waited for.
 std::unique_ptr<FileSystem> MakeRealFileSystem();
+std::unique_ptr<FileSystem> MakeRealFileSystem(WaitClock& clock);
 
 // Whether a replacement's temporary, or its rename over the file, failed because the user may
 // not make or replace files in that directory (EACCES, EPERM): a directory that refuses new

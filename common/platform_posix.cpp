@@ -316,12 +316,13 @@ class PosixFileSystem : public FileSystem {
     return status;
   }
 
-  IoStatus Open(const std::string& path, Access access, bool create, FileHandle& handle) override {
-    return OpenFile(path, access, create, false, handle);
+  // Nothing holds a file against an open here: the mode's waiting does not apply.
+  IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
+    return OpenFile(path, access, mode.create, false, handle);
   }
 
-  IoStatus OpenLock(const std::string& path, Access access, bool create, FileHandle& handle) override {
-    return OpenFile(path, access, create, true, handle);
+  IoStatus OpenLock(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
+    return OpenFile(path, access, mode.create, true, handle);
   }
 
   IoStatus ReplacementTarget(const std::string& path, std::string& target) override {
@@ -627,6 +628,7 @@ class PosixFileSystem : public FileSystem {
 }  // namespace
 
 std::unique_ptr<FileSystem> MakeRealFileSystem() { return std::make_unique<PosixFileSystem>(); }
+std::unique_ptr<FileSystem> MakeRealFileSystem(WaitClock&) { return MakeRealFileSystem(); }
 
 bool RefusesNewFiles(const IoStatus& status) { return status.code == EACCES || status.code == EPERM; }
 

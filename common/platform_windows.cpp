@@ -4,6 +4,7 @@
 // console line ends in CR LF because the console code writes CR LF, not because the C
 // library translates.
 #include "common/platform.h"
+#include "common/held_retry.h"
 #include "common/temporary_registry.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace hg::platform {
@@ -117,7 +119,28 @@ std::string ErrorText(DWORD code) {
   return message.empty() ? "error " + std::to_string(code) : message;
 }
 
-IoStatus LastError() { return {ErrorText(GetLastError())}; }
+IoStatus ErrorOf(DWORD code) { return {ErrorText(code), code}; }
+IoStatus LastError() { return ErrorOf(GetLastError()); }
+
+static_assert(kWindowsAccessDenied == ERROR_ACCESS_DENIED && kWindowsSharingViolation == ERROR_SHARING_VIOLATION &&
+              kWindowsLockViolation == ERROR_LOCK_VIOLATION);
+
+// The system's millisecond tick and Sleep: what a wait for a held file reads and spends.
+class SystemWaitClock : public WaitClock {
+ public:
+  std::chrono::milliseconds Now() override { return std::chrono::milliseconds(GetTickCount64()); }
+  void Sleep(std::chrono::milliseconds duration) override { ::Sleep(static_cast<DWORD>(duration.count())); }
+};
+
+// What an open of the existing `path` for deletion, sharing everything, meets: 0 when it
+// opens. Only another program's handle without delete sharing refuses it with a sharing
+// violation.
+uint32_t DeleteOpenCode(const std::string& path) {
+  const HANDLE file = CreateFileA(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  CloseHandle(file);
+  return 0;
+}
 
 // The directory part of a path, its separator (or the colon of a drive) included.
 std::string DirectoryOf(const std::string& path) {
@@ -151,9 +174,11 @@ DWORD DesiredAccess(Access access) {
   return GENERIC_READ | GENERIC_WRITE;
 }
 
+// Another program's hold on a file is waited for (common/held_retry.h), with the patience
+// of one run: one file system is made for a run.
 class WindowsFileSystem : public FileSystem {
  public:
-  WindowsFileSystem() { SetConsoleCtrlHandler(RemoveTemporaries, TRUE); }
+  explicit WindowsFileSystem(WaitClock& clock) : waiter_(clock) { SetConsoleCtrlHandler(RemoveTemporaries, TRUE); }
 
   FileKind Kind(const std::string& path) override {
     const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -173,22 +198,27 @@ class WindowsFileSystem : public FileSystem {
     } while (FindNextFileA(listing, &entry));
     const DWORD ended = GetLastError();
     FindClose(listing);
-    if (ended != ERROR_NO_MORE_FILES) return {ErrorText(ended)};
+    if (ended != ERROR_NO_MORE_FILES) return ErrorOf(ended);
     return {};
   }
 
   // Without FILE_FLAG_BACKUP_SEMANTICS CreateFile never opens a directory, so a directory in
   // a file's place fails every open with access denied.
   // A device (CON, NUL, a serial port) or a pipe opens as a file would; it is refused.
-  IoStatus Open(const std::string& path, Access access, bool create, FileHandle& handle) override {
-    const HANDLE file = CreateFileA(path.c_str(), DesiredAccess(access), kShareAll, nullptr,
-                                    create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return LastError();
+  IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const auto open = [&]() -> IoStatus {
+      file = CreateFileA(path.c_str(), DesiredAccess(access), kShareAll, nullptr,
+                         mode.create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      return file == INVALID_HANDLE_VALUE ? LastError() : IoStatus{};
+    };
+    const IoStatus status = mode.fallBack ? open() : WhileHeld(HeldOperation::kOpen, open);
+    if (!status.ok()) return status;
     if (GetFileType(file) != FILE_TYPE_DISK) {
       CloseHandle(file);
       return {"not a regular file"};
     }
-    handle = Keep(file);
+    handle = Keep(file, mode.lockedRanges);
     return {};
   }
 
@@ -204,16 +234,21 @@ class WindowsFileSystem : public FileSystem {
                            FileHandle& handle) override {
     const DWORD attributes = GetFileAttributesA(target.c_str());
     const bool target_exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (target_exists && (attributes & FILE_ATTRIBUTE_READONLY)) return {ErrorText(ERROR_ACCESS_DENIED)};
+    if (target_exists && (attributes & FILE_ATTRIBUTE_READONLY)) return ErrorOf(ERROR_ACCESS_DENIED);
     const DWORD kept =
         target_exists ? attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE) : 0;
     const std::string directory = DirectoryOf(target);
     const std::string candidate = directory + "." + target.substr(directory.size()) + ".hgtmp";
     // Runs of a board take turns under its lock, so a file of this name is a leftover.
-    if (!DeleteFileA(candidate.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return LastError();
+    const IoStatus removed = WhileHeld(HeldOperation::kRemove, [&]() -> IoStatus {
+      if (DeleteFileA(candidate.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return {};
+      return LastError();
+    });
+    if (!removed.ok()) return removed;
     // Remembered before it exists, so that a Ctrl-C right after its creation removes it.
     RememberTemporary(candidate);
-    // CREATE_NEW fails on any existing name, a link included, so nothing is written through one.
+    // CREATE_NEW fails on any existing name, a link included, so nothing is written through
+    // one; a refusal of a new name is no other program's hold, and is not waited for.
     const HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                     kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -222,7 +257,7 @@ class WindowsFileSystem : public FileSystem {
       return status;
     }
     temporary = candidate;
-    handle = Keep(file);
+    handle = Keep(file, false);
     return {};
   }
 
@@ -256,10 +291,11 @@ class WindowsFileSystem : public FileSystem {
       OVERLAPPED position = At(offset + got);
       DWORD n = 0;
       const auto want = static_cast<DWORD>(std::min(size - got, kMaxTransfer));
-      if (!ReadFile(Find(handle), buffer + got, want, &n, &position)) {
-        if (GetLastError() == ERROR_HANDLE_EOF) break;
+      const IoStatus status = Transfer(handle, [&]() -> IoStatus {
+        if (ReadFile(Find(handle), buffer + got, want, &n, &position) || GetLastError() == ERROR_HANDLE_EOF) return {};
         return LastError();
-      }
+      });
+      if (!status.ok()) return status;
       if (n == 0) break;
       got += n;
     }
@@ -272,7 +308,10 @@ class WindowsFileSystem : public FileSystem {
       OVERLAPPED position = At(offset + done);
       DWORD n = 0;
       const auto want = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
-      if (!WriteFile(Find(handle), data + done, want, &n, &position)) return LastError();
+      const IoStatus status = Transfer(handle, [&]() -> IoStatus {
+        return WriteFile(Find(handle), data + done, want, &n, &position) ? IoStatus{} : LastError();
+      });
+      if (!status.ok()) return status;
       if (n == 0) return {"nothing written"};
       done += n;
     }
@@ -295,15 +334,20 @@ class WindowsFileSystem : public FileSystem {
     const HANDLE file = Find(handle);
     // INVALID_HANDLE_VALUE is also the handle of the process itself, which closes "successfully".
     if (file == INVALID_HANDLE_VALUE) return {ErrorText(ERROR_INVALID_HANDLE)};
-    handles_[static_cast<size_t>(handle)] = INVALID_HANDLE_VALUE;
+    handles_[static_cast<size_t>(handle)] = {};
     if (!CloseHandle(file)) return LastError();
     return {};
   }
 
   IoStatus Rename(const std::string& from, const std::string& to) override {
-    if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return LastError();
-    }
+    const IoStatus status = WhileHeld(
+        HeldOperation::kRename,
+        [&]() -> IoStatus {
+          if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+          return LastError();
+        },
+        to);
+    if (!status.ok()) return status;
     ForgetTemporary(from);
     return {};
   }
@@ -312,31 +356,62 @@ class WindowsFileSystem : public FileSystem {
   IoStatus SyncDirectory(const std::string&) override { return {}; }
 
   IoStatus Remove(const std::string& path) override {
-    if (!DeleteFileA(path.c_str())) return LastError();
+    const IoStatus status = WhileHeld(HeldOperation::kRemove, [&]() -> IoStatus {
+      return DeleteFileA(path.c_str()) ? IoStatus{} : LastError();
+    });
+    if (!status.ok()) return status;
     ForgetTemporary(path);
     return {};
   }
 
  private:
+  struct OpenFile {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    bool lockedRanges = false;
+  };
+
+  // `attempt` made again while the refusal it meets is another program's hold on a file;
+  // `target` is the existing file that a rename replaces.
+  IoStatus WhileHeld(HeldOperation operation, const std::function<IoStatus()>& attempt,
+                     const std::string& target = {}) {
+    return waiter_.Retry(attempt, [&](const IoStatus& status) {
+      return IsHeld(operation, status.code, [&] { return DeleteOpenCode(target); });
+    });
+  }
+
+  // A read or write waits for a locked range only in a file whose ranges others lock.
+  IoStatus Transfer(FileHandle handle, const std::function<IoStatus()>& attempt) {
+    return Opened(handle).lockedRanges ? WhileHeld(HeldOperation::kTransfer, attempt) : attempt();
+  }
+
   // Handles are numbered by their slot in the table; a closed slot is used again.
-  FileHandle Keep(HANDLE file) {
-    auto slot = std::find(handles_.begin(), handles_.end(), INVALID_HANDLE_VALUE);
-    if (slot == handles_.end()) slot = handles_.insert(handles_.end(), file);
-    *slot = file;
+  FileHandle Keep(HANDLE file, bool locked_ranges) {
+    auto slot = std::find_if(handles_.begin(), handles_.end(),
+                             [](const OpenFile& open) { return open.file == INVALID_HANDLE_VALUE; });
+    if (slot == handles_.end()) slot = handles_.insert(handles_.end(), OpenFile{});
+    *slot = {file, locked_ranges};
     return static_cast<FileHandle>(slot - handles_.begin());
   }
 
-  HANDLE Find(FileHandle handle) const {
-    if (handle < 0 || static_cast<size_t>(handle) >= handles_.size()) return INVALID_HANDLE_VALUE;
+  OpenFile Opened(FileHandle handle) const {
+    if (handle < 0 || static_cast<size_t>(handle) >= handles_.size()) return {};
     return handles_[static_cast<size_t>(handle)];
   }
+  HANDLE Find(FileHandle handle) const { return Opened(handle).file; }
 
-  std::vector<HANDLE> handles_;
+  HeldFileWaiter waiter_;
+  std::vector<OpenFile> handles_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakeRealFileSystem() { return std::make_unique<WindowsFileSystem>(); }
+std::unique_ptr<FileSystem> MakeRealFileSystem() {
+  // Made once, for every file system of the process.
+  static SystemWaitClock clock;
+  return MakeRealFileSystem(clock);
+}
+
+std::unique_ptr<FileSystem> MakeRealFileSystem(WaitClock& clock) { return std::make_unique<WindowsFileSystem>(clock); }
 
 bool RefusesNewFiles(const IoStatus&) { return false; }
 

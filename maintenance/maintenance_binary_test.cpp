@@ -193,6 +193,7 @@ TEST_F(HourgateProgram, FailureShowsItsStageMessageAndEndsWithStatusOne) {
   const ProgramRun run = RunHourgate(board_.Path("missing"), "");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "ERROR OPENING HOURGATE.CTL\n");
+  EXPECT_EQ(run.errors, "hourgate: " + board_.Path("missing") + "/HOURGATE.LCK: No such file or directory\n");
 }
 
 // Each file an acting run writes, in the order written, with the message that a full disk

@@ -155,9 +155,9 @@ TEST(Signals, ARunSignalledDuringItsFileWorkEndsByTheSignalLeavingEveryFileWhole
     // The sanitizers' runtime wants to be loaded first; the preloaded library comes first.
     start.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     StartedProgram started = hg::testing::StartProgram(start);
-    ASSERT_GT(started.pid, 0);
+    ASSERT_GT(started.process, 0);
     const bool seen = WaitFor(board, c.temporary);
-    kill(started.pid, c.signal);
+    kill(static_cast<pid_t>(started.process), c.signal);
     const ProgramRun run = hg::testing::WaitProgram(started);
     ASSERT_TRUE(seen);
     EXPECT_EQ(run.signal, c.signal) << "status " << run.status << ": " << run.output;
@@ -182,9 +182,9 @@ TEST(Signals, ARunKilledOutrightHasShownItsReport) {
   start.environment.push_back("HG_FSYNC_DELAY_MS=150");
   start.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   StartedProgram started = hg::testing::StartProgram(start);
-  ASSERT_GT(started.pid, 0);
+  ASSERT_GT(started.process, 0);
   const bool seen = WaitFor(board, ".LIMITS.CTL.hgtmp");
-  kill(started.pid, SIGKILL);
+  kill(static_cast<pid_t>(started.process), SIGKILL);
   const ProgramRun run = hg::testing::WaitProgram(started);
   ASSERT_TRUE(seen);
   EXPECT_EQ(run.signal, SIGKILL);

@@ -249,8 +249,8 @@ class ReadRecorder : public FileSystemWrapper {
   };
   std::map<std::string, std::vector<Request>> reads;
 
-  IoStatus Open(const std::string& path, Access access, bool create, FileHandle& handle) override {
-    const IoStatus status = FileSystemWrapper::Open(path, access, create, handle);
+  IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
+    const IoStatus status = FileSystemWrapper::Open(path, access, mode, handle);
     if (status.ok()) names_[handle] = std::filesystem::path(path).filename().string();
     return status;
   }

@@ -559,7 +559,7 @@ TEST(RunFailure, ADirectoryWithoutAControlFileGetsNoLockFile) {
   EXPECT_EQ(run.console, kClear + "ERROR OPENING HOURGATE.CTL\n");
   FileHandle handle = -1;
   const std::string control = elsewhere + platform::kDirectorySeparator + "HOURGATE.CTL";
-  EXPECT_EQ(run.errors, "hourgate: " + control + ": " + board.fs().Open(control, Access::kRead, false, handle).error + "\n");
+  EXPECT_EQ(run.errors, "hourgate: " + control + ": " + board.fs().Open(control, Access::kRead, {}, handle).error + "\n");
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
 

@@ -139,7 +139,7 @@ TEST_F(InitialiseFilesTest, LimitsCtlWithNoLevelOrTooManyLinesIsRefused) {
       ADD_FAILURE() << c.name << ": copied";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.reason(), c.reason) << c.name;
-      EXPECT_EQ(failure.path(), dir / "limits.ctl") << c.name;
+      EXPECT_EQ(failure.path(), ResolveFileName(*fs_, dir / "limits.ctl")) << c.name;  // as found
     }
     EXPECT_EQ(work.stage(), kReadLimitsCtl) << c.name;
     work.files().AbandonAll();

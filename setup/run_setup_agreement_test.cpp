@@ -10,6 +10,7 @@
 #include "common/clock.h"
 #include "common/console.h"
 #include "common/environment.h"
+#include "common/file_names.h"
 #include "common/host.h"
 #include "setup/run_setup.h"
 #include "tests/support/board_fixture.h"
@@ -147,7 +148,7 @@ TEST(SetupAgain, AFailingLookLeavesTheCopyAsItWas) {
     ASSERT_EQ(SetUpBoard(board).status, 0);
     ASSERT_EQ(board.Run(At(5, 14, 14, 5)).status, 0);
     const std::string rewrite = board.Read("LIMITS.CTL");
-    const std::string path = board.Path(unreadable);
+    const std::string path = ResolveFileName(board.fs(), board.Path(unreadable));  // as the run finds it
     FaultyFileSystem faulty(board.fs(), [&](const std::string& operation, const std::string& on) {
       return operation == "read" && on == path;
     });

@@ -43,6 +43,7 @@ std::unique_ptr<FILE, int (*)(FILE*)> InputFile(const std::string& bytes) {
   if (dup2(output_pipe[1], STDOUT_FILENO) < 0 || dup2(errors, STDERR_FILENO) < 0) _exit(127);
   close(output_pipe[0]);
   close(output_pipe[1]);
+  close(errors);
   if (start.fileSizeLimit) {
     signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across exec
     const rlimit limit{static_cast<rlim_t>(*start.fileSizeLimit), static_cast<rlim_t>(*start.fileSizeLimit)};
@@ -182,12 +183,12 @@ StartedProgram StartProgram(const ProgramStart& start) {
 
 ProgramRun WaitProgram(StartedProgram& started, std::chrono::milliseconds timeout) {
   ProgramRun run;
-  if (started.pid < 0) return run;
+  if (started.process < 0) return run;
   const Clock::time_point deadline = Clock::now() + timeout;
   const bool ended = ReadOutput(started.output, deadline, run.output);
   close(started.output);
   int status = 0;
-  run.timedOut = !Reap(started.pid, ended ? deadline : Clock::now(), status);
+  run.timedOut = !Reap(static_cast<pid_t>(started.process), ended ? deadline : Clock::now(), status);
   char buffer[4096];
   ssize_t n = 0;
   for (off_t at = 0; (n = pread(started.errors, buffer, sizeof buffer, at)) > 0; at += n) {
