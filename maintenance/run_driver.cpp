@@ -74,30 +74,18 @@ int EndRun(RunState& run) {
   return kExitSuccess;
 }
 
-int ReportLockHeld(Console& console, const BoardLock& lock) {
-  ReportStop(console, kLockHeld, kProgram, lock.path(), kLockHeldReason);
-  return kExitFailure;
-}
-
-// A board the run may not work on, as whom it would have to work: told under the first
-// stage, with nothing opened.
-int ReportRefused(Console& console, const std::string& directory, const std::string& refusal) {
-  ReportStop(console, kOpenControl.message, kProgram, directory, refusal);
-  return kExitFailure;
-}
-
 // Every step from the board's directory on, in the order that fixes which file operation
 // each failure can come from.
 int GuardedRun(Host& host, RunState& run) {
-  // The directory, then the lock file: one that cannot be opened or locked fails under the
-  // control file's open stage.
+  // The directory, then the lock file: one that cannot be opened or locked, or a board the
+  // run may not work on, fails under the control file's open stage, with nothing opened.
   run.work.Enter(kOpenControl, run.paths.control);
   const std::string refusal = EnterBoard(host, run.raDirectory, run.paths.lock, kProgram);
-  if (!refusal.empty()) return ReportRefused(host.console, run.raDirectory, refusal);
+  if (!refusal.empty()) return ReportRefusal(host.console, kProgram, run.work, run.raDirectory, refusal);
   // The hour gate is decided under the lock, so of the runs that start together in a new
   // hour exactly one acts.
   if (!run.lock.Take(run.work.fs(), run.work.names(), run.paths.lock, kLockPatience)) {
-    return ReportLockHeld(host.console, run.lock);
+    return ReportLockHeld(host.console, kLockHeld, kProgram, run.lock);
   }
   run.settings = LoadControl(run.work, run.paths.control);
   if (IsSameHour(run.settings, run.clock)) {
