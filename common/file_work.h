@@ -27,7 +27,7 @@ struct Stage {
 // the directories whose changes it has yet to force to the disk; and the stage in force.
 class FileWork {
  public:
-  explicit FileWork(FileSystem& fs) : fs_(fs), names_(fs), unsynced_(fs), files_(fs, names_, unsynced_) {}
+  explicit FileWork(FileSystem& fs) : fs_(fs), names_(fs), files_(fs, names_, unsynced_) {}
 
   // Puts `stage` in force for what follows, about the file at `path`.
   void Enter(const Stage& stage, const std::string& path) {
@@ -50,7 +50,7 @@ class FileWork {
   FileTable& files() { return files_; }
   // Forces to the disk the files put in place and deleted since the last time, so that what
   // comes after may rely on them.
-  void SyncChanges() { unsynced_.Sync(); }
+  void SyncChanges() { unsynced_.Sync(fs_); }
 
  private:
   FileSystem& fs_;
