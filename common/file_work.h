@@ -37,6 +37,20 @@ class FileWork {
   // Puts in force the file that what follows is about, with no stage's message: for a
   // program whose failures show none.
   void Enter(const std::string& path) { Enter(Stage{}, path); }
+  // Opens the file at `path` under `open`, then puts `use` in force about the file as found:
+  // the start of every step that reads a file, or writes one, from end to end.
+  TextReader& OpenRead(const std::string& path, const Stage& open, const Stage& use) {
+    Enter(open, path);
+    TextReader& file = files_.OpenRead(path);
+    Enter(use, file.path());
+    return file;
+  }
+  TextWriter& OpenWrite(const std::string& path, const Stage& open, const Stage& use) {
+    Enter(open, path);
+    TextWriter& file = files_.OpenWrite(path);
+    Enter(use, file.path());
+    return file;
+  }
   const Stage& stage() const { return stage_; }
   // The file of the stage in force.
   const std::string& path() const { return path_; }

@@ -57,10 +57,7 @@ void CopyLimits(FileWork& work, const BoardPaths& paths, std::vector<std::string
 void WriteFirstControlFile(FileWork& work, const std::string& path, ControlSettings settings) {
   settings.lastHour = 0;
   settings.periodIndex = 0;
-  work.Enter(kOpenControl, path);
-  TextWriter& control = work.files().OpenWrite(path);
-  work.Enter(kWriteControl, control.path());
-  WriteControlValues(control, settings);
+  WriteControlValues(work.OpenWrite(path, kOpenControl, kWriteControl), settings);
   work.files().CloseAll();
 }
 
