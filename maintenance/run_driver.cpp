@@ -16,7 +16,6 @@
 #include "maintenance/period.h"
 #include "maintenance/report.h"
 #include "maintenance/run_clock.h"
-#include "maintenance/run_stages.h"
 #include "maintenance/usage.h"
 
 namespace hg::maintenance {

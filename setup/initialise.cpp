@@ -11,7 +11,6 @@
 #include "common/limits_lines.h"
 #include "common/text_file.h"
 #include "setup/last_rewrite.h"
-#include "setup/setup_stages.h"
 
 namespace hg::setup {
 
