@@ -2,10 +2,23 @@
 
 #include <string>
 
+#include "common/exit_status.h"
+
 namespace hg {
 
 void ReportStageFailure(Console& console, std::string_view program, const FileWork& work, const Failure& failure) {
   ReportStop(console, work.stage().message, program, work.FileOf(failure), failure.reason());
+}
+
+int ReportRefusal(Console& console, std::string_view program, const FileWork& work, std::string_view directory,
+                  std::string_view refusal) {
+  ReportStop(console, work.stage().message, program, directory, refusal);
+  return kExitFailure;
+}
+
+int ReportLockHeld(Console& console, std::string_view line, std::string_view program, const BoardLock& lock) {
+  ReportStop(console, line, program, lock.path(), kLockHeldReason);
+  return kExitFailure;
 }
 
 void ReportStop(Console& console, std::string_view line, std::string_view program, std::string_view subject,

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/board_lock.h"
 #include "common/console.h"
 #include "common/failure.h"
 #include "common/file_work.h"
@@ -17,6 +18,16 @@ namespace hg {
 // Shows the message of the stage in force in `work` and the failure's reason, naming the file
 // the failure is about.
 void ReportStageFailure(Console& console, std::string_view program, const FileWork& work, const Failure& failure);
+
+// Shows that the run may not work on the board at `directory`, as whom it would have to
+// work: the message of the stage in force, then the refusal. Gives the exit status of a run
+// that failed.
+int ReportRefusal(Console& console, std::string_view program, const FileWork& work, std::string_view directory,
+                  std::string_view refusal);
+
+// Shows `line`, the program's words for a board whose lock another run held all the while
+// this one waited, and names the lock file. Gives the exit status of a run that failed.
+int ReportLockHeld(Console& console, std::string_view line, std::string_view program, const BoardLock& lock);
 
 // Shows `line` on a line of its own and `<program>: <subject>: <reason>` on standard error.
 void ReportStop(Console& console, std::string_view line, std::string_view program, std::string_view subject,

@@ -11,7 +11,6 @@
 #include "common/files.h"
 #include "common/platform.h"
 #include "maintenance/run_clock.h"
-#include "maintenance/run_stages.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/fixed_clock.h"
