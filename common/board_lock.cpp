@@ -1,6 +1,7 @@
 #include "common/board_lock.h"
 
 #include "common/failure.h"
+#include "common/platform.h"
 
 namespace hg {
 
@@ -8,13 +9,40 @@ BoardLock::~BoardLock() {
   if (fs_ != nullptr) fs_->Close(handle_);
 }
 
-bool BoardLock::Take(FileSystem& fs, FileNames& names, const std::string& path, std::chrono::milliseconds patience) {
+namespace {
+
+// The file at `path` opens, or its open fails.
+void RequireFile(FileSystem& fs, FileNames& names, const std::string& path) {
   const std::string actual = names.Resolve(path);
   FileHandle handle = -1;
-  // A lock file the user may only read still takes the lock.
-  IoStatus status = fs.OpenLock(actual, Access::kReadWrite, {.create = true, .fallBack = true}, handle);
-  if (!status.ok()) status = fs.OpenLock(actual, Access::kRead, {}, handle);
+  const IoStatus status = fs.Open(actual, Access::kRead, {}, handle);
   if (!status.ok()) FailOn(actual, status.error);
+  fs.Close(handle);
+}
+
+// Why the lock file could not be had: the first open's reason, which for a missing file is
+// the create's. A directory that refuses new files needs the lock file made once by hand.
+std::string ReasonNotTaken(FileSystem& fs, const std::string& path, const IoStatus& first) {
+  if (!platform::RefusesNewFiles(first) || fs.Kind(path) != FileKind::kMissing) return first.error;
+  return first.error + "; create " + path.substr(NameStart(path)) + " once (readable by this user)";
+}
+
+}  // namespace
+
+bool BoardLock::Take(FileSystem& fs, FileNames& names, const std::string& path, std::chrono::milliseconds patience,
+                     const std::string& made_beside) {
+  const std::string actual = names.Resolve(path);
+  FileHandle handle = -1;
+  IoStatus status = fs.OpenLock(actual, Access::kReadWrite, {.create = made_beside.empty(), .fallBack = true}, handle);
+  if (!status.ok() && !made_beside.empty() && fs.Kind(actual) == FileKind::kMissing) {
+    RequireFile(fs, names, made_beside);
+    status = fs.OpenLock(actual, Access::kReadWrite, {.create = true, .fallBack = true}, handle);
+  }
+  if (!status.ok()) {
+    // A lock file the user may only read still takes the lock.
+    const IoStatus read_only = fs.OpenLock(actual, Access::kRead, {}, handle);
+    if (!read_only.ok()) FailOn(actual, read_only.held ? read_only.error : ReasonNotTaken(fs, actual, status));
+  }
   names.NoteExists(actual);
   fs_ = &fs;
   handle_ = handle;

@@ -27,8 +27,11 @@ class BoardLock {
   // Opens the lock file at `path` (found through `names` without regard to case, created
   // with that spelling when missing, which `names` is told) and waits up to `patience` for
   // its lock. False when another run still holds it then; a file that cannot be opened or
-  // locked fails.
-  bool Take(FileSystem& fs, FileNames& names, const std::string& path, std::chrono::milliseconds patience);
+  // locked fails, one that cannot be created with the create's reason. With `made_beside`,
+  // a missing lock file is made only where the file at that path opens: otherwise that
+  // file's open fails, and nothing is made.
+  bool Take(FileSystem& fs, FileNames& names, const std::string& path, std::chrono::milliseconds patience,
+            const std::string& made_beside = {});
   // The lock file as found, once Take has opened it.
   const std::string& path() const { return path_; }
 

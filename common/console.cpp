@@ -38,11 +38,14 @@ void StandardConsole::Emit(std::string_view bytes) { platform::WriteStandardOutp
 
 void StandardConsole::EmitLineEnd() { platform::WriteStandardOutput(platform::kConsoleLineEnd); }
 
-// After what standard output holds so far, so that the two read in order where they meet (a
-// terminal, a journal, one log file). Standard error stays in text mode, where "\n" is the
-// line end of the platform.
+// A pipe or a file gets standard output in blocks, at exit at the latest: flushed, it holds
+// what was shown should the run be killed.
+void StandardConsole::EmitFlush() { std::fflush(stdout); }
+
+// After what standard output holds so far, which WriteErrorLine has flushed, so that the two
+// read in order where they meet (a terminal, a journal, one log file). Standard error stays
+// in text mode, where "\n" is the line end of the platform.
 void StandardConsole::EmitErrorLine(std::string_view line) {
-  std::fflush(stdout);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);

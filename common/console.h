@@ -24,9 +24,15 @@ class Console {
   int column() const { return column_; }
   // One typed line, shown as the screen shows it; nothing when the input has ended.
   std::optional<std::string> ReadTypedLine();
-  // A line for the sysop's log rather than the screen: standard error. It leaves the
-  // screen's column where it is.
-  void WriteErrorLine(std::string_view line) { EmitErrorLine(line); }
+  // A line for the sysop's log rather than the screen: standard error, after what was
+  // shown so far has been passed on. It leaves the screen's column where it is.
+  void WriteErrorLine(std::string_view line) {
+    Flush();
+    EmitErrorLine(line);
+  }
+  // Passes on what was shown so far, so that it survives the program's being killed; a run
+  // flushes before each step that makes a change durable.
+  void Flush() { EmitFlush(); }
 
  protected:
   virtual void Emit(std::string_view bytes) = 0;
@@ -34,6 +40,7 @@ class Console {
   virtual void EmitClear() = 0;
   virtual std::optional<std::string> TakeTypedLine() = 0;
   virtual void EmitErrorLine(std::string_view line) = 0;
+  virtual void EmitFlush() {}
 
  private:
   int column_ = 0;
@@ -52,6 +59,7 @@ class StandardConsole : public Console {
   void EmitClear() override;
   std::optional<std::string> TakeTypedLine() override;
   void EmitErrorLine(std::string_view line) override;
+  void EmitFlush() override;
 
  private:
   bool output_is_terminal_;

@@ -13,10 +13,10 @@ void UnsyncedDirectories::Note(const std::string& path) {
   }
 }
 
-void UnsyncedDirectories::Sync() {
+void UnsyncedDirectories::Sync(FileSystem& fs) {
   // The change is made either way; forcing it is as much as the system allows, and a run
   // goes on when it cannot.
-  for (const std::string& directory : directories_) fs_.SyncDirectory(directory);
+  for (const std::string& directory : directories_) fs.SyncDirectory(directory);
   directories_.clear();
 }
 

@@ -14,17 +14,12 @@ namespace hg {
 // forced them to the disk.
 class UnsyncedDirectories {
  public:
-  explicit UnsyncedDirectories(FileSystem& fs) : fs_(fs) {}
-  UnsyncedDirectories(const UnsyncedDirectories&) = delete;
-  UnsyncedDirectories& operator=(const UnsyncedDirectories&) = delete;
-
   // A file was put in place at `path`, or deleted there.
   void Note(const std::string& path);
   // Forces each directory to the disk, then none is left.
-  void Sync();
+  void Sync(FileSystem& fs);
 
  private:
-  FileSystem& fs_;
   std::vector<std::string> directories_;
 };
 

@@ -2,10 +2,23 @@
 
 #include <string>
 
+#include "common/exit_status.h"
+
 namespace hg {
 
 void ReportStageFailure(Console& console, std::string_view program, const FileWork& work, const Failure& failure) {
   ReportStop(console, work.stage().message, program, work.FileOf(failure), failure.reason());
+}
+
+int ReportRefusal(Console& console, std::string_view program, const FileWork& work, std::string_view directory,
+                  std::string_view refusal) {
+  ReportStop(console, work.stage().message, program, directory, refusal);
+  return kExitFailure;
+}
+
+int ReportLockHeld(Console& console, std::string_view line, std::string_view program, const BoardLock& lock) {
+  ReportStop(console, line, program, lock.path(), kLockHeldReason);
+  return kExitFailure;
 }
 
 void ReportStop(Console& console, std::string_view line, std::string_view program, std::string_view subject,
@@ -14,6 +27,11 @@ void ReportStop(Console& console, std::string_view line, std::string_view progra
   std::string error(program);
   error.append(": ").append(subject).append(": ").append(reason);
   console.WriteErrorLine(error);
+}
+
+void NoteWritingInPlace(FileWork& work, Console& console, std::string_view program, const std::string& directory) {
+  const std::string note = std::string(program) + ": " + directory + ": this directory refuses new files; writing in place";
+  work.files().WhenWritingInPlace([&console, note] { console.WriteErrorLine(note); });
 }
 
 }  // namespace hg

@@ -22,7 +22,7 @@ std::string Respelt(const std::string& path, char (*convert)(char)) {
 
 // The name in capitals, else in lower case, when a file has it.
 std::optional<std::string> ExistingCapitalsOrLowerCase(FileSystem& fs, const std::string& path) {
-  for (const std::string& spelt : {Respelt(path, UpperAscii), Respelt(path, LowerAscii)}) {
+  for (const std::string& spelt : {InCapitals(path), InLowerCase(path)}) {
     if (fs.Kind(spelt) != FileKind::kMissing) return spelt;
   }
   return std::nullopt;
@@ -56,6 +56,10 @@ size_t NameStart(const std::string& path) {
   }
   return 0;
 }
+
+std::string InCapitals(const std::string& path) { return Respelt(path, UpperAscii); }
+
+std::string InLowerCase(const std::string& path) { return Respelt(path, LowerAscii); }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&

@@ -47,6 +47,10 @@ std::string ResolveFileName(FileSystem& fs, const std::string& path);
 // Where the file name of `path` begins, after its directory and separator.
 size_t NameStart(const std::string& path);
 
+// The path with its file name in capitals, or in lower case (ASCII letters only).
+std::string InCapitals(const std::string& path);
+std::string InLowerCase(const std::string& path);
+
 // Whether two names or paths are equal without regard to ASCII case.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 

@@ -83,6 +83,12 @@ IoStatus FileSystemWrapper::Write(FileHandle handle, uint64_t offset, const char
   return target_.Write(handle, offset, data, size);
 }
 
+IoStatus FileSystemWrapper::Truncate(FileHandle handle, uint64_t size) {
+  std::string fault = Intercept("truncate", PathOf(handle));
+  if (!fault.empty()) return {fault};
+  return target_.Truncate(handle, size);
+}
+
 IoStatus FileSystemWrapper::Sync(FileHandle handle) {
   std::string fault = Intercept("sync", PathOf(handle));
   if (!fault.empty()) return {fault};

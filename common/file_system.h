@@ -84,6 +84,8 @@ class FileSystem {
   virtual IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,
                         size_t& got) = 0;
   virtual IoStatus Write(FileHandle handle, uint64_t offset, const char* data, size_t size) = 0;
+  // Cuts an open file, or grows it with zeros, to `size` bytes.
+  virtual IoStatus Truncate(FileHandle handle, uint64_t size) = 0;
   // Forces what was written to the disk (fsync, FlushFileBuffers).
   virtual IoStatus Sync(FileHandle handle) = 0;
   // Releases the handle even when it reports a failure.
@@ -114,6 +116,7 @@ class FileSystemWrapper : public FileSystem {
   IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,
                 size_t& got) override;
   IoStatus Write(FileHandle handle, uint64_t offset, const char* data, size_t size) override;
+  IoStatus Truncate(FileHandle handle, uint64_t size) override;
   IoStatus Sync(FileHandle handle) override;
   IoStatus Close(FileHandle handle) override;
   IoStatus Rename(const std::string& from, const std::string& to) override;

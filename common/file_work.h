@@ -27,7 +27,7 @@ struct Stage {
 // the directories whose changes it has yet to force to the disk; and the stage in force.
 class FileWork {
  public:
-  explicit FileWork(FileSystem& fs) : fs_(fs), names_(fs), unsynced_(fs), files_(fs, names_, unsynced_) {}
+  explicit FileWork(FileSystem& fs) : fs_(fs), names_(fs), files_(fs, names_, unsynced_) {}
 
   // Puts `stage` in force for what follows, about the file at `path`.
   void Enter(const Stage& stage, const std::string& path) {
@@ -37,6 +37,20 @@ class FileWork {
   // Puts in force the file that what follows is about, with no stage's message: for a
   // program whose failures show none.
   void Enter(const std::string& path) { Enter(Stage{}, path); }
+  // Opens the file at `path` under `open`, then puts `use` in force about the file as found:
+  // the start of every step that reads a file, or writes one, from end to end.
+  TextReader& OpenRead(const std::string& path, const Stage& open, const Stage& use) {
+    Enter(open, path);
+    TextReader& file = files_.OpenRead(path);
+    Enter(use, file.path());
+    return file;
+  }
+  TextWriter& OpenWrite(const std::string& path, const Stage& open, const Stage& use) {
+    Enter(open, path);
+    TextWriter& file = files_.OpenWrite(path);
+    Enter(use, file.path());
+    return file;
+  }
   const Stage& stage() const { return stage_; }
   // The file of the stage in force.
   const std::string& path() const { return path_; }
@@ -50,7 +64,7 @@ class FileWork {
   FileTable& files() { return files_; }
   // Forces to the disk the files put in place and deleted since the last time, so that what
   // comes after may rely on them.
-  void SyncChanges() { unsynced_.Sync(); }
+  void SyncChanges() { unsynced_.Sync(fs_); }
 
  private:
   FileSystem& fs_;

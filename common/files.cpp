@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <vector>
 
 #include "common/failure.h"
 #include "common/platform.h"
@@ -48,15 +49,26 @@ std::string_view TextReader::Buffered() {
   return std::string_view(buffer_.get() + position_, data_end_ - position_);
 }
 
+void InPlaceNotice::Tell() {
+  if (!told_ && tell_) tell_();
+  told_ = true;
+}
+
 TextWriter::TextWriter(FileSystem& fs, FileHandle handle, std::string temporary, std::string target,
-                       std::string path)
+                       std::string path, InPlaceNotice& notice)
     : fs_(fs),
       handle_(handle),
       temporary_(std::move(temporary)),
       target_(std::move(target)),
-      path_(std::move(path)) {}
+      path_(std::move(path)),
+      notice_(notice),
+      in_place_(temporary_.empty()) {}
 
 void TextWriter::Append(std::string_view bytes) {
+  if (in_place_) {
+    buffer_.append(bytes);
+    return;
+  }
   if (bytes.size() >= kChunk) {
     // Large text goes out as it is, after what is buffered: the buffer never grows past
     // a chunk and a large text is never copied.
@@ -84,6 +96,7 @@ void TextWriter::FailAndDiscard(const std::string& what) {
 }
 
 void TextWriter::Commit() {
+  if (in_place_) return WriteInPlace();
   if (!buffer_.empty()) WriteBytes(buffer_);
   buffer_.clear();
   IoStatus status = fs_.Sync(handle_);
@@ -92,8 +105,58 @@ void TextWriter::Commit() {
   status = fs_.Close(handle_);
   if (!status.ok()) FailAndDiscard(status.error);
   status = fs_.Rename(temporary_, target_);
+  if (!status.ok() && platform::RefusesNewFiles(status)) return WriteTemporaryInPlace();
   if (!status.ok()) FailAndDiscard(status.error);
   temporary_.clear();
+}
+
+// One write from the first byte, then the file cut to the text: a reader sees the old text
+// or the new one until the write, and after a failure the file keeps what had reached it.
+void TextWriter::WriteInPlace() {
+  IoStatus status = fs_.Write(handle_, 0, buffer_.data(), buffer_.size());
+  if (status.ok()) status = fs_.Truncate(handle_, buffer_.size());
+  if (status.ok()) status = fs_.Sync(handle_);
+  if (!status.ok()) FailAndDiscard(status.error);
+  open_ = false;
+  status = fs_.Close(handle_);
+  if (!status.ok()) FailAndDiscard(status.error);
+}
+
+// The rename over the target was refused (a sticky directory, the target another user's):
+// the text the temporary holds is written over the target in place, and the temporary goes.
+void TextWriter::WriteTemporaryInPlace() {
+  FileHandle target = -1;
+  const IoStatus status = fs_.Open(target_, Access::kWrite, {}, target);
+  if (!status.ok()) FailAndDiscard(status.error);
+  handle_ = target;
+  open_ = true;
+  in_place_ = true;
+  notice_.Tell();
+  buffer_ = ReadTemporary();
+  WriteInPlace();
+  // A temporary that cannot be removed is a leftover, which a later run removes.
+  fs_.Remove(temporary_);
+  temporary_.clear();
+}
+
+std::string TextWriter::ReadTemporary() {
+  FileHandle handle = -1;
+  IoStatus status = fs_.Open(temporary_, Access::kRead, {}, handle);
+  if (!status.ok()) FailAndDiscard(status.error);
+  std::string text(fs_.SizeOf(handle), '\0');
+  size_t got = 0;
+  for (;;) {
+    if (got == text.size()) text.resize(got + kChunk);
+    size_t read = 0;
+    status = fs_.Read(handle, got, text.data() + got, text.size() - got, read);
+    if (!status.ok() || read == 0) break;
+    got += read;
+  }
+  const IoStatus closed = fs_.Close(handle);
+  if (status.ok()) status = closed;
+  if (!status.ok()) FailAndDiscard(status.error);
+  text.resize(got);
+  return text;
 }
 
 void TextWriter::Abandon() noexcept {
@@ -138,8 +201,15 @@ TextWriter& FileTable::OpenWrite(const std::string& path) {
   FileHandle handle = -1;
   std::string temporary;
   status = fs_.CreateTemporary(target, temporary, handle);
+  if (!status.ok() && platform::RefusesNewFiles(status)) {
+    // No new file may be made there: the file itself is opened, for its text to be written
+    // over it when it is closed. A file that is not there still fails here.
+    status = fs_.Open(target, Access::kWrite, {}, handle);
+    if (!status.ok()) FailWith(actual, status);
+    in_place_.Tell();
+  }
   if (!status.ok()) FailWith(actual, status);
-  return Keep<TextWriter>(actual, handle, temporary, target, actual);
+  return Keep<TextWriter>(actual, handle, temporary, target, actual, in_place_);
 }
 
 ByteFile& FileTable::OpenUpdate(const std::string& path, UpdateUse use) { return OpenBytes(path, true, use); }
@@ -149,20 +219,27 @@ ByteFile& FileTable::OpenBytes(const std::string& path) { return OpenBytes(path,
 ByteFile& FileTable::OpenBytes(const std::string& path, bool create, UpdateUse use) {
   const std::string actual = names_.Resolve(path);
   FileHandle handle = -1;
+  // A log made by this run has its directory forced before a step that relies on it.
+  const bool made = create && fs_.Kind(actual) == FileKind::kMissing;
   // An update takes what access it can get; a log that RA keeps read-only is still read.
   static constexpr Access kUpdate[] = {Access::kReadWrite, Access::kWrite, Access::kRead};
   const std::span<const Access> accesses = create ? std::span(kUpdate) : std::span(kUpdate).last(1);
   IoStatus status;
+  IoStatus refused;  // the read-write open's failure, which a lesser access answers to
+  Access taken = accesses.front();
   for (const Access access : accesses) {
     // A file held against writing is waited for only where the step will write it; a
     // lesser access would only fail later. The last try waits as every open does.
     const bool waits = access == accesses.back() || (use == UpdateUse::kWrites && access == Access::kReadWrite);
+    taken = access;
     status = fs_.Open(actual, access, {.create = create, .fallBack = !waits, .lockedRanges = true}, handle);
     if (status.ok() || status.held) break;
+    if (access == Access::kReadWrite) refused = status;
   }
   if (!status.ok()) FailWith(actual, status);
   if (create) names_.NoteExists(actual);
-  return Keep<ByteFile>(actual, handle, actual);
+  if (made) unsynced_.Note(actual);
+  return Keep<ByteFile>(actual, handle, actual, taken, refused.error);
 }
 
 void FileTable::Delete(const std::string& path) {
@@ -176,7 +253,25 @@ void FileTable::Delete(const std::string& path) {
   unsynced_.Note(actual);
 }
 
+void FileTable::RemoveLeftoverTemporaries(const std::string& path) {
+  std::vector<std::string> spellings{InCapitals(path), InLowerCase(path)};
+  try {
+    spellings.push_back(names_.Resolve(path));
+  } catch (const Failure&) {
+    // A directory that cannot be listed: the spellings tried are those that need none.
+  }
+  std::sort(spellings.begin(), spellings.end());
+  spellings.erase(std::unique(spellings.begin(), spellings.end()), spellings.end());
+  for (const std::string& spelt : spellings) {
+    const size_t start = NameStart(spelt);
+    const std::string temporary = spelt.substr(0, start) + "." + spelt.substr(start) + ".hgtmp";
+    if (fs_.Kind(temporary) == FileKind::kMissing) continue;
+    if (fs_.Remove(temporary).ok()) names_.NoteDeleted(temporary);
+  }
+}
+
 size_t ByteFile::Read(uint64_t offset, char* buffer, size_t size) {
+  if (access_ == Access::kWrite) FailOn(path_, refusal_);
   size_t got = 0;
   const IoStatus status = fs_.Read(handle_, offset, buffer, size, got);
   if (!status.ok()) FailWith(path_, status);
@@ -184,6 +279,7 @@ size_t ByteFile::Read(uint64_t offset, char* buffer, size_t size) {
 }
 
 void ByteFile::Write(uint64_t offset, const char* data, size_t size) {
+  if (access_ == Access::kRead && !refusal_.empty()) FailOn(path_, refusal_);
   const IoStatus status = fs_.Write(handle_, offset, data, size);
   if (!status.ok()) FailWith(path_, status);
 }
@@ -196,6 +292,7 @@ void ByteFile::Sync() {
 void FileTable::Close(Entry& entry) {
   if (TextWriter* writer = std::get_if<TextWriter>(&entry.file)) {
     writer->Commit();
+    if (writer->inPlace()) return;
     names_.NoteExists(writer->target());
     unsynced_.Note(writer->target());
     return;

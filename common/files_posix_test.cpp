@@ -1,15 +1,22 @@
 // Whole-file replacement and name matching where the file system keeps permission bits and
-// tells the case of names apart.
+// tells the case of names apart, and the writes in place of a directory that refuses new files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "common/failure.h"
 #include "common/file_work.h"
 #include "common/files.h"
 #include "common/platform.h"
 #include "common/text_file.h"
+#include "tests/support/file_system_doubles.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg {
@@ -42,6 +49,134 @@ TEST_F(FilesPosixTest, SpellingsOfOneName) {
   EXPECT_EQ(ResolveFileName(*fs_, dir_ / "TIMELOG.BBS"), dir_ / "Timelog.Bbs");
   dir_.Write("TIMELOG.BBS", "a");
   EXPECT_EQ(ResolveFileName(*fs_, dir_ / "TIMELOG.BBS"), dir_ / "TIMELOG.BBS");
+}
+
+using Names = std::vector<std::string>;
+using Refused = test::DirectoryRefusingNewFiles::Refused;
+
+ino_t InodeOf(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A replacement the directory refuses is written in place, whole.
+// The file is written in place, whole, at its close: one write from its first byte, then
+// cut to the new text and forced; no file is made or renamed, and the run is told once.
+TEST_F(FilesPosixTest, RefusedReplacement) {
+  struct Case {
+    const char* name;
+    Refused refused;
+    int code;
+    size_t lines;  // of the new LIMITS.CTL
+  };
+  const Case cases[] = {{"temporary refused", Refused::kTemporary, EACCES, 1},
+                        {"temporary not permitted", Refused::kTemporary, EPERM, 1},
+                        {"rename not permitted (sticky)", Refused::kRename, EPERM, 1},
+                        {"rename refused, a text of several reads", Refused::kRename, EACCES, 5000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    dir.Write("LIMITS.CTL", "an old text, longer than the new one\r\n");
+    dir.Write("HOURGATE.TXT", "the previous report\r\n");
+    const ino_t inode = InodeOf(dir / "LIMITS.CTL");
+    test::DirectoryRefusingNewFiles refusing(*fs_, c.refused, c.code);
+    test::RecordingFileSystem recording(refusing);
+    FileWork work(recording);
+    int told = 0;
+    work.files().WhenWritingInPlace([&told] { ++told; });
+    TextWriter& limits = work.files().OpenWrite(dir / "LIMITS.CTL");
+    std::string text;
+    for (size_t line = 0; line < c.lines; ++line) text += "10 60 100 200 400 800 1600\r\n";
+    limits.Append(text);
+    work.files().CloseAll();
+    WriteLine(work.files().OpenWrite(dir / "HOURGATE.TXT"), {"report"});
+    work.files().CloseAll();
+    work.SyncChanges();
+    EXPECT_EQ(dir.Read("LIMITS.CTL"), text);
+    EXPECT_EQ(dir.Read("HOURGATE.TXT"), "report\r\n");
+    EXPECT_EQ(InodeOf(dir / "LIMITS.CTL"), inode);
+    EXPECT_EQ(dir.Names(), (Names{"HOURGATE.TXT", "LIMITS.CTL"}));
+    EXPECT_EQ(told, 1);
+    const std::string path = dir / "HOURGATE.TXT";
+    const Names& ops = recording.operations();
+    Names report;  // the operations on HOURGATE.TXT itself
+    for (const std::string& op : ops) {
+      if (op.ends_with(" " + path)) report.push_back(op);
+    }
+    const Names written{"open-write " + path, "write " + path, "truncate " + path, "sync " + path, "close " + path};
+    if (c.refused == Refused::kTemporary) {
+      EXPECT_EQ(report, (Names{"resolve " + path, "open-temporary " + path, "open-write " + path, "write " + path,
+                               "truncate " + path, "sync " + path, "close " + path}));
+    } else {
+      EXPECT_EQ(Names(report.end() - 5, report.end()), written);
+      EXPECT_EQ(ops.back(), "remove " + (dir / ".HOURGATE.TXT.hgtmp"));
+    }
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "write " + (dir / "LIMITS.CTL")), 1) << "one write";
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "sync-directory " + dir.path()), 0) << "nothing renamed";
+  }
+}
+
+// Only a refusal of new files turns to writing in place; any other failure fails the open,
+// and a file that is not there fails its open in place too: nothing is made.
+TEST_F(FilesPosixTest, OtherFailuresAndMissingFiles) {
+  struct Case {
+    const char* name;
+    int code;
+    bool exists;
+    const char* reason;
+  };
+  const Case cases[] = {{"disk full", ENOSPC, true, "No space left on device"},
+                        {"refused, the file missing", EACCES, false, "No such file or directory"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    if (c.exists) dir.Write("LIMITS.CTL", "old\r\n");
+    test::DirectoryRefusingNewFiles refusing(*fs_, Refused::kTemporary, c.code);
+    FileWork work(refusing);
+    int told = 0;
+    work.files().WhenWritingInPlace([&told] { ++told; });
+    try {
+      work.files().OpenWrite(dir / "LIMITS.CTL");
+      ADD_FAILURE() << "opened";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.path(), dir / "LIMITS.CTL");
+      EXPECT_EQ(failure.reason(), c.reason);
+    }
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(dir.Names(), c.exists ? Names{"LIMITS.CTL"} : Names{});
+  }
+}
+
+// A file dropped before its close is left as it was; one whose final write fails keeps what
+// had reached it.
+TEST_F(FilesPosixTest, InPlaceWriteCutShort) {
+  struct Case {
+    const char* failing;  // the operation on LIMITS.CTL that fails; none: the file is dropped
+    const char* left;
+  };
+  const Case cases[] = {{nullptr, "an old text\r\n"},
+                        {"write", "an old text\r\n"},
+                        {"truncate", "new\r\nd text\r\n"},
+                        {"sync", "new\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing == nullptr ? "dropped" : c.failing);
+    test::TempDir dir;
+    dir.Write("LIMITS.CTL", "an old text\r\n");
+    const std::string path = dir / "LIMITS.CTL";
+    test::DirectoryRefusingNewFiles refusing(*fs_, Refused::kTemporary, EACCES);
+    test::FaultyFileSystem faulty(refusing, [&](const std::string& operation, const std::string& at) {
+      return c.failing != nullptr && operation == c.failing && at == path;
+    });
+    FileWork work(faulty);
+    WriteLine(work.files().OpenWrite(path), {"new"});
+    if (c.failing == nullptr) {
+      work.files().AbandonAll();
+    } else {
+      EXPECT_THROW(work.files().CloseAll(), Failure);
+    }
+    EXPECT_EQ(dir.Read("LIMITS.CTL"), c.left);
+    EXPECT_FALSE(work.files().HasOpenFiles());
+  }
 }
 
 }  // namespace

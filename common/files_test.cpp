@@ -144,34 +144,56 @@ TEST_F(FilesTest, BytesAtPositions) {
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "ooABoooooo");
 }
 
-// An update open falls back to write-only, then to read-only.
-// Each access that OpenUpdate falls back to is the access the system gives: a file that
-// could only be opened for writing refuses a read, one opened for reading refuses a write.
+// Refuses the accesses of an update open above `granted`, each with its own reason.
+class RefusedAccesses : public FileSystemWrapper {
+ public:
+  RefusedAccesses(FileSystem& target, Access granted) : FileSystemWrapper(target), granted_(granted) {}
+  IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
+    if (access == Access::kReadWrite && granted_ != Access::kReadWrite) return {"read-write refused"};
+    if (access == Access::kWrite && granted_ == Access::kRead) return {"write-only refused"};
+    return FileSystemWrapper::Open(path, access, mode, handle);
+  }
+
+ private:
+  Access granted_;
+};
+
+// The reason of the failure that `operation` throws, or "" when it throws none.
+template <typename Operation>
+std::string ReasonOf(Operation operation) {
+  try {
+    operation();
+  } catch (const Failure& failure) {
+    return failure.path() + ": " + failure.reason();
+  }
+  return "";
+}
+
+// OpenUpdate falls back to write-only, then read-only: a file that could only be opened for
+// writing refuses a read, one opened for reading refuses a write, each with the reason the
+// read-write open was refused for, as the system would give it.
 TEST_F(FilesTest, UpdateFallbacks) {
   dir_.Write("TIMELOG.OLD", "0123456789");
   const std::string path = dir_ / "TIMELOG.OLD";
   char buffer[4] = {};
   {
-    test::FaultyFileSystem no_read_write(*fs_,
-                                         [](const std::string& op, const std::string&) { return op == "open-update"; });
-    FileWork work(no_read_write);
+    RefusedAccesses write_only(*fs_, Access::kWrite);
+    FileWork work(write_only);
     FileTable& files = work.files();
     ByteFile& file = files.OpenUpdate(path);
     file.Write(0, "W", 1);
-    EXPECT_THROW(file.Read(0, buffer, sizeof buffer), Failure);
+    EXPECT_EQ(ReasonOf([&] { file.Read(0, buffer, sizeof buffer); }), path + ": read-write refused");
     files.CloseAll();
   }
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "W123456789");
   {
-    test::FaultyFileSystem read_only(*fs_, [](const std::string& op, const std::string&) {
-      return op == "open-update" || op == "open-write";
-    });
+    RefusedAccesses read_only(*fs_, Access::kRead);
     FileWork work(read_only);
     FileTable& files = work.files();
     ByteFile& file = files.OpenUpdate(path);
     EXPECT_EQ(file.Read(1, buffer, sizeof buffer), 4u);
     EXPECT_EQ(std::string(buffer, 4), "1234");
-    EXPECT_THROW(file.Write(0, "R", 1), Failure);
+    EXPECT_EQ(ReasonOf([&] { file.Write(0, "R", 1); }), path + ": read-write refused");
     files.CloseAll();
   }
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "W123456789");
@@ -243,8 +265,8 @@ TEST_F(FilesTest, RecordedReplacement) {
       << "the replacement is forced to the disk when asked";
 }
 
-// Only a file put in place or deleted is forced, once, and only when asked: a file that an
-// update open creates is not.
+// Only a file made, put in place or deleted is forced, once, and only when asked: a file
+// that an update open finds is not.
 TEST_F(FilesTest, ForcedChanges) {
   dir_.Write("TIMELOG.BBS", "log");
   test::RecordingFileSystem recording(*fs_);
@@ -253,21 +275,26 @@ TEST_F(FilesTest, ForcedChanges) {
     return std::count(ops.begin(), ops.end(), "sync-directory " + dir_.path());
   };
   FileWork work(recording);
-  work.files().OpenUpdate(dir_ / "TIMELOG.OLD");
+  work.files().OpenUpdate(dir_ / "TIMELOG.BBS");
   work.files().CloseAll();
   work.SyncChanges();
-  EXPECT_EQ(forced(), 0);
-  work.files().Delete(dir_ / "TIMELOG.BBS");
-  WriteLine(work.files().OpenWrite(dir_ / "HOURGATE.TXT"), {"report"});
+  EXPECT_EQ(forced(), 0) << "a file found";
+  work.files().OpenUpdate(dir_ / "TIMELOG.OLD");
   work.files().CloseAll();
   EXPECT_EQ(forced(), 0) << "not before it is asked for";
   work.SyncChanges();
+  EXPECT_EQ(forced(), 1) << "a file made";
+  work.files().Delete(dir_ / "TIMELOG.BBS");
+  WriteLine(work.files().OpenWrite(dir_ / "HOURGATE.TXT"), {"report"});
+  work.files().CloseAll();
+  EXPECT_EQ(forced(), 1) << "not before it is asked for";
   work.SyncChanges();
-  EXPECT_EQ(forced(), 1) << "one directory, forced once";
+  work.SyncChanges();
+  EXPECT_EQ(forced(), 2) << "one directory, forced once";
   WriteLine(work.files().OpenWrite(dir_ / "HOURGATE.TXT"), {"again"});
   work.files().AbandonAll();
   work.SyncChanges();
-  EXPECT_EQ(forced(), 1) << "an abandoned write changes nothing";
+  EXPECT_EQ(forced(), 2) << "an abandoned write changes nothing";
 }
 
 // A directory is listed only for a name in neither capitals nor lower case, once per run;

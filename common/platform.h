@@ -49,6 +49,12 @@ int ReadStandardInputByte();
 std::unique_ptr<FileSystem> MakeRealFileSystem();
 std::unique_ptr<FileSystem> MakeRealFileSystem(WaitClock& clock);
 
+// Whether a replacement's temporary, or its rename over the file, failed because the user may
+// not make or replace files in that directory (EACCES, EPERM): a directory that refuses new
+// files, or a sticky one where the file is another's. The file may then still be written in
+// place. Never on Windows, whose refusals of a replacement are the file's own.
+bool RefusesNewFiles(const IoStatus& status);
+
 LocalTime ReadLocalTime();
 
 std::optional<std::string> GetEnvironmentVariable(const std::string& name);

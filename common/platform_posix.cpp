@@ -432,6 +432,13 @@ class PosixFileSystem : public FileSystem {
     return {};
   }
 
+  IoStatus Truncate(FileHandle handle, uint64_t size) override {
+    while (ftruncate(handle, static_cast<off_t>(size)) != 0) {
+      if (errno != EINTR) return LastError();
+    }
+    return {};
+  }
+
   IoStatus Sync(FileHandle handle) override {
     if (fsync(handle) != 0) return LastError();
     return {};
@@ -622,5 +629,7 @@ class PosixFileSystem : public FileSystem {
 
 std::unique_ptr<FileSystem> MakeRealFileSystem() { return std::make_unique<PosixFileSystem>(); }
 std::unique_ptr<FileSystem> MakeRealFileSystem(WaitClock&) { return MakeRealFileSystem(); }
+
+bool RefusesNewFiles(const IoStatus& status) { return status.code == EACCES || status.code == EPERM; }
 
 }  // namespace hg::platform

@@ -318,6 +318,13 @@ class WindowsFileSystem : public FileSystem {
     return {};
   }
 
+  IoStatus Truncate(FileHandle handle, uint64_t size) override {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFileInformationByHandle(Find(handle), FileEndOfFileInfo, &end, sizeof end)) return LastError();
+    return {};
+  }
+
   IoStatus Sync(FileHandle handle) override {
     if (!FlushFileBuffers(Find(handle))) return LastError();
     return {};
@@ -405,5 +412,7 @@ std::unique_ptr<FileSystem> MakeRealFileSystem() {
 }
 
 std::unique_ptr<FileSystem> MakeRealFileSystem(WaitClock& clock) { return std::make_unique<WindowsFileSystem>(clock); }
+
+bool RefusesNewFiles(const IoStatus&) { return false; }
 
 }  // namespace hg::platform

@@ -2,6 +2,9 @@
 // version and licence. Asking never starts a run: no file is touched and nothing is asked.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +16,24 @@ namespace hg {
 
 inline constexpr std::string_view kLicenceLine =
     "Copyright (c) the HOURGATE developers; licensed under the MIT License";
+
+// The lines that end every program's usage: the switches answered here, and the blank line
+// before the manual line.
+inline constexpr auto kSwitchLines = std::to_array<std::string_view>({
+    "  -h, --help   show this help and end (on Windows also /?)",
+    "  --version    show the version and the licence and end",
+    "Any other argument is ignored.",
+    ""});
+
+// A program's usage: its own lines, then the switch lines.
+template <size_t N>
+constexpr std::array<std::string_view, N + kSwitchLines.size()> UsageWith(
+    const std::array<std::string_view, N>& own) {
+  std::array<std::string_view, N + kSwitchLines.size()> usage;
+  std::ranges::copy(own, usage.begin());
+  std::ranges::copy(kSwitchLines, usage.begin() + N);
+  return usage;
+}
 
 // "<program> (HOURGATE) <version>".
 std::string VersionLine(std::string_view program);

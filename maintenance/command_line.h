@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "common/host.h"
+#include "common/program_info.h"
 
 namespace hg::maintenance {
 
-// The help, which the manual line ends.
-inline constexpr auto kUsage = std::to_array<std::string_view>({
+// The help: the program's own lines and the switch lines, which the manual line ends.
+inline constexpr auto kUsage = UsageWith(std::to_array<std::string_view>({
     "Usage: hourgate [--help | -h | --version]",
     "Rewrites the time limits of an RA board, LIMITS.CTL, at most once an hour: more",
     "minutes when the board has been quiet at this hour of the day, fewer when busy.",
@@ -23,11 +24,7 @@ inline constexpr auto kUsage = std::to_array<std::string_view>({
     "hourgate asks for it. There it reads HOURGATE.CTL, LIMITS.OLD, TIMELOG.OLD and",
     "TIMELOG.BBS, and writes LIMITS.CTL, HOURGATE.CTL, HOURGATE.TXT and, at a new",
     "period, TIMELOG.OLD (deleting TIMELOG.BBS when so set up).",
-    "",
-    "  -h, --help   show this help and end (on Windows also /?)",
-    "  --version    show the version and the licence and end",
-    "Any other argument is ignored.",
-    ""});
+    ""}));
 
 // Returns the exit status: 0 after the usage or the version, else that of the run.
 int RunHourgate(Host& host, const std::vector<std::string>& arguments);

@@ -3,10 +3,7 @@
 namespace hg::maintenance {
 
 ControlSettings LoadControl(FileWork& work, const std::string& path) {
-  work.Enter(kOpenControl, path);
-  TextReader& file = work.files().OpenRead(path);
-  work.Enter(kReadControl, file.path());
-  const ControlSettings settings = ReadControlValues(file);
+  const ControlSettings settings = ReadControlValues(work.OpenRead(path, kOpenControl, kReadControl));
   work.files().CloseAll();
   return settings;
 }
@@ -37,10 +34,7 @@ ControlSettings RolledOverState(const ControlSettings& loaded, const RunClock& c
 }
 
 void SaveControl(FileWork& work, const std::string& path, const ControlSettings& saved) {
-  work.Enter(kOpenControl, path);
-  TextWriter& file = work.files().OpenWrite(path);
-  work.Enter(kWriteControl, file.path());
-  WriteControlValues(file, saved);
+  WriteControlValues(work.OpenWrite(path, kOpenControl, kWriteControl), saved);
   work.files().CloseAll();
 }
 

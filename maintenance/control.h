@@ -9,9 +9,14 @@
 #include "common/file_work.h"
 #include "common/files.h"
 #include "maintenance/run_clock.h"
-#include "maintenance/run_stages.h"
 
 namespace hg::maintenance {
+
+// The stages of the control file's steps. The open stage is also the run's first: the
+// board's directory and lock file are entered under it.
+inline constexpr Stage kOpenControl{"ERROR OPENING HOURGATE.CTL"};
+inline constexpr Stage kReadControl{"ERROR READING HOURGATE.CTL"};
+inline constexpr Stage kWriteControl{"ERROR WRITING HOURGATE.CTL"};
 
 // Opens the control file under its open stage, reads the eight values and closes it under
 // its read stage.

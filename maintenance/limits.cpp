@@ -79,20 +79,15 @@ std::vector<std::string> ReadLines(TextReader& file, int16_t line_count) {
 }
 
 int16_t CountLimitsLines(FileWork& work, const std::string& path) {
-  work.Enter(kOpenLimitsOld, path);
-  TextReader& file = work.files().OpenRead(path);
-  work.Enter(kReadLimitsOld, file.path());
-  const int16_t count = CountLines(file);
+  const int16_t count = CountLines(work.OpenRead(path, kOpenLimitsOld, kReadLimitsOld));
   work.files().CloseAll();
   return count;
 }
 
 LimitsRewrite AdjustLimits(FileWork& work, const std::string& path, int16_t line_count, int16_t change,
                            int16_t kbyte_switch, std::vector<std::string>& notes) {
-  work.Enter(kOpenLimitsOld, path);
-  TextReader& file = work.files().OpenRead(path);
+  TextReader& file = work.OpenRead(path, kOpenLimitsOld, kReadLimitsOld);
   const std::string found = file.path();
-  work.Enter(kReadLimitsOld, found);
   LimitsRewrite rewrite = StartRewrite(static_cast<size_t>(line_count), file.UnreadSize());
   LimitsRewriter rewriter(change, kbyte_switch);
   ForEachCountedLine(file, line_count, [&](std::string_view line) { RewriteLine(rewrite, rewriter, line); });
@@ -114,10 +109,7 @@ LimitsRewrite RewriteLimitsLines(const std::vector<std::string>& lines, int16_t 
 }
 
 void WriteLimits(FileWork& work, const std::string& path, const LimitsRewrite& rewrite) {
-  work.Enter(kOpenLimitsCtl, path);
-  TextWriter& file = work.files().OpenWrite(path);
-  work.Enter(kWriteLimitsCtl, file.path());
-  file.Append(rewrite.text);
+  work.OpenWrite(path, kOpenLimitsCtl, kWriteLimitsCtl).Append(rewrite.text);
   work.files().CloseAll();
 }
 

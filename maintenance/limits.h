@@ -16,7 +16,6 @@
 #include "common/file_work.h"
 #include "common/files.h"
 #include "common/limits_lines.h"
-#include "maintenance/run_stages.h"
 
 namespace hg::maintenance {
 
@@ -40,6 +39,15 @@ int16_t CountLines(TextReader& file);
 // since they were counted fails the read: its lines would not fit the table made for them.
 std::vector<std::string> ReadLines(TextReader& file, int16_t line_count);
 
+// Rewrites lines as read from LIMITS.OLD. A time word outside the signed 16-bit range fails.
+LimitsRewrite RewriteLimitsLines(const std::vector<std::string>& lines, int16_t change, int16_t kbyte_switch);
+
+// The stages of the rewrite's steps on the board's files.
+inline constexpr Stage kOpenLimitsOld{"ERROR OPENING LIMITS.OLD"};
+inline constexpr Stage kReadLimitsOld{"ERROR READING LIMITS.OLD"};
+inline constexpr Stage kOpenLimitsCtl{"ERROR OPENING LIMITS.CTL"};
+inline constexpr Stage kWriteLimitsCtl{"ERROR WRITING LIMITS.CTL"};
+
 // LIMITS.OLD counted: opened under its open stage, read and closed under its read stage.
 int16_t CountLimitsLines(FileWork& work, const std::string& path);
 
@@ -47,9 +55,6 @@ int16_t CountLimitsLines(FileWork& work, const std::string& path);
 // read stage. A time word that is not plain adds a line to `notes`, the first one only.
 LimitsRewrite AdjustLimits(FileWork& work, const std::string& path, int16_t line_count, int16_t change,
                            int16_t kbyte_switch, std::vector<std::string>& notes);
-
-// Rewrites lines as read from LIMITS.OLD. A time word outside the signed 16-bit range fails.
-LimitsRewrite RewriteLimitsLines(const std::vector<std::string>& lines, int16_t change, int16_t kbyte_switch);
 
 // LIMITS.CTL replaced: opened under its open stage, written and put in place under its write
 // stage.

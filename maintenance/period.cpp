@@ -39,6 +39,8 @@ std::string_view RollOverStatus(int16_t delete_switch) {
 
 std::string RollOverLog(FileWork& work, const BoardPaths& paths, const ControlSettings& rolled_over) {
   const std::string timelog_old = CopyActivityRecord(work, paths.timelogBbs, paths.timelogOld);
+  // A log this run made is in its directory for good before the period it starts is stored.
+  work.SyncChanges();
   SaveControl(work, paths.control, rolled_over);
   work.SyncChanges();
   work.Enter(kWriteTimelogOld, timelog_old);

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -171,6 +172,26 @@ TEST(Signals, SignalDuringFileWork) {
   }
 }
 
+// A run killed outright while it replaces LIMITS.CTL (every fsync slowed, so that the kill
+// lands there) has passed on what it showed: its report reaches the pipe.
+TEST(Signals, KilledOutright) {
+  Board board;
+  WriteBoard(board, 1);
+  ProgramStart start = Hourgate(board);
+  start.environment.push_back(std::string("LD_PRELOAD=") + HG_SLOW_FSYNC_LIBRARY);
+  start.environment.push_back("HG_FSYNC_DELAY_MS=150");
+  start.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  StartedProgram started = test::StartProgram(start);
+  ASSERT_GT(started.process, 0);
+  const bool seen = WaitFor(board, ".LIMITS.CTL.hgtmp");
+  kill(static_cast<pid_t>(started.process), SIGKILL);
+  const ProgramRun run = test::WaitProgram(started);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(run.signal, SIGKILL);
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n')), kDeleteStatus);
+  EXPECT_TRUE(HasLine(run.output, "  TO: 108")) << run.output;
+}
+
 // A FIFO in the place of any file the run reads, updates or replaces is refused at its
 // open, under the stage of that open; the run never waits for a writer or a reader.
 TEST(Fifos, FifoInAFilesPlace) {
@@ -278,6 +299,135 @@ TEST(UnlistableDirectory, CapitalsOrLowerCase) {
       EXPECT_TRUE(HasLine(run.output, c.message)) << run.output;
     }
     EXPECT_EQ(board.dir().Names(), before);
+  }
+}
+
+// The inode of a file: the same after a run that wrote the file in place.
+ino_t InodeOf(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Runs hourgate as an ordinary user on a board whose directory that user made read-only
+// (mode 0555), its files writable, as a sysop's directory is to the board's user.
+ProgramRun RunInReadOnlyDirectory(const Board& board) {
+  ProgramStart start = Hourgate(board);
+  test::RunAsOrdinaryUser(start, board.dir().path());
+  fs::permissions(board.dir().path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const ProgramRun run = test::RunProgram(start);
+  fs::permissions(board.dir().path(), fs::perms::owner_all, fs::perm_options::add);
+  return run;
+}
+
+std::string InPlaceNote(const Board& board) {
+  return "hourgate: " + board.dir().path() + ": this directory refuses new files; writing in place\n";
+}
+
+// In a directory that refuses new files the replaced files are written in place: the run
+// acts as anywhere else, says so once, and makes no file; a second run in the same hour
+// finds it done and says nothing.
+TEST(RefusingDirectory, InPlaceRun) {
+  for (int tries = 0; tries < 3; ++tries) {
+    Board board;
+    WriteBoard(board, 0);
+    const Names names = board.dir().Names();
+    std::map<std::string, ino_t> inodes;
+    for (const std::string& name : names) inodes[name] = InodeOf(board.Path(name));
+    const int hour = HourIn(std::chrono::seconds(0));
+    const ProgramRun run = RunInReadOnlyDirectory(board);
+    const test::Snapshot acted = board.Files();
+    const ProgramRun again = RunInReadOnlyDirectory(board);
+    if (HourIn(std::chrono::seconds(0)) != hour) continue;
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n')), kUpdateStatus);
+    EXPECT_EQ(run.errors, InPlaceNote(board));
+    EXPECT_EQ(board.Read("LIMITS.CTL"), kNewLimits);
+    EXPECT_EQ(board.Read("HOURGATE.TXT"), WithCrLf(ListingShown(run.output)));
+    EXPECT_EQ(test::LineOf(board.Read("HOURGATE.CTL"), 6), " " + std::to_string(hour) + " ");
+    EXPECT_EQ(board.Read("TIMELOG.OLD"), kLog + "old tail");
+    EXPECT_EQ(board.dir().Names(), names);
+    for (const std::string& name : names) EXPECT_EQ(InodeOf(board.Path(name)), inodes[name]) << name;
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.output, kNothingToDo);
+    EXPECT_EQ(again.errors, "");
+    EXPECT_EQ(board.Files(), acted);
+    return;
+  }
+  FAIL() << "every try met the turn of an hour";
+}
+
+// What cannot be made or deleted fails under its stage.
+// A file that is not there cannot be made in such a directory: a missing lock file fails
+// the run before anything is touched, and says how to mend it; a missing HOURGATE.TXT fails
+// its open after the limits and the hour are saved; with the delete switch on, TIMELOG.BBS
+// cannot be deleted, after the new period is stored.
+TEST(RefusingDirectory, WhatCannotBeMadeOrDeleted) {
+  struct Case {
+    const char* name;
+    const char* missing;
+    int16_t delete_switch;
+    const char* message;
+    const char* file;  // the reason line's
+    const char* reason;
+    Names changed;  // the files saved before the failure; a file was then written in place
+  };
+  const Case cases[] = {
+      {"no lock file", "HOURGATE.LCK", 0, "ERROR OPENING HOURGATE.CTL", "HOURGATE.LCK",
+       "Permission denied; create HOURGATE.LCK once (readable by this user)", {}},
+      {"no HOURGATE.TXT", "HOURGATE.TXT", 0, "ERROR OPENING HOURGATE.TXT", "HOURGATE.TXT",
+       "No such file or directory", {"HOURGATE.CTL", "LIMITS.CTL", "TIMELOG.OLD"}},
+      {"delete switch on", nullptr, 1, "ERROR WRITING TIMELOG.OLD", "TIMELOG.BBS", "Permission denied",
+       {"HOURGATE.CTL", "TIMELOG.OLD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    WriteBoard(board, c.delete_switch);
+    if (c.missing != nullptr) fs::remove(board.Path(c.missing));
+    const test::Snapshot before = board.Files();
+    const ProgramRun run = RunInReadOnlyDirectory(board);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(HasLine(run.output, c.message)) << run.output;
+    const std::string reason = "hourgate: " + board.Path(c.file) + ": " + c.reason + "\n";
+    EXPECT_EQ(run.errors, (c.changed.empty() ? "" : InPlaceNote(board)) + reason);
+    const test::Snapshot after = board.Files();
+    EXPECT_EQ(test::ChangedFiles(before, after), c.changed);
+    if (after.at("LIMITS.CTL") != before.at("LIMITS.CTL")) {
+      EXPECT_EQ(after.at("LIMITS.CTL"), kNewLimits);
+    }
+  }
+}
+
+// A sticky directory of another user's files is written in place.
+// In a sticky directory (mode 1777) whose files belong to another user and are writable by
+// all, the rename over a file is refused: the run writes each file in place, so each keeps
+// its owner, and leaves no temporary.
+TEST(RefusingDirectory, StickyDirectory) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give the files to another user";
+  constexpr uid_t kOtherUser = 1;
+  Board board;
+  WriteBoard(board, 0);
+  const Names names = board.dir().Names();
+  for (const std::string& name : names) {
+    ASSERT_EQ(chown(board.Path(name).c_str(), kOtherUser, kOtherUser), 0);
+    fs::permissions(board.Path(name), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+  }
+  fs::permissions(board.dir().path(), fs::perms::all | fs::perms::sticky_bit);
+  ProgramStart start = Hourgate(board);
+  start.user = test::kOrdinaryUser;
+  start.program = test::ReachableCopy(start.program);
+  const ProgramRun run = test::RunProgram(start);
+  EXPECT_EQ(run.status, 0) << run.output << run.errors;
+  EXPECT_EQ(run.errors, InPlaceNote(board));
+  EXPECT_EQ(board.Read("LIMITS.CTL"), kNewLimits);
+  EXPECT_EQ(board.Read("HOURGATE.TXT"), WithCrLf(ListingShown(run.output)));
+  EXPECT_EQ(board.dir().Names(), names);
+  for (const std::string& name : names) {
+    struct stat info {};
+    ASSERT_EQ(stat(board.Path(name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kOtherUser) << name;
   }
 }
 

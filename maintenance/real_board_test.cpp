@@ -11,7 +11,11 @@
 #include "maintenance/run_driver.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/file_system_doubles.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/identity_double.h"
+#include "tests/support/map_environment.h"
+#include "tests/support/recording_console.h"
 
 namespace hg::maintenance {
 namespace {
@@ -89,18 +93,98 @@ TEST(DurableSteps, OrderOnTheDisk) {
   EXPECT_EQ(renames, 4) << "HOURGATE.CTL twice, LIMITS.CTL and HOURGATE.TXT";
 }
 
-// A run killed before its signal handler could act leaves its temporary; the next acting
-// run removes it by name before making its own.
+// A log that a run made at a roll-over has its directory entry on the disk before the
+// control file that stores the new period; a run that made none forces nothing there.
+TEST(DurableSteps, LogMadeAtARollOver) {
+  struct Case {
+    const char* missing;  // none: both logs are there
+    bool forced;
+  };
+  const Case cases[] = {{"TIMELOG.OLD", true}, {"TIMELOG.BBS", true}, {nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing == nullptr ? "both logs there" : c.missing);
+    Board board;
+    WriteBoard(board, DueNewPeriod(0));
+    if (c.missing != nullptr) fs::remove(board.Path(c.missing));
+    test::RecordingFileSystem recording(board.fs());
+    ASSERT_EQ(board.Run(recording, At(5, 14, 14)).status, 0);
+    const Names& ops = recording.operations();
+    const auto store_period = std::find(ops.begin(), ops.end(), "open-temporary " + board.Path("HOURGATE.CTL"));
+    ASSERT_NE(store_period, ops.end());
+    EXPECT_EQ(std::find(ops.begin(), store_period, "sync-directory " + board.dir().path()) != store_period, c.forced);
+  }
+}
+
+// What the console showed is passed on before every step that makes a change durable, so
+// that a run killed in one shows what it did: an acting run with a roll-over and a deletion,
+// a run that finds the hour done, and one that fails after it has shown its report.
+TEST(DurableSteps, ConsoleFlushed) {
+  struct Case {
+    const char* name;
+    LocalTime at;
+    bool fails;
+  };
+  const Case cases[] = {{"acting", At(5, 14, 14), false},
+                        {"hour done", At(5, 14, 13), false},
+                        {"failing at LIMITS.CTL", At(5, 14, 14), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    WriteBoard(board, DueNewPeriod(1));
+    if (c.fails) {
+      fs::remove(board.Path("LIMITS.CTL"));
+      fs::create_directory(board.Path("LIMITS.CTL"));
+    }
+    test::RecordingConsole console;
+    test::DurableStepWatch watch(board.fs(), [&console] { return console.flushed() != console.transcript().size(); });
+    test::FixedClock clock(c.at);
+    const test::MapEnvironment environment = test::EnvironmentWith("RA", board.dir().path());
+    test::RecordingIdentity identity;
+    Host host{watch, console, clock, environment, identity};
+    EXPECT_EQ(RunMaintenance(host), c.fails ? 1 : 0);
+    EXPECT_EQ(watch.metUnflushed(), Names{});
+    EXPECT_NE(console.flushed(), 0u);
+  }
+}
+
+// A run killed before its signal handler could act (HOURGATE's or HGSETUP's) leaves its
+// temporary; the next acting run removes those of the four files replaced, in capitals, in
+// lower case and as found, right after the hour gate. Nothing else is removed, and a run
+// that finds the hour done removes nothing.
 TEST(Leftovers, TemporariesOfAKilledRun) {
-  for (const char* name : {".LIMITS.CTL.hgtmp", ".HOURGATE.CTL.hgtmp", ".HOURGATE.TXT.hgtmp"}) {
+  struct Case {
+    const char* leftover;
+    const char* limits_old;  // LIMITS.OLD's spelling on the board
+    bool acting;
+    bool removed;
+    bool needs_case;  // only where the file system tells the case of names apart
+  };
+  const Case cases[] = {
+      {".LIMITS.CTL.hgtmp", "LIMITS.OLD", true, true, false},
+      {".HOURGATE.CTL.hgtmp", "LIMITS.OLD", true, true, false},
+      {".HOURGATE.TXT.hgtmp", "LIMITS.OLD", true, true, false},
+      {".LIMITS.OLD.hgtmp", "LIMITS.OLD", true, true, false},
+      {".limits.old.hgtmp", "LIMITS.OLD", true, true, true},
+      {".hourgate.ctl.hgtmp", "LIMITS.OLD", true, true, true},
+      {".Limits.Old.hgtmp", "Limits.Old", true, true, true},
+      {".Limits.Old.hgtmp", "LIMITS.OLD", true, false, true},
+      {".TIMELOG.OLD.hgtmp", "LIMITS.OLD", true, false, false},
+      {".LIMITS.OLD.hgtmp", "LIMITS.OLD", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.leftover) + (c.acting ? "" : ", same hour"));
     Board board;
     WriteBoard(board, DueRun());
-    board.Write(name, "half written by a killed run");
+    board.Write("Case.Told", "");
+    const bool tells_case = !board.Exists("CASE.TOLD");
+    if (c.needs_case && !tells_case) continue;
+    fs::rename(board.Path("LIMITS.OLD"), board.Path(c.limits_old));
+    board.Write(c.leftover, "half written by a killed run");
     const Names expected = board.dir().Names();
-    ASSERT_EQ(board.Run(At(5, 14, 14)).status, 0) << name;
+    ASSERT_EQ(board.Run(c.acting ? At(5, 14, 14) : At(5, 14, 13)).status, 0);
     Names without = expected;
-    without.erase(std::find(without.begin(), without.end(), name));
-    EXPECT_EQ(board.dir().Names(), without) << name;
+    if (c.removed) without.erase(std::find(without.begin(), without.end(), c.leftover));
+    EXPECT_EQ(board.dir().Names(), without);
   }
 }
 

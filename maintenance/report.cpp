@@ -46,10 +46,7 @@ void ShowReport(Console& console, std::string_view banner, const ReportContent& 
 
 void WriteReportFile(FileWork& work, const std::string& path, std::string_view banner,
                      const ReportContent& content) {
-  work.Enter(kOpenReport, path);
-  TextWriter& file = work.files().OpenWrite(path);
-  work.Enter(kWriteReport, file.path());
-  WriteListing(file, banner, content);
+  WriteListing(work.OpenWrite(path, kOpenReport, kWriteReport), banner, content);
   work.files().CloseAll();
 }
 

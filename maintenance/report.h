@@ -8,7 +8,6 @@
 #include "common/clock.h"
 #include "common/console.h"
 #include "common/file_work.h"
-#include "maintenance/run_stages.h"
 #include "maintenance/usage.h"
 
 namespace hg::maintenance {
@@ -34,6 +33,10 @@ ReportLines BuildReportLines(int16_t period, const UsageMeasure& usage, Clock& c
 // The listing below the status line. On the console a FROM or TO text too long for the rest
 // of its screen line starts on the next one.
 void ShowReport(Console& console, std::string_view banner, const ReportContent& content);
+
+// The stages of the report file's step.
+inline constexpr Stage kOpenReport{"ERROR OPENING HOURGATE.TXT"};
+inline constexpr Stage kWriteReport{"ERROR WRITING HOURGATE.TXT"};
 
 // The console listing without its first empty line; no line of the file is ever broken.
 // Opened under its open stage, written and put in place under its write stage.

@@ -16,7 +16,6 @@
 #include "maintenance/period.h"
 #include "maintenance/report.h"
 #include "maintenance/run_clock.h"
-#include "maintenance/run_stages.h"
 #include "maintenance/usage.h"
 
 namespace hg::maintenance {
@@ -61,6 +60,13 @@ void ShowNothingToDo(Console& console, std::string_view banner) {
   WriteLine(console, {});
 }
 
+// Replacements of these files that a run killed outright left unfinished.
+void RemoveLeftoverTemporaries(FileWork& work, const BoardPaths& paths) {
+  for (const std::string* path : {&paths.limitsOld, &paths.limitsCtl, &paths.control, &paths.report}) {
+    work.files().RemoveLeftoverTemporaries(*path);
+  }
+}
+
 // Each note on a line of standard error as soon as its step is done, so that a failure
 // later in the run does not hide it.
 void ShowNotes(Console& console, RunState& run) {
@@ -74,36 +80,31 @@ int EndRun(RunState& run) {
   return kExitSuccess;
 }
 
-int ReportLockHeld(Console& console, const BoardLock& lock) {
-  ReportStop(console, kLockHeld, kProgram, lock.path(), kLockHeldReason);
-  return kExitFailure;
-}
-
-// A board the run may not work on, as whom it would have to work: told under the first
-// stage, with nothing opened.
-int ReportRefused(Console& console, const std::string& directory, const std::string& refusal) {
-  ReportStop(console, kOpenControl.message, kProgram, directory, refusal);
-  return kExitFailure;
-}
-
 // Every step from the board's directory on, in the order that fixes which file operation
 // each failure can come from.
 int GuardedRun(Host& host, RunState& run) {
-  // The directory, then the lock file: one that cannot be opened or locked fails under the
-  // control file's open stage.
+  // The directory, then the lock file: one that cannot be opened or locked, or a board the
+  // run may not work on, fails under the control file's open stage, with nothing opened.
   run.work.Enter(kOpenControl, run.paths.control);
+  // What the console showed reaches its pipe or file before each step that makes a change
+  // durable, so that a run killed in it still shows what it did.
+  host.console.Flush();
   const std::string refusal = EnterBoard(host, run.raDirectory, run.paths.lock, kProgram);
-  if (!refusal.empty()) return ReportRefused(host.console, run.raDirectory, refusal);
+  if (!refusal.empty()) return ReportRefusal(host.console, kProgram, run.work, run.raDirectory, refusal);
+  NoteWritingInPlace(run.work, host.console, kProgram, run.raDirectory);
   // The hour gate is decided under the lock, so of the runs that start together in a new
-  // hour exactly one acts.
-  if (!run.lock.Take(run.work.fs(), run.work.names(), run.paths.lock, kLockPatience)) {
-    return ReportLockHeld(host.console, run.lock);
+  // hour exactly one acts. A missing lock file is made only beside a control file, so that a
+  // wrong RA directory is left as it was.
+  if (!run.lock.Take(run.work.fs(), run.work.names(), run.paths.lock, kLockPatience, run.paths.control)) {
+    return ReportLockHeld(host.console, kLockHeld, kProgram, run.lock);
   }
   run.settings = LoadControl(run.work, run.paths.control);
   if (IsSameHour(run.settings, run.clock)) {
     ShowNothingToDo(host.console, run.banner);
+    host.console.Flush();
     return EndRun(run);
   }
+  RemoveLeftoverTemporaries(run.work, run.paths);
   run.period = DecidePeriod(run.settings, run.clock);
   run.lineCount = CountLimitsLines(run.work, run.paths.limitsOld);
   run.hourCounts = LoadHourCounts(run.work, run.paths, run.settings.deleteSwitch, run.notes);
@@ -121,6 +122,7 @@ int GuardedRun(Host& host, RunState& run) {
   run.report = BuildReportLines(run.settings.period, run.usage, host.clock);
   const ReportContent content{run.report, run.usage.rangeMaximum, run.limits.fromText, run.limits.toText};
   ShowReport(host.console, run.banner, content);
+  host.console.Flush();
   WriteLimits(run.work, run.paths.limitsCtl, run.limits);
   // The new limits reach the disk before the hour is stored as done.
   run.work.SyncChanges();
@@ -139,6 +141,7 @@ int ReportInputEnded(Console& console) {
 // of the stage in force.
 int HandleRunFailure(Console& console, RunState& run, const Failure& failure) {
   ShowNotes(console, run);
+  console.Flush();
   run.work.files().AbandonAll();
   run.work.SyncChanges();
   ReportStageFailure(console, kProgram, run.work, failure);

@@ -11,7 +11,6 @@
 #include "common/files.h"
 #include "common/platform.h"
 #include "maintenance/run_clock.h"
-#include "maintenance/run_stages.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/fixed_clock.h"
@@ -561,6 +560,21 @@ TEST(RunFailure, MissingRaDirectory) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.console, test::kClear + "ERROR OPENING HOURGATE.CTL\n");
   EXPECT_EQ(board.dir().Names(), Names{"HOURGATE.LCK"}) << "the lock file cannot be made in a missing directory";
+}
+
+// RA naming a directory that holds no control file (`RA=..`, say) fails with the control
+// file's reason, and no lock file is left there.
+TEST(RunFailure, DirectoryWithoutAControlFile) {
+  Board board;
+  const std::string elsewhere = board.Path("elsewhere");
+  std::filesystem::create_directory(elsewhere);
+  const RunResult run = board.Run(EnvironmentWith("RA", elsewhere), {}, At(5, 14, 14));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.console, test::kClear + "ERROR OPENING HOURGATE.CTL\n");
+  FileHandle handle = -1;
+  const std::string control = elsewhere + platform::kDirectorySeparator + "HOURGATE.CTL";
+  EXPECT_EQ(run.errors, "hourgate: " + control + ": " + board.fs().Open(control, Access::kRead, {}, handle).error + "\n");
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
 
 // A run after a failed roll-over acts again without a second roll-over.

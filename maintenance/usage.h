@@ -12,7 +12,6 @@
 #include "common/control_file.h"
 #include "common/file_work.h"
 #include "maintenance/run_clock.h"
-#include "maintenance/run_stages.h"
 
 namespace hg::maintenance {
 
@@ -42,6 +41,10 @@ int16_t DaysDivisor(const ControlSettings& settings, const RunClock& clock);
 // Whether TIMELOG.BBS takes part in the counts: not when it is deleted at every new period,
 // which a delete switch above 0 asks for.
 bool CountsCurrentLog(int16_t delete_switch);
+
+// TIMELOG.OLD read for its counts. Its open, and TIMELOG.BBS's open and read, run under the
+// record copy's stages (common/activity_record.h).
+inline constexpr Stage kReadTimelogOld{"ERROR READING TIMELOG.OLD"};
 
 // The counts of TIMELOG.OLD, each replaced by its growth in TIMELOG.BBS where that growth
 // is positive. TIMELOG.BBS is not opened when `delete_switch` is above 0. Each log is opened

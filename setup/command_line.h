@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "common/host.h"
+#include "common/program_info.h"
 
 namespace hg::setup {
 
-// The help, which the manual line ends.
-inline constexpr auto kSetupUsage = std::to_array<std::string_view>({
+// The help: the program's own lines and the switch lines, which the manual line ends.
+inline constexpr auto kSetupUsage = UsageWith(std::to_array<std::string_view>({
     "Usage: hgsetup [--help | -h | --version]",
     "Sets an RA board up for hourgate: asks for the RA directory and six settings",
     "(period, range, K-byte limits, deleting the call log, today's month and day),",
@@ -20,11 +21,7 @@ inline constexpr auto kSetupUsage = std::to_array<std::string_view>({
     "and every line of limits.ctl to limits.old, and writes hourgate.ctl.",
     "The RA environment variable is not used: the directory is asked for. Answers",
     "may come from a file or a pipe, one a line.",
-    "",
-    "  -h, --help   show this help and end (on Windows also /?)",
-    "  --version    show the version and the licence and end",
-    "Any other argument is ignored.",
-    ""});
+    ""}));
 
 // Returns the exit status: 0 after the usage or the version, else that of setup.
 int RunHgsetup(Host& host, const std::vector<std::string>& arguments);

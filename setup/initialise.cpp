@@ -11,7 +11,6 @@
 #include "common/limits_lines.h"
 #include "common/text_file.h"
 #include "setup/last_rewrite.h"
-#include "setup/setup_stages.h"
 
 namespace hg::setup {
 
@@ -57,10 +56,7 @@ void CopyLimits(FileWork& work, const BoardPaths& paths, std::vector<std::string
 void WriteFirstControlFile(FileWork& work, const std::string& path, ControlSettings settings) {
   settings.lastHour = 0;
   settings.periodIndex = 0;
-  work.Enter(kOpenControl, path);
-  TextWriter& control = work.files().OpenWrite(path);
-  work.Enter(kWriteControl, control.path());
-  WriteControlValues(control, settings);
+  WriteControlValues(work.OpenWrite(path, kOpenControl, kWriteControl), settings);
   work.files().CloseAll();
 }
 

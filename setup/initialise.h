@@ -19,6 +19,16 @@ inline constexpr std::string_view kSetupLockHeld = "HGSETUP: another run holds H
 
 inline constexpr std::string_view kSetupProgram = "hgsetup";
 
+// The stages of setup's file work. The copy of the activity record runs under the copy's own
+// stages (common/activity_record.h).
+inline constexpr Stage kOpenLimitsOld{"ERROR OPENING LIMITS.OLD"};
+inline constexpr Stage kOpenLimitsCtl{"ERROR OPENING LIMITS.CTL"};
+inline constexpr Stage kReadLimitsCtl{"ERROR READING LIMITS.CTL"};
+inline constexpr Stage kWriteLimitsOld{"ERROR WRITING LIMITS.OLD"};
+inline constexpr Stage kOpenControl{"ERROR OPENING HOURGATE.CTL"};
+// The control file's write has always been reported with its name misspelt.
+inline constexpr Stage kWriteControl{"ERROR WRITING HOURGATES.CTL"};
+
 // Copies the record, then the limits, then writes the control file with the settings,
 // lastHour 0 and periodIndex 0, each step forced to the disk before the next relies on it.
 // The limits are not copied when LIMITS.CTL is HOURGATE's last rewrite of limits.old, which

@@ -11,7 +11,6 @@
 #include "common/file_work.h"
 #include "common/platform.h"
 #include "setup/run_setup.h"
-#include "setup/setup_stages.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_dir.h"

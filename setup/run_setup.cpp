@@ -22,18 +22,6 @@ int ReportInputEnded(Console& console) {
   return kExitFailure;
 }
 
-int ReportLockHeld(Console& console, const BoardLock& lock) {
-  ReportStop(console, kSetupLockHeld, kSetupProgram, lock.path(), kLockHeldReason);
-  return kExitFailure;
-}
-
-// A board setup may not work on, as whom it would have to work: told under the first
-// stage, with nothing opened.
-int ReportRefused(Console& console, const std::string& directory, const std::string& refusal) {
-  ReportStop(console, kOpenTimelogBbs.message, kSetupProgram, directory, refusal);
-  return kExitFailure;
-}
-
 // Each note on a line of standard error.
 void ShowNotes(Console& console, const std::vector<std::string>& notes) {
   for (const std::string& note : notes) console.WriteErrorLine(std::string(kSetupProgram) + ": " + note);
@@ -42,6 +30,7 @@ void ShowNotes(Console& console, const std::vector<std::string>& notes) {
 }  // namespace
 
 int HandleSetupFailure(Console& console, FileWork& work, const Failure& failure) {
+  console.Flush();
   work.files().AbandonAll();
   work.SyncChanges();
   ReportStageFailure(console, kSetupProgram, work, failure);
@@ -59,13 +48,20 @@ int RunSetup(Host& host) {
   FileWork work(host.fs);
   std::vector<std::string> notes;
   try {
-    // A directory or lock file that cannot be opened fails as a wrong RA directory does.
+    // A directory or lock file that cannot be opened, or a board setup may not work on,
+    // fails as a wrong RA directory does.
     // Setup spells the files it creates in lower case, the lock file too.
     const BoardPaths paths = LowerCaseBoardPathsIn(answers.raDirectory);
     work.Enter(kOpenTimelogBbs, paths.timelogBbs);
+    // The dialogue's last answer reaches the console's pipe or file before the file work
+    // that may be killed.
+    host.console.Flush();
     const std::string refusal = EnterBoard(host, answers.raDirectory, paths.lock, kSetupProgram);
-    if (!refusal.empty()) return ReportRefused(host.console, answers.raDirectory, refusal);
-    if (!lock.Take(host.fs, work.names(), paths.lock, kLockPatience)) return ReportLockHeld(host.console, lock);
+    if (!refusal.empty()) return ReportRefusal(host.console, kSetupProgram, work, answers.raDirectory, refusal);
+    NoteWritingInPlace(work, host.console, kSetupProgram, answers.raDirectory);
+    if (!lock.Take(host.fs, work.names(), paths.lock, kLockPatience)) {
+      return ReportLockHeld(host.console, kSetupLockHeld, kSetupProgram, lock);
+    }
     InitialiseFiles(work, answers.raDirectory, answers.settings, notes);
   } catch (const Failure& failure) {
     ShowNotes(host.console, notes);

@@ -324,5 +324,52 @@ TEST(HgsetupBinaryTest, OrdinaryUsersReadOnlyFile) {
   }
 }
 
+// A directory its owner made read-only (mode 0555), the board's files in it writable: setup
+// writes limits.old and hourgate.ctl in place and says so once, and makes no file; a missing
+// lock file fails it before any file is touched, saying how to mend it.
+TEST(HgsetupBinaryTest, DirectoryRefusingNewFiles) {
+  struct Case {
+    const char* name;
+    bool lock_file;
+  };
+  const Case cases[] = {{"every file there", true}, {"no lock file", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    dir.Write("LIMITS.CTL", "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200\r\n");
+    dir.Write("TIMELOG.BBS", std::string(71, '\x01'));
+    dir.Write("timelog.old", std::string(80, 'o'));
+    dir.Write("limits.old", "a previous copy, longer than the new one, of limits that were there before\r\n");
+    dir.Write("hourgate.ctl", " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 3 \r\n 4 \r\n 13 \r\n 2 \r\n");
+    if (c.lock_file) dir.Write("hourgate.lck", "");
+    const Names names = dir.Names();
+    std::vector<std::pair<std::string, std::string>> before;
+    for (const std::string& name : names) before.emplace_back(name, dir.Read(name));
+    test::ProgramStart start{HG_HGSETUP_BINARY, {}, Answers(dir.path()), std::nullopt, std::nullopt, {}};
+    test::RunAsOrdinaryUser(start, dir.path());
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const ProgramRun run = test::RunProgram(start);
+    fs::permissions(dir.path(), fs::perms::owner_all, fs::perm_options::add);
+
+    EXPECT_EQ(dir.Names(), names);
+    if (c.lock_file) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.output, ScreensUntilDay(dir.path()) + "14\n" + kCompletion);
+      EXPECT_EQ(run.errors, "hgsetup: " + dir.path() + ": this directory refuses new files; writing in place\n");
+      EXPECT_EQ(dir.Read("timelog.old"), std::string(71, '\x01') + "ooooooooo");
+      EXPECT_EQ(dir.Read("limits.old"), dir.Read("LIMITS.CTL"));
+      EXPECT_EQ(dir.Read("hourgate.ctl"), " 2 \r\n 0 \r\n 1 \r\n 0 \r\n 3 \r\n 14 \r\n 0 \r\n 0 \r\n");
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.output, ScreensUntilDay(dir.path()) + "14\nERROR OPENING TIMELOG.BBS\n");
+      EXPECT_EQ(run.errors, "hgsetup: " + (dir / "hourgate.lck") +
+                                ": Permission denied; create hourgate.lck once (readable by this user)\n");
+      for (const auto& [name, bytes] : before) EXPECT_EQ(dir.Read(name), bytes) << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hg::setup

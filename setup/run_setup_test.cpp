@@ -136,6 +136,15 @@ TEST_F(RunSetupTest, CompleteSetup) {
   EXPECT_EQ(dir_.Read("TIMELOG.BBS"), kTimelogBbs);
 }
 
+// The dialogue, as the console shows it, is passed on before the lock is taken and before
+// every later step that makes a change durable, so that a setup killed in one shows it.
+TEST_F(RunSetupTest, ConsoleFlushed) {
+  test::RecordingConsole console(Answers(TypedDirectory(dir_)));
+  test::DurableStepWatch watch(*fs_, [&console] { return console.flushed() != console.transcript().size(); });
+  EXPECT_EQ(RunSetupWith(watch, console), 0);
+  EXPECT_EQ(watch.metUnflushed(), Names{});
+}
+
 // Each failing operation ends with its message and leaves later files unchanged.
 TEST(RunSetupFailureTest, EachFailingOperation) {
   struct Row {

@@ -25,19 +25,6 @@ std::string NameOf(const std::string& path) {
 // The operation kind ("write", "open-read", ...).
 std::string KindOfOperation(const std::string& operation) { return operation.substr(0, operation.find(' ')); }
 
-// What the system says when a file opened for writing only is read.
-std::string ReasonOfAWriteOnlyRead() {
-  TempDir dir;
-  const auto real = platform::MakeRealFileSystem();
-  FileHandle handle = -1;
-  if (!real->Open(dir / "WRITE.ONLY", Access::kWrite, {.create = true}, handle).ok()) return "the file cannot be made";
-  char byte = 0;
-  size_t got = 0;
-  const IoStatus status = real->Read(handle, 0, &byte, 1, got);
-  real->Close(handle);
-  return status.error;
-}
-
 }  // namespace
 
 FaultRun RunWithFault(const FileMap& start, int fail_at, const Program& program) {
@@ -93,8 +80,7 @@ long ForcedAfter(const FaultRun& run, int fail_at) {
 }
 
 std::string ReasonLineOf(const std::string& program, const std::string& operation) {
-  const std::string reason = KindOfOperation(operation) == "open-update" ? ReasonOfAWriteOnlyRead() : "injected fault";
-  return program + ": " + kDirectoryMark + operation.substr(operation.find(' ') + 1) + ": " + reason + "\n";
+  return program + ": " + kDirectoryMark + operation.substr(operation.find(' ') + 1) + ": injected fault\n";
 }
 
 std::string LargeLimitsFile() {

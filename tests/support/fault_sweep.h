@@ -65,7 +65,7 @@ inline constexpr const char* kCompletes = "";
 // The line standard error shows when `operation` ("<operation> <file name>") fails with the
 // fault the sweep injects: the program, the operation's file and the fault. A refused
 // read-write open falls back to write-only, so that the read after it fails instead, with
-// the system's own reason.
+// the reason the read-write open was refused for.
 std::string ReasonLineOf(const std::string& program, const std::string& operation);
 
 // A limits file of 3000 lines of 28 bytes, 84000 bytes: more than one read or write of a

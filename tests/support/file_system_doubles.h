@@ -41,4 +41,39 @@ class FaultyFileSystem : public FileSystemWrapper {
   int count_ = 0;
 };
 
+// Notes each operation that makes a change durable (a lock taken, a file or directory
+// forced, a rename, a removal) met while `unflushed` says the console holds output it has not
+// passed on: what a run killed in that step would never show.
+class DurableStepWatch : public FileSystemWrapper {
+ public:
+  DurableStepWatch(FileSystem& target, std::function<bool()> unflushed)
+      : FileSystemWrapper(target), unflushed_(std::move(unflushed)) {}
+  const std::vector<std::string>& metUnflushed() const { return met_; }
+
+ protected:
+  std::string Intercept(const std::string& operation, const std::string& path) override;
+
+ private:
+  std::function<bool()> unflushed_;
+  std::vector<std::string> met_;
+};
+
+// A directory in which the user may write files but not make or replace them: every
+// replacement's temporary is refused, or else every rename over a file, with the system's
+// reason for `code` (EACCES, EPERM; any other code stands for another failure).
+class DirectoryRefusingNewFiles : public FileSystemWrapper {
+ public:
+  enum class Refused { kTemporary, kRename };
+  DirectoryRefusingNewFiles(FileSystem& target, Refused refused, int code)
+      : FileSystemWrapper(target), refused_(refused), code_(code) {}
+  IoStatus CreateTemporary(const std::string& target, std::string& temporary, FileHandle& handle) override;
+  IoStatus Rename(const std::string& from, const std::string& to) override;
+
+ private:
+  IoStatus Refusal() const;
+
+  Refused refused_;
+  int code_;
+};
+
 }  // namespace hg::test

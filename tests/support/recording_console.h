@@ -21,6 +21,8 @@ class RecordingConsole : public Console {
       : typed_(typed.begin(), typed.end()) {}
   const std::string& transcript() const { return transcript_; }
   const std::string& errors() const { return errors_; }
+  // How much of the transcript had been flushed at the last Flush.
+  size_t flushed() const { return flushed_; }
 
  protected:
   void Emit(std::string_view bytes) override { transcript_.append(bytes); }
@@ -28,11 +30,13 @@ class RecordingConsole : public Console {
   void EmitClear() override { transcript_.append(kClearText); }
   std::optional<std::string> TakeTypedLine() override;
   void EmitErrorLine(std::string_view line) override { errors_.append(line).append("\n"); }
+  void EmitFlush() override { flushed_ = transcript_.size(); }
 
  private:
   std::deque<std::string> typed_;
   std::string transcript_;
   std::string errors_;
+  size_t flushed_ = 0;
 };
 
 
