@@ -357,7 +357,6 @@ TEST(RefusingDirectory, InPlaceRun) {
   FAIL() << "every try met the turn of an hour";
 }
 
-// What cannot be made or deleted fails under its stage.
 // A file that is not there cannot be made in such a directory: a missing lock file fails
 // the run before anything is touched, and says how to mend it; a missing HOURGATE.TXT fails
 // its open after the limits and the hour are saved; with the delete switch on, TIMELOG.BBS
@@ -399,7 +398,6 @@ TEST(RefusingDirectory, WhatCannotBeMadeOrDeleted) {
   }
 }
 
-// A sticky directory of another user's files is written in place.
 // In a sticky directory (mode 1777) whose files belong to another user and are writable by
 // all, the rename over a file is refused: the run writes each file in place, so each keeps
 // its owner, and leaves no temporary.
