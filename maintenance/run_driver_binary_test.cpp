@@ -370,7 +370,6 @@ TEST(HourgateFullDisk, OutsideARollOver) {
   }
 }
 
-
 // Runs the built hourgate as real boards meet it: several nodes at once, a sysop's Ctrl-C,
 // FIFOs, an ordinary user's read-only files and directories that cannot be listed, another
 // run holding the lock. Real processes and the real clock; every board here acts at any
@@ -786,7 +785,6 @@ TEST(BoardLock, HeldLock) {
   EXPECT_EQ(run.output.substr(0, run.output.find('\n')), kUpdateStatus);
   EXPECT_EQ(board.Read("LIMITS.CTL"), kNewLimits);
 }
-
 
 // Runs the built programs as root, as a start script, cron or the timer does, over boards
 // whose directory other users own or may write: the board's user planting links and hard

@@ -1,19 +1,31 @@
-// Every file operation of a maintenance run fails in turn, in each kind of run
-// that reaches different operations: each failure shows the message that names
-// the work under way, ends with status 1, keeps what the earlier steps did and
-// leaves every replaced file whole, old or new, with no temporary file behind.
+// Whole maintenance runs in-process that meet a fault: a file missing, refused, damaged or
+// hostile, an operation failing. Each run ends with the message of the stage under way or
+// as a correct run, never with a crash, a hang, a partial file or a temporary left behind;
+// the files are as the steps before the failure left them, and the runs after it mend what
+// they can.
+#include "maintenance/run_driver.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "common/clock.h"
 #include "common/console.h"
 #include "common/environment.h"
+#include "common/file_system.h"
+#include "common/files.h"
 #include "common/host.h"
 #include "common/platform.h"
-#include "maintenance/run_driver.h"
+#include "maintenance/period.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/fault_sweep.h"
 #include "tests/support/file_system_doubles.h"
@@ -26,16 +38,399 @@
 namespace hg::maintenance {
 namespace {
 
-using test::FaultRun;
-using test::FileMap;
-using test::kCompletes;
-using test::LastPositionOf;
-using test::PositionOf;
 using test::ActivityBytes;
 using test::At;
+using test::Board;
+using test::ChangedFiles;
 using test::ControlBytes;
 using test::CrLf;
+using test::DueNewPeriod;
+using test::DueRun;
+using test::EnvironmentWith;
+using test::FaultRun;
+using test::FileMap;
+using test::HasLine;
+using test::LastPositionOf;
 using test::LineOf;
+using test::PositionOf;
+using test::RunResult;
+using test::WriteBoard;
+using test::kCompletes;
+using Names = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+// How a failing run ends: the stage's message, the reason line on standard error and the
+// files as each failure leaves them, and the runs after a failure.
+
+// One row of what a faulty or missing file produces. Each starts from a board due for an
+// acting run on May 14 at 14:05, with every file present and different in TIMELOG.BBS and
+// TIMELOG.OLD, so that a roll-over shows.
+struct FailureCase {
+  std::string name;
+  std::function<void(Board&)> prepare;
+  test::FaultyFileSystem::Predicate fault;  // none: the real file system
+  std::string message;
+  std::vector<std::string> changed;  // files that differ after the run
+  bool report_shown = false;         // the listing stands above the message
+};
+
+test::FaultyFileSystem::Predicate FailOn(std::string operation, std::string name) {
+  return [operation, name](const std::string& op, const std::string& path) {
+    return op == operation && path.find(name) != std::string::npos;
+  };
+}
+
+void PrintTo(const FailureCase& row, std::ostream* out) { *out << row.name; }
+
+class FailureTable : public ::testing::TestWithParam<FailureCase> {};
+
+// A failure ends with the stage's message and leaves the files as said.
+TEST_P(FailureTable, MessageAndFiles) {
+  const FailureCase& row = GetParam();
+  Board board;
+  board.WriteControl(DueRun());
+  board.WriteLimits({"10 60 100 200 400 800 1600"});
+  board.Write("LIMITS.CTL", "the previous LIMITS.CTL\r\n");
+  board.Write("HOURGATE.TXT", "the previous report\r\n");
+  board.Write("TIMELOG.OLD", ActivityBytes({{14, 10}}, "old      "));
+  board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}, "bbs      "));
+  row.prepare(board);
+  const test::Snapshot before = board.Files();
+
+  std::unique_ptr<test::FaultyFileSystem> faulty;
+  if (row.fault) faulty = std::make_unique<test::FaultyFileSystem>(board.fs(), row.fault);
+  const RunResult run =
+      faulty ? board.Run(*faulty, At(5, 14, 14, 5, 9)) : board.Run(At(5, 14, 14, 5, 9));
+
+  EXPECT_EQ(run.status, 1);
+  const std::string ending = row.message + "\n";
+  ASSERT_GE(run.console.size(), ending.size());
+  EXPECT_EQ(run.console.substr(run.console.size() - ending.size()), ending);
+  EXPECT_EQ(run.console.find("FROM:") != std::string::npos, row.report_shown) << run.console;
+  EXPECT_EQ(ChangedFiles(before, board.Files()), row.changed);
+}
+
+// Changes to the standard board, one or more per row.
+using Prepare = std::function<void(Board&)>;
+
+Prepare Keep() {
+  return [](Board&) {};
+}
+
+Prepare Remove(std::vector<std::string> names) {
+  return [names](Board& board) {
+    for (const std::string& name : names) std::filesystem::remove(board.Path(name));
+  };
+}
+
+Prepare Put(std::string name, std::string bytes) {
+  return [name, bytes](Board& board) { board.Write(name, bytes); };
+}
+
+Prepare Control(ControlSettings settings) {
+  return [settings](Board& board) { board.WriteControl(settings); };
+}
+
+Prepare Both(Prepare first, Prepare second) {
+  return [first, second](Board& board) {
+    first(board);
+    second(board);
+  };
+}
+
+Prepare DirectoryInPlaceOf(std::string name) {
+  return [name](Board& board) {
+    std::filesystem::remove(board.Path(name));
+    std::filesystem::create_directory(board.Path(name));
+  };
+}
+
+// A control file as HOURGATE writes it, with `last` in place of the eighth line.
+std::string ControlEndingIn(const std::string& last) {
+  return " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n 13 \r\n 13 \r\n" + last;
+}
+
+// A days divisor of 0 after a change of month: 30 days of April - 44 + the 14th.
+ControlSettings ZeroDivisor(int16_t period, int16_t delete_switch) {
+  return {.period = period, .range = 1, .deleteSwitch = delete_switch, .lastMonth = 4,
+          .lastHour = 13, .periodIndex = 44};
+}
+
+ControlSettings WithPeriod(ControlSettings settings, int16_t period) {
+  settings.period = period;
+  return settings;
+}
+
+ControlSettings WithDelete(ControlSettings settings, int16_t delete_switch) {
+  settings.deleteSwitch = delete_switch;
+  return settings;
+}
+
+const Names kNone;
+// The roll-over stores the new period in the control file before anything can fail after it.
+const Names kRolledOver = {"HOURGATE.CTL", "TIMELOG.OLD"};
+const Names kLimitsWritten = {"LIMITS.CTL"};
+const Names kControlSaved = {"HOURGATE.CTL", "LIMITS.CTL"};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Run, FailureTable,
+    ::testing::Values(
+        FailureCase{"ControlFileMissing", Remove({"HOURGATE.CTL"}), nullptr,
+                    "ERROR OPENING HOURGATE.CTL", kNone},
+        FailureCase{"ControlFileShort", Put("HOURGATE.CTL", ControlEndingIn("")), nullptr,
+                    "ERROR READING HOURGATE.CTL", kNone},
+        FailureCase{"ControlValueBeyond16Bits", Put("HOURGATE.CTL", ControlEndingIn("32768\r\n")),
+                    nullptr, "ERROR READING HOURGATE.CTL", kNone},
+        FailureCase{"PeriodBelowZero", Control(WithPeriod(DueRun(), -1)), nullptr,
+                    "ERROR READING HOURGATE.CTL", kNone},
+        FailureCase{"PeriodAbove255", Control(WithPeriod(DueRun(), 256)), nullptr,
+                    "ERROR READING HOURGATE.CTL", kNone},
+        // A missing LIMITS.OLD stops every period mode before either log is touched, even a
+        // missing one.
+        FailureCase{"LimitsOldMissingWeekly",
+                    Both(Control(DueNewPeriod()), Remove({"LIMITS.OLD", "TIMELOG.BBS"})), nullptr,
+                    "ERROR OPENING LIMITS.OLD", kNone},
+        FailureCase{"LimitsOldMissingBiWeekly",
+                    Both(Control(WithPeriod(DueRun(), 2)), Remove({"LIMITS.OLD", "TIMELOG.OLD"})),
+                    nullptr, "ERROR OPENING LIMITS.OLD", kNone},
+        FailureCase{"LimitsOldMissingMonthly",
+                    Both(Control({.period = 3, .range = 1, .lastMonth = 4, .lastHour = 13}),
+                         Remove({"LIMITS.OLD"})), nullptr,
+                    "ERROR OPENING LIMITS.OLD", kNone},
+        FailureCase{"TimeWordBeyond16Bits", Put("LIMITS.OLD", "10 60\r\n20 32768\r\n"), nullptr,
+                    "ERROR READING LIMITS.OLD", kNone},
+        // A days divisor of 0 fails under the stage of the last file step.
+        FailureCase{"DaysDivisorZeroLogRead", Control(ZeroDivisor(1, 0)), nullptr,
+                    "ERROR READING TIMELOG.BBS", kNone},
+        FailureCase{"DaysDivisorZeroLogNotRead", Control(ZeroDivisor(1, 1)), nullptr,
+                    "ERROR READING TIMELOG.OLD", kNone},
+        FailureCase{"DaysDivisorZeroAfterARollOver", Control(ZeroDivisor(3, 0)), nullptr,
+                    "ERROR WRITING TIMELOG.OLD", kRolledOver},
+        FailureCase{"TimelogDeleteAtANewPeriod", Control(WithDelete(DueNewPeriod(), 1)),
+                    FailOn("remove", "TIMELOG.BBS"), "ERROR WRITING TIMELOG.OLD", kRolledOver},
+        FailureCase{"LimitsCtlOpenAfterARollOver",
+                    Both(Control(DueNewPeriod()), DirectoryInPlaceOf("LIMITS.CTL")), nullptr,
+                    "ERROR OPENING LIMITS.CTL", kRolledOver, true},
+        // Every file written is replaced whole or not at all.
+        FailureCase{"LimitsCtlWrite", Keep(), FailOn("write", "LIMITS.CTL"),
+                    "ERROR WRITING LIMITS.CTL", kNone, true},
+        FailureCase{"LimitsCtlReplace", Keep(), FailOn("rename", "LIMITS.CTL"),
+                    "ERROR WRITING LIMITS.CTL", kNone, true},
+        FailureCase{"ControlFileOpenForTheSave", Keep(),
+                    FailOn("open-temporary", "HOURGATE.CTL"), "ERROR OPENING HOURGATE.CTL",
+                    kLimitsWritten, true},
+        FailureCase{"ControlFileSync", Keep(), FailOn("sync", "HOURGATE.CTL"),
+                    "ERROR WRITING HOURGATE.CTL", kLimitsWritten, true},
+        FailureCase{"ReportFileOpen", Keep(), FailOn("open-temporary", "HOURGATE.TXT"),
+                    "ERROR OPENING HOURGATE.TXT", kControlSaved, true},
+        FailureCase{"ReportFileWrite", Keep(), FailOn("write", "HOURGATE.TXT"),
+                    "ERROR WRITING HOURGATE.TXT", kControlSaved, true}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+// clang-format on
+
+// After the stage's message, standard error names the file as found and the reason: the
+// system's own, or one that names the value at fault.
+TEST(RunFailure, ReasonLine) {
+  struct Case {
+    std::string name;
+    Prepare prepare;
+    std::string message;
+    std::string file;
+    std::string reason;  // empty for the system's own, whose wording is the platform's
+  };
+  const Case cases[] = {
+      {"no control file", Remove({"HOURGATE.CTL"}), "ERROR OPENING HOURGATE.CTL", "HOURGATE.CTL", ""},
+      {"short control file", [](Board& b) { b.Write("hourgate.ctl", " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n"); },
+       "ERROR READING HOURGATE.CTL", "hourgate.ctl", "ends after 5 of 8 values"},
+      {"period beyond 255", Control(WithPeriod(DueRun(), 300)), "ERROR READING HOURGATE.CTL", "HOURGATE.CTL",
+       "period 300 is below 0 or above 255"},
+      {"time word beyond 16 bits", [](Board& b) { b.Write("LIMITS.OLD", CrLf({"10 60", "20 90", "30 40000"})); },
+       "ERROR READING LIMITS.OLD", "LIMITS.OLD", "line 3: 40000 is beyond -32768..32767"},
+      {"no days to average over", Control(ZeroDivisor(1, 1)), "ERROR READING TIMELOG.OLD", "TIMELOG.OLD",
+       "no days to average over (divisor 0)"},
+      {"directory in the place of LIMITS.CTL",
+       [](Board& b) {
+         std::filesystem::remove(b.Path("LIMITS.CTL"));
+         std::filesystem::create_directory(b.Path("LIMITS.CTL"));
+       },
+       "ERROR OPENING LIMITS.CTL", "LIMITS.CTL", "is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.WriteControl(DueRun());
+    board.WriteLimits({"10 60"});
+    if (c.file == "hourgate.ctl") std::filesystem::remove(board.Path("HOURGATE.CTL"));
+    c.prepare(board);
+    const RunResult run = board.Run(At(5, 14, 14));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.console.ends_with(c.message + "\n")) << run.console;
+    const std::string named = "hourgate: " + ResolveFileName(board.fs(), board.Path(c.file)) + ": ";
+    EXPECT_TRUE(run.errors.starts_with(named)) << run.errors;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(run.errors, named + c.reason + "\n");
+    }
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1);
+  }
+}
+
+// A failure with no file of its own names the file of the step in force as that step
+// found it: on a board whose files are spelt in lower case, as setup leaves them, in lower case.
+TEST(RunFailure, FailureWithoutAFile) {
+  struct Case {
+    std::string name;
+    Prepare prepare;
+    std::string message;
+    std::string file;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"period refused", Control(WithPeriod(DueRun(), 300)), "ERROR READING HOURGATE.CTL", "HOURGATE.CTL",
+       "period 300 is below 0 or above 255"},
+      {"control value beyond 16 bits", Put("HOURGATE.CTL", ControlEndingIn("32768\r\n")),
+       "ERROR READING HOURGATE.CTL", "HOURGATE.CTL", "32768 is beyond -32768..32767"},
+      {"time word beyond 16 bits", Put("LIMITS.OLD", CrLf({"10 60", "20 32768"})), "ERROR READING LIMITS.OLD",
+       "LIMITS.OLD", "line 2: 32768 is beyond -32768..32767"},
+      {"no days after the log was read", Control(ZeroDivisor(1, 0)), "ERROR READING TIMELOG.BBS",
+       "TIMELOG.BBS", "no days to average over (divisor 0)"},
+      {"no days with the log not read", Control(ZeroDivisor(1, 1)), "ERROR READING TIMELOG.OLD",
+       "TIMELOG.OLD", "no days to average over (divisor 0)"},
+      {"no days after a roll-over", Control(ZeroDivisor(3, 0)), "ERROR WRITING TIMELOG.OLD",
+       "TIMELOG.OLD", "no days to average over (divisor 0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.WriteControl(DueRun());
+    board.WriteLimits({"10 60"});
+    board.Write("TIMELOG.OLD", ActivityBytes({{14, 10}}));
+    board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}));
+    c.prepare(board);
+    for (const std::string& name : board.dir().Names()) {
+      std::string lower = name;
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+      std::filesystem::rename(board.Path(name), board.Path(lower));
+    }
+    const RunResult run = board.Run(At(5, 14, 14));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.console.ends_with(c.message + "\n")) << run.console;
+    const std::string found = ResolveFileName(board.fs(), board.Path(c.file));
+    EXPECT_EQ(run.errors, "hourgate: " + found + ": " + c.reason + "\n");
+  }
+}
+
+// A missing RA directory creates nothing.
+TEST(RunFailure, MissingRaDirectory) {
+  Board board;
+  const std::string missing = board.Path("missing");
+  const RunResult run = board.Run(EnvironmentWith("RA", missing), {}, At(5, 14, 14));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.console, test::kClear + "ERROR OPENING HOURGATE.CTL\n");
+  EXPECT_EQ(board.dir().Names(), Names{"HOURGATE.LCK"}) << "the lock file cannot be made in a missing directory";
+}
+
+// RA naming a directory that holds no control file (`RA=..`, say) fails with the control
+// file's reason, and no lock file is left there.
+TEST(RunFailure, DirectoryWithoutAControlFile) {
+  Board board;
+  const std::string elsewhere = board.Path("elsewhere");
+  std::filesystem::create_directory(elsewhere);
+  const RunResult run = board.Run(EnvironmentWith("RA", elsewhere), {}, At(5, 14, 14));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.console, test::kClear + "ERROR OPENING HOURGATE.CTL\n");
+  FileHandle handle = -1;
+  const std::string control = elsewhere + platform::kDirectorySeparator + "HOURGATE.CTL";
+  EXPECT_EQ(run.errors, "hourgate: " + control + ": " + board.fs().Open(control, Access::kRead, {}, handle).error + "\n");
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
+// A run after a failed roll-over acts again without a second roll-over.
+// With the delete switch on, a roll-over that TIMELOG.BBS's deletion follows is never
+// repeated: a second one would copy the empty new log over the ended period's counts.
+TEST(RunFailure, RunAfterAFailedRollOver) {
+  for (const int16_t delete_switch : {0, 1}) {
+    SCOPED_TRACE("delete switch " + std::to_string(delete_switch));
+    Board board;
+    board.WriteControl(WithDelete(DueNewPeriod(), delete_switch));
+    board.WriteLimits({"10 60"});
+    board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}, "first    "));
+    std::filesystem::remove(board.Path("LIMITS.CTL"));
+    std::filesystem::create_directory(board.Path("LIMITS.CTL"));
+    EXPECT_EQ(board.Run(At(5, 14, 14)).status, 1);
+    EXPECT_EQ(board.Read("TIMELOG.OLD"), ActivityBytes({{14, 20}}, "first    "));
+    EXPECT_EQ(board.Exists("TIMELOG.BBS"), delete_switch == 0);
+
+    std::filesystem::remove(board.Path("LIMITS.CTL"));
+    const RunResult run = board.Run(At(5, 14, 14, 30));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console.substr(test::kClear.size(), 28), "Standard Hourly Maintenence\n");
+    EXPECT_EQ(board.Read("TIMELOG.OLD"), ActivityBytes({{14, 20}}, "first    "));
+    EXPECT_TRUE(board.Exists("LIMITS.CTL"));
+    EXPECT_EQ(test::LineOf(board.Read("HOURGATE.CTL"), 6), " 14 ");
+  }
+}
+
+// A failure of the report file leaves the hour done.
+TEST(RunFailure, ReportFileFailure) {
+  Board board;
+  board.WriteControl(DueRun());
+  board.WriteLimits({"10 60"});
+  test::FaultyFileSystem faulty(board.fs(), FailOn("open-temporary", "HOURGATE.TXT"));
+  EXPECT_EQ(board.Run(faulty, At(5, 14, 14)).status, 1);
+  const RunResult next = board.Run(At(5, 14, 14, 40));
+  EXPECT_EQ(next.status, 0);
+  EXPECT_NE(next.console.find("Nothing to do"), std::string::npos);
+  EXPECT_FALSE(board.Exists("HOURGATE.TXT"));
+}
+
+// A failure after the roll-over, and the runs that follow it.
+
+const std::string kLog = test::BoardLog();
+
+// With the delete switch on, a run that fails after the roll-over has stored the new
+// period, so no later run rolls over again: the snapshot survives every one of them.
+TEST(FailedRollOver, LaterRuns) {
+  struct Case {
+    const char* name;
+    void (*breakBoard)(Board&);
+    void (*mendBoard)(Board&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"time word beyond 16 bits in LIMITS.OLD", [](Board& b) { b.Write("LIMITS.OLD", "10 70000\r\n"); },
+       [](Board& b) { b.Write("LIMITS.OLD", "10 60 100 200 400 800 1600\r\n"); }, "ERROR READING LIMITS.OLD"},
+      {"directory in the place of LIMITS.CTL",
+       [](Board& b) {
+         fs::remove(b.Path("LIMITS.CTL"));
+         fs::create_directory(b.Path("LIMITS.CTL"));
+       },
+       [](Board& b) { fs::remove(b.Path("LIMITS.CTL")); }, "ERROR OPENING LIMITS.CTL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    WriteBoard(board, DueNewPeriod(1));
+    c.breakBoard(board);
+    for (const LocalTime& at : {At(5, 14, 14), At(5, 14, 14, 30), At(5, 14, 15)}) {
+      const RunResult run = board.Run(at);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(HasLine(run.console, c.message)) << run.console;
+      EXPECT_EQ(board.Read("TIMELOG.OLD"), kLog);
+      EXPECT_FALSE(board.Exists("TIMELOG.BBS"));
+    }
+    c.mendBoard(board);
+    const RunResult run = board.Run(At(5, 14, 16));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(HasLine(run.console, std::string(kStandardStatus))) << run.console;
+    EXPECT_EQ(board.Read("TIMELOG.OLD"), kLog);
+  }
+}
+
+// Every file operation of a maintenance run fails in turn, in each kind of run
+// that reaches different operations: each failure shows the message that names
+// the work under way, ends with status 1, keeps what the earlier steps did and
+// leaves every replaced file whole, old or new, with no temporary file behind.
 
 // What stands on the console above the message of a failure in a step.
 enum class Shown { kNothing, kStatusLine, kReport };
@@ -147,7 +542,7 @@ struct Variant {
 
 // Weekly; the runs fall on May 14, in the second week, so a stored index of 1
 // begins a new period and 0 does not.
-ControlSettings Control(int16_t delete_switch, int16_t period_index, int16_t last_hour = 13) {
+ControlSettings WeeklyControl(int16_t delete_switch, int16_t period_index, int16_t last_hour = 13) {
   return {.period = 1,
           .range = 1,
           .deleteSwitch = delete_switch,
@@ -159,40 +554,40 @@ ControlSettings Control(int16_t delete_switch, int16_t period_index, int16_t las
 
 const Variant kVariants[] = {
     {"NewPeriodKeepingTheLog",
-     Control(0, 1),
+     WeeklyControl(0, 1),
      "New Period .. Update TIMELOG.BBS",
      {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kRollOver, kStorePeriod,
       kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport, kEndRun}},
     {"NewPeriodDeletingTheLog",
-     Control(1, 1),
+     WeeklyControl(1, 1),
      "New Period .. Copy and Delete TIMELOG.BBS",
      {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kRollOver, kStorePeriod, kDeleteLog,
       kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport, kEndRun}},
     // Below 0 the log is read for its growth and still deleted at a new period.
     {"NewPeriodWithDeleteSwitchBelowZero",
-     Control(-1, 1),
+     WeeklyControl(-1, 1),
      "New Period .. Copy and Delete TIMELOG.BBS",
      {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kRollOver, kStorePeriod, kDeleteLog,
       kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport, kEndRun}},
     {"NoNewPeriodReadingTheLog",
-     Control(0, 0),
+     WeeklyControl(0, 0),
      "Standard Hourly Maintenence",
      {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kAdjustLimits, kWriteLimits,
       kSaveControl, kWriteReport, kEndRun}},
     {"NoNewPeriodWithoutTheLog",
-     Control(1, 0),
+     WeeklyControl(1, 0),
      "Standard Hourly Maintenence",
      {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kAdjustLimits, kWriteLimits, kSaveControl,
       kWriteReport, kEndRun}},
     {"NoNewPeriodWithALargeLimitsOld",
-     Control(1, 0),
+     WeeklyControl(1, 0),
      "Standard Hourly Maintenence",
      {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kAdjustLimits, kWriteLimits, kSaveControl,
       kWriteReport, kEndRun},
      // Read in more pieces than a small one: a failure of each piece is swept.
      test::LargeLimitsFile()},
     {"NothingToDo",
-     Control(0, 1, 14),
+     WeeklyControl(0, 1, 14),
      "",
      {kTakeLock, kLoadControl, {Shown::kNothing, kReleaseLock.operations}}},
 };
@@ -343,7 +738,7 @@ TEST(ActivityLogOpens, FileThatNoAccessOpens) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const FileMap start = StartFiles(Control(c.deleteSwitch, 1));
+    const FileMap start = StartFiles(WeeklyControl(c.deleteSwitch, 1));
     test::TempDir dir;
     for (const auto &[name, bytes] : start) dir.Write(name, bytes);
     const auto real = platform::MakeRealFileSystem();
@@ -358,6 +753,307 @@ TEST(ActivityLogOpens, FileThatNoAccessOpens) {
     for (const auto &[name, bytes] : start) EXPECT_EQ(dir.Read(name), bytes) << name;
     EXPECT_EQ(dir.Names().size(), start.size());
   }
+}
+
+// Hostile files and settings in the RA directory: each run ends with the message of a stage
+// or as a correct run, never with a crash, a hang, a partial file or a temporary file left
+// behind.
+
+const LocalTime kAt = At(5, 14, 14, 5, 9);
+const Names kBoardNames = {"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD"};
+
+// A board due for an acting run: 10 calls at hour 14 in the snapshot, 20 in the log, so 10
+// since the snapshot over 14 days, an average of 0 and a change of +48.
+void PrepareBoard(const Board& board) {
+  board.WriteControl(DueRun());
+  board.WriteLimits({"10 60"});
+  board.Write("TIMELOG.OLD", ActivityBytes({{14, 10}}));
+  board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}));
+}
+
+// The console of a run that stops at its first output line with a stage message.
+std::string Stopped(const std::string& message) { return test::kClear + message + "\n"; }
+
+struct ControlCase {
+  std::string name;
+  std::string bytes;
+  std::string message;  // none: the run acts
+};
+
+// The run ends with the read message or acts on what it reads.
+TEST(HostileControlFile, OddContents) {
+  const std::string values = ControlBytes(DueRun());
+  const std::string megabyte(1 << 20, ' ');
+  const ControlCase cases[] = {
+      {"byte 26 first", "\x1a" + values, "ERROR READING HOURGATE.CTL"},
+      {"eight values of 32768", CrLf(std::vector<std::string>(8, "32768")), "ERROR READING HOURGATE.CTL"},
+      {"1 MB of blanks", megabyte, "ERROR READING HOURGATE.CTL"},
+      {"a number of 1 MB digits", std::string(1 << 20, '9') + "\r\n" + values, "ERROR READING HOURGATE.CTL"},
+      {"1 MB of zeros and nothing after", std::string(1 << 20, '0') + "\r\n", "ERROR READING HOURGATE.CTL"},
+      {"1 MB after the eight values", values + megabyte + "32768\r\n", ""},
+  };
+  for (const ControlCase& c : cases) {
+    Board board;
+    PrepareBoard(board);
+    board.Write("HOURGATE.CTL", c.bytes);
+    const test::Snapshot before = board.Files();
+    test::RecordingFileSystem recording(board.fs());
+    const RunResult run = board.Run(recording, kAt);
+    if (c.message.empty()) {
+      EXPECT_EQ(run.status, 0) << c.name;
+      EXPECT_EQ(test::LineOf(board.Read("HOURGATE.CTL"), 6), " 14 ") << c.name;
+      const auto reads = std::count(recording.operations().begin(), recording.operations().end(),
+                                    "read " + board.Path("HOURGATE.CTL"));
+      EXPECT_EQ(reads, 1) << c.name << ": what follows the eighth value is not read through";
+    } else {
+      EXPECT_EQ(run.status, 1) << c.name;
+      EXPECT_EQ(run.console, Stopped(c.message)) << c.name;
+      EXPECT_EQ(board.Files(), before) << c.name;
+    }
+  }
+}
+
+// Line-feed endings read as their lines.
+TEST(HostileControlFile, LineFeedEndings) {
+  // The same board with the control file as written and with its CR LF turned into LF:
+  // both runs read the same values and leave the same files, written with CR LF.
+  Board written;
+  PrepareBoard(written);
+  const RunResult expected = written.Run(kAt);
+  ASSERT_EQ(expected.status, 0);
+  Board edited;
+  PrepareBoard(edited);
+  std::string values = ControlBytes(DueRun());
+  values.erase(std::remove(values.begin(), values.end(), '\r'), values.end());
+  edited.Write("HOURGATE.CTL", values);
+  const RunResult run = edited.Run(kAt);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console, expected.console);
+  EXPECT_EQ(edited.Files(), written.Files());
+  EXPECT_EQ(edited.Read("HOURGATE.CTL"), " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n 14 \r\n 14 \r\n 2 \r\n");
+}
+
+// What any run leaves: the status of a normal end over a whole listing, or of a stage
+// message on the last line; the board's files and no others; and each file the run
+// replaces either as it was or, after a normal end, whole.
+void ExpectCleanEnd(const Board& board, const test::Snapshot& before, const RunResult& run) {
+  static const std::vector<std::string> kMessages = {
+      "ERROR OPENING HOURGATE.CTL", "ERROR READING HOURGATE.CTL", "ERROR OPENING LIMITS.OLD",
+      "ERROR READING LIMITS.OLD",   "ERROR OPENING TIMELOG.OLD",  "ERROR READING TIMELOG.OLD",
+      "ERROR OPENING TIMELOG.BBS",  "ERROR READING TIMELOG.BBS",  "ERROR WRITING TIMELOG.OLD",
+      "ERROR OPENING LIMITS.CTL",   "ERROR WRITING LIMITS.CTL",   "ERROR WRITING HOURGATE.CTL",
+      "ERROR OPENING HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT"};
+  const test::Snapshot after = board.Files();
+  for (const auto& [name, bytes] : after) {
+    EXPECT_TRUE(before.contains(name) || name == "HOURGATE.TXT") << name;
+  }
+  const bool nothing_to_do = run.console.find("Nothing to do") != std::string::npos;
+  if (run.status == 0 && !nothing_to_do) {
+    EXPECT_NE(run.console.find("FROM:"), std::string::npos) << run.console;
+    static const std::regex kControl("((-| )[0-9]+ \r\n){8}");
+    EXPECT_TRUE(std::regex_match(after.at("HOURGATE.CTL"), kControl)) << after.at("HOURGATE.CTL");
+    EXPECT_EQ(std::count(after.at("LIMITS.CTL").begin(), after.at("LIMITS.CTL").end(), '\n'), 1);
+    EXPECT_EQ(after.at("HOURGATE.TXT").substr(0, kBanner.size()), kBanner);
+    return;
+  }
+  if (run.status == 0) {
+    EXPECT_EQ(after, before);
+    return;
+  }
+  ASSERT_EQ(run.status, 1) << run.console;
+  const bool ends_with_message =
+      std::any_of(kMessages.begin(), kMessages.end(), [&](const std::string& message) {
+        const std::string line = message + "\n";
+        const size_t at = run.console.size() - std::min(run.console.size(), line.size());
+        return run.console.substr(at) == line &&
+               (run.console.substr(0, at) == test::kClear || (at > 0 && run.console[at - 1] == '\n'));
+      });
+  EXPECT_TRUE(ends_with_message) << run.console;
+  for (const char* name : {"LIMITS.CTL", "HOURGATE.CTL"}) EXPECT_EQ(after.at(name), before.at(name)) << name;
+  EXPECT_FALSE(after.contains("HOURGATE.TXT"));
+}
+
+// Random bytes end cleanly.
+// Random bytes, and random texts of the characters that numbers and fields are made of, as
+// the control file. Most stop at the read; those that read as eight values run with them.
+TEST(HostileControlFile, RandomBytes) {
+  std::mt19937 random(20240514);
+  const std::string number_characters = "0123456789 ,\r\n-+.E&H%#!";
+  std::map<int, int> statuses;
+  for (int sample = 0; sample < 60; ++sample) {
+    const bool any_bytes = sample % 2 == 0;
+    std::string bytes(random() % 301, '\0');
+    for (char& c : bytes) {
+      c = any_bytes ? static_cast<char>(random()) : number_characters[random() % number_characters.size()];
+    }
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    Board board;
+    PrepareBoard(board);
+    board.Write("HOURGATE.CTL", bytes);
+    const test::Snapshot before = board.Files();
+    const RunResult run = board.Run(kAt);
+    ExpectCleanEnd(board, before, run);
+    ++statuses[run.status];
+  }
+  EXPECT_GT(statuses[0], 0) << "some random control files read as eight values";
+  EXPECT_GT(statuses[1], 0);
+}
+
+// Odd lines are rebuilt like any other.
+TEST(HostileLimitsOld, OddLines) {
+  // No calls: the change is +48.
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string limits_ctl;
+  };
+  const std::string megabyte(1 << 20, 'x');
+  const Case cases[] = {
+      {"blanks, tabs and NULs around a level", "      \r\n\t\t\t\r\n" + std::string(3, '\0') + "\r\n10 60\r\n",
+       CrLf({"", "", "", "10  108      "})},
+      {"NULs inside words",
+       std::string("1\0"
+                   "0 6\0"
+                   "0\r\n",
+                   9),
+       CrLf({"10  108      "})},
+      {"a single line of 1 MB", "10 60 " + megabyte, CrLf({"10  108 " + megabyte + "     "})},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    board.WriteControl({.period = 1, .range = 1, .deleteSwitch = 1, .lastMonth = 5, .lastHour = 13});
+    board.Write("TIMELOG.OLD", ActivityBytes({}));
+    board.Write("LIMITS.OLD", c.bytes);
+    EXPECT_EQ(board.Run(kAt).status, 0) << c.name;
+    EXPECT_EQ(board.Read("LIMITS.CTL"), c.limits_ctl) << c.name;
+  }
+}
+
+// A time word of 1 MB of digits fails the read.
+TEST(HostileLimitsOld, TimeWordOf1MbDigits) {
+  Board board;
+  PrepareBoard(board);
+  board.Write("LIMITS.OLD", "10 " + std::string(1 << 20, '9') + "\r\n");
+  const test::Snapshot before = board.Files();
+  const RunResult run = board.Run(kAt);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.console, test::kClear + "Standard Hourly Maintenence\nERROR READING LIMITS.OLD\n");
+  EXPECT_EQ(board.Files(), before);
+}
+
+// Short and long activity logs at a new period, both files of the same size: the counts
+// that a file does not hold read as 0 and the roll-over copies 71 bytes, zeros where the
+// log ends, over the start of the snapshot, which keeps any bytes beyond.
+TEST(HostileActivityLog, ShortAndLongLogs) {
+  // At hour 23 on the 14th: 84 calls in the log's last count, 6 a day, no change; none
+  // when the log ends before that count, and the whole range, +48.
+  const std::string log = ActivityBytes({{23, 84}}, "bbs      ") + "b";
+  const std::string snapshot = ActivityBytes({}, "old      ") + "o";
+  struct Case {
+    size_t size;
+    std::string to;
+  };
+  const Case cases[] = {{0, " 108"}, {1, " 108"}, {70, " 60"}, {71, " 60"}, {72, " 60"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes");
+    Board board;
+    board.WriteControl({.period = 1, .range = 1, .lastMonth = 5, .lastHour = 13, .periodIndex = 1});
+    board.WriteLimits({"10 60"});
+    board.Write("TIMELOG.BBS", log.substr(0, c.size));
+    board.Write("TIMELOG.OLD", snapshot.substr(0, c.size));
+    const RunResult run = board.Run(At(5, 14, 23));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(test::LineOf(board.Read("HOURGATE.TXT"), 7), "  TO:" + c.to);
+    std::string rolled = log.substr(0, std::min<size_t>(c.size, 71));
+    rolled.resize(71, '\0');
+    EXPECT_EQ(board.Read("TIMELOG.OLD"), rolled + snapshot.substr(71, c.size > 71 ? c.size - 71 : 0));
+    EXPECT_EQ(board.Read("TIMELOG.BBS"), log.substr(0, c.size));
+  }
+}
+
+// Records each read asked of the file system, by file name.
+class ReadRecorder : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+
+  struct Request {
+    uint64_t offset;
+    size_t size;
+  };
+  std::map<std::string, std::vector<Request>> reads;
+
+  IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
+    const IoStatus status = FileSystemWrapper::Open(path, access, mode, handle);
+    if (status.ok()) names_[handle] = std::filesystem::path(path).filename().string();
+    return status;
+  }
+  IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size, size_t& got) override {
+    reads[names_[handle]].push_back({offset, size});
+    return FileSystemWrapper::Read(handle, offset, buffer, size, got);
+  }
+
+ private:
+  std::map<FileHandle, std::string> names_;
+};
+
+std::string FirstBytes(const std::string& path, size_t count) {
+  std::string bytes(count, '\0');
+  std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(count));
+  return bytes;
+}
+
+// Only the first 71 bytes of a 100 MB log are read.
+TEST(HostileActivityLog, LogOf100Mb) {
+  constexpr uintmax_t k100Mb = 100u << 20;
+  Board board;
+  board.WriteControl({.period = 1, .range = 1, .lastMonth = 5, .lastHour = 13, .periodIndex = 1});
+  board.WriteLimits({"10 60"});
+  const std::string log = ActivityBytes({{14, 84}}, "bbs      ");
+  board.Write("TIMELOG.BBS", log);
+  board.Write("TIMELOG.OLD", ActivityBytes({}, "old      "));
+  for (const char* name : {"TIMELOG.BBS", "TIMELOG.OLD"})
+    std::filesystem::resize_file(board.Path(name), k100Mb);
+
+  ReadRecorder recorder(board.fs());
+  const RunResult run = board.Run(recorder, kAt);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(test::LineOf(board.Read("HOURGATE.TXT"), 7), "  TO: 60");  // 84 calls in 14 days
+  for (const char* name : {"TIMELOG.BBS", "TIMELOG.OLD"}) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(recorder.reads[name].empty());
+    for (const ReadRecorder::Request& read : recorder.reads[name]) {
+      EXPECT_EQ(read.offset, 0u);
+      EXPECT_EQ(read.size, 71u);
+    }
+    EXPECT_EQ(std::filesystem::file_size(board.Path(name)), k100Mb);
+  }
+  EXPECT_EQ(FirstBytes(board.Path("TIMELOG.OLD"), 72), log + '\0');
+}
+
+// A file or a trailing blank fails the first open and creates nothing.
+TEST(HostileRaDirectory, FileOrTrailingBlank) {
+  Board board;
+  board.Write("ra-file", "not a directory");
+  std::filesystem::create_directory(board.Path("ra"));
+  PrepareBoard(board);
+  for (const char* name : {"HOURGATE.CTL", "LIMITS.OLD", "LIMITS.CTL", "TIMELOG.OLD", "TIMELOG.BBS"}) {
+    std::filesystem::rename(board.Path(name), std::filesystem::path(board.Path("ra")) / name);
+  }
+  struct Case {
+    std::string name;
+    std::string ra;
+  };
+  // The value is taken exactly: a trailing blank names another directory.
+  const Case cases[] = {{"a file", board.Path("ra-file")}, {"trailing blank", board.Path("ra ")}};
+  for (const Case& c : cases) {
+    const RunResult run = board.Run(test::EnvironmentWith("RA", c.ra), {}, kAt);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.console, Stopped("ERROR OPENING HOURGATE.CTL")) << c.name;
+    EXPECT_EQ(board.dir().Names(), (Names{"HOURGATE.LCK", "ra", "ra-file"})) << c.name;
+    EXPECT_EQ(board.Read("ra-file"), "not a directory") << c.name;
+  }
+  const RunResult run = board.Run(test::EnvironmentWith("RA", board.Path("ra")), {}, kAt);
+  EXPECT_EQ(run.status, 0) << "the same board without the blank acts";
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+// Whole maintenance runs in-process over a board in a fresh directory: the worked example of
+// the report, the RA directory, the hour gate and the run's clock, the lock found held, the
+// order of the durable steps and the leftovers of a killed run.
 #include "maintenance/run_driver.h"
 
 #include <gtest/gtest.h>
@@ -5,15 +8,19 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <functional>
+#include <string>
+#include <vector>
 
 #include "common/console.h"
 #include "common/files.h"
 #include "common/platform.h"
+#include "maintenance/period.h"
 #include "maintenance/run_clock.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/held_lock.h"
+#include "tests/support/identity_double.h"
 #include "tests/support/map_environment.h"
 #include "tests/support/recording_console.h"
 
@@ -23,15 +30,15 @@ namespace {
 using test::ActivityBytes;
 using test::At;
 using test::Board;
-using test::ChangedFiles;
-using test::CrLf;
 using test::DueNewPeriod;
 using test::DueRun;
 using test::EnvironmentWith;
-using test::ReportFile;
+using test::HasLine;
 using test::ReportTranscript;
 using test::RunResult;
+using test::WriteBoard;
 using Names = std::vector<std::string>;
+namespace fs = std::filesystem;
 
 // The worked example of the report: 14:05:09 on May 14, weekly, range 1, and 42 calls at
 // hour 14 over 14 days, an average of 3 and so a change of +24.
@@ -294,326 +301,163 @@ TEST(RunClock, ThreeReadings) {
   EXPECT_EQ(CaptureRunClock(clock), (RunClock{1, 1, 0}));
 }
 
-// One row of what a faulty or missing file produces. Each starts from a board due for an
-// acting run on May 14 at 14:05, with every file present and different in TIMELOG.BBS and
-// TIMELOG.OLD, so that a roll-over shows.
-struct FailureCase {
-  std::string name;
-  std::function<void(Board&)> prepare;
-  test::FaultyFileSystem::Predicate fault;  // none: the real file system
-  std::string message;
-  std::vector<std::string> changed;  // files that differ after the run
-  bool report_shown = false;         // the listing stands above the message
-};
+// Whole runs in-process over boards set up as sysops set them up: the lock found held, the
+// order of the durable steps, leftovers of a killed run.
 
-test::FaultyFileSystem::Predicate FailOn(std::string operation, std::string name) {
-  return [operation, name](const std::string& op, const std::string& path) {
-    return op == operation && path.find(name) != std::string::npos;
-  };
-}
-
-void PrintTo(const FailureCase& row, std::ostream* out) { *out << row.name; }
-
-class FailureTable : public ::testing::TestWithParam<FailureCase> {};
-
-// A failure ends with the stage's message and leaves the files as said.
-TEST_P(FailureTable, MessageAndFiles) {
-  const FailureCase& row = GetParam();
+// HOURGATE gives up, touching nothing.
+TEST(BoardLockHeld, GivingUp) {
   Board board;
-  board.WriteControl(DueRun());
-  board.WriteLimits({"10 60 100 200 400 800 1600"});
-  board.Write("LIMITS.CTL", "the previous LIMITS.CTL\r\n");
-  board.Write("HOURGATE.TXT", "the previous report\r\n");
-  board.Write("TIMELOG.OLD", ActivityBytes({{14, 10}}, "old      "));
-  board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}, "bbs      "));
-  row.prepare(board);
+  WriteBoard(board, DueNewPeriod(1));
   const test::Snapshot before = board.Files();
-
-  std::unique_ptr<test::FaultyFileSystem> faulty;
-  if (row.fault) faulty = std::make_unique<test::FaultyFileSystem>(board.fs(), row.fault);
-  const RunResult run =
-      faulty ? board.Run(*faulty, At(5, 14, 14, 5, 9)) : board.Run(At(5, 14, 14, 5, 9));
-
+  test::LockHeldElsewhere held(board.fs());
+  const RunResult run = board.Run(held, At(5, 14, 14));
   EXPECT_EQ(run.status, 1);
-  const std::string ending = row.message + "\n";
-  ASSERT_GE(run.console.size(), ending.size());
-  EXPECT_EQ(run.console.substr(run.console.size() - ending.size()), ending);
-  EXPECT_EQ(run.console.find("FROM:") != std::string::npos, row.report_shown) << run.console;
-  EXPECT_EQ(ChangedFiles(before, board.Files()), row.changed);
+  EXPECT_TRUE(HasLine(run.console, "HOURGATE: another run holds HOURGATE.LCK")) << run.console;
+  EXPECT_EQ(board.Files(), before);
+  const std::string lock = board.Path("HOURGATE.LCK");
+  EXPECT_EQ(held.operations(), (Names{"open-update " + lock, "close " + lock}));
 }
 
-// Changes to the standard board, one or more per row.
-using Prepare = std::function<void(Board&)>;
-
-Prepare Keep() {
-  return [](Board&) {};
-}
-
-Prepare Remove(std::vector<std::string> names) {
-  return [names](Board& board) {
-    for (const std::string& name : names) std::filesystem::remove(board.Path(name));
+// An acting run with a roll-over and the delete switch on: what later steps rely on is on
+// the disk before them.
+TEST(DurableSteps, OrderOnTheDisk) {
+  Board board;
+  WriteBoard(board, DueNewPeriod(1));
+  test::RecordingFileSystem recording(board.fs());
+  ASSERT_EQ(board.Run(recording, At(5, 14, 14)).status, 0);
+  const Names& ops = recording.operations();
+  const auto first = [&](const std::string& op) {
+    return std::find(ops.begin(), ops.end(), op) - ops.begin();
   };
-}
-
-Prepare Put(std::string name, std::string bytes) {
-  return [name, bytes](Board& board) { board.Write(name, bytes); };
-}
-
-Prepare Control(ControlSettings settings) {
-  return [settings](Board& board) { board.WriteControl(settings); };
-}
-
-Prepare Both(Prepare first, Prepare second) {
-  return [first, second](Board& board) {
-    first(board);
-    second(board);
+  const auto count = static_cast<long>(ops.size());
+  const long write_record = first("write " + board.Path("TIMELOG.OLD"));
+  const long sync_record = first("sync " + board.Path("TIMELOG.OLD"));
+  const long store_period = first("rename " + board.Path("HOURGATE.CTL"));
+  const long delete_log = first("remove " + board.Path("TIMELOG.BBS"));
+  ASSERT_LT(delete_log, count);
+  EXPECT_LT(write_record, sync_record);
+  EXPECT_LT(sync_record, store_period);
+  EXPECT_LT(store_period, delete_log);
+  // The directory is forced between the stored period and the deletion, between the new
+  // limits and the hour stored as done, and once more at the end.
+  const auto synced_between = [&](long from, long to) {
+    return std::find(ops.begin() + from, ops.begin() + to, "sync-directory " + board.dir().path()) !=
+           ops.begin() + to;
   };
+  const long new_limits = first("rename " + board.Path("LIMITS.CTL"));
+  const long hour_done = static_cast<long>(
+      ops.rend() - std::find(ops.rbegin(), ops.rend(), "rename " + board.Path("HOURGATE.CTL")) - 1);
+  EXPECT_TRUE(synced_between(store_period, delete_log));
+  EXPECT_TRUE(synced_between(new_limits, hour_done));
+  EXPECT_TRUE(synced_between(hour_done, count));
+  // Every replacement: the temporary's contents on the disk before it takes the name.
+  long renames = 0;
+  for (long i = 0; i < count; ++i) {
+    const std::string& op = ops[static_cast<size_t>(i)];
+    if (op.rfind("rename ", 0) != 0) continue;
+    ++renames;
+    const std::string name = fs::path(op.substr(7)).filename().string();
+    const std::string sync = "sync " + board.Path("." + name + ".hgtmp");
+    const auto synced = std::find(ops.rbegin() + (count - i), ops.rend(), sync);
+    const auto created = std::find(ops.rbegin() + (count - i), ops.rend(), "open-temporary " + board.Path(name));
+    EXPECT_TRUE(synced != ops.rend() && synced < created) << op;
+  }
+  EXPECT_EQ(renames, 4) << "HOURGATE.CTL twice, LIMITS.CTL and HOURGATE.TXT";
 }
 
-Prepare DirectoryInPlaceOf(std::string name) {
-  return [name](Board& board) {
-    std::filesystem::remove(board.Path(name));
-    std::filesystem::create_directory(board.Path(name));
-  };
-}
-
-// A control file as HOURGATE writes it, with `last` in place of the eighth line.
-std::string ControlEndingIn(const std::string& last) {
-  return " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n 13 \r\n 13 \r\n" + last;
-}
-
-// A days divisor of 0 after a change of month: 30 days of April - 44 + the 14th.
-ControlSettings ZeroDivisor(int16_t period, int16_t delete_switch) {
-  return {.period = period, .range = 1, .deleteSwitch = delete_switch, .lastMonth = 4,
-          .lastHour = 13, .periodIndex = 44};
-}
-
-ControlSettings WithPeriod(ControlSettings settings, int16_t period) {
-  settings.period = period;
-  return settings;
-}
-
-ControlSettings WithDelete(ControlSettings settings, int16_t delete_switch) {
-  settings.deleteSwitch = delete_switch;
-  return settings;
-}
-
-const Names kNone;
-// The roll-over stores the new period in the control file before anything can fail after it.
-const Names kRolledOver = {"HOURGATE.CTL", "TIMELOG.OLD"};
-const Names kLimitsWritten = {"LIMITS.CTL"};
-const Names kControlSaved = {"HOURGATE.CTL", "LIMITS.CTL"};
-
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(
-    Run, FailureTable,
-    ::testing::Values(
-        FailureCase{"ControlFileMissing", Remove({"HOURGATE.CTL"}), nullptr,
-                    "ERROR OPENING HOURGATE.CTL", kNone},
-        FailureCase{"ControlFileShort", Put("HOURGATE.CTL", ControlEndingIn("")), nullptr,
-                    "ERROR READING HOURGATE.CTL", kNone},
-        FailureCase{"ControlValueBeyond16Bits", Put("HOURGATE.CTL", ControlEndingIn("32768\r\n")),
-                    nullptr, "ERROR READING HOURGATE.CTL", kNone},
-        FailureCase{"PeriodBelowZero", Control(WithPeriod(DueRun(), -1)), nullptr,
-                    "ERROR READING HOURGATE.CTL", kNone},
-        FailureCase{"PeriodAbove255", Control(WithPeriod(DueRun(), 256)), nullptr,
-                    "ERROR READING HOURGATE.CTL", kNone},
-        // A missing LIMITS.OLD stops every period mode before either log is touched, even a
-        // missing one.
-        FailureCase{"LimitsOldMissingWeekly",
-                    Both(Control(DueNewPeriod()), Remove({"LIMITS.OLD", "TIMELOG.BBS"})), nullptr,
-                    "ERROR OPENING LIMITS.OLD", kNone},
-        FailureCase{"LimitsOldMissingBiWeekly",
-                    Both(Control(WithPeriod(DueRun(), 2)), Remove({"LIMITS.OLD", "TIMELOG.OLD"})),
-                    nullptr, "ERROR OPENING LIMITS.OLD", kNone},
-        FailureCase{"LimitsOldMissingMonthly",
-                    Both(Control({.period = 3, .range = 1, .lastMonth = 4, .lastHour = 13}),
-                         Remove({"LIMITS.OLD"})), nullptr,
-                    "ERROR OPENING LIMITS.OLD", kNone},
-        FailureCase{"TimeWordBeyond16Bits", Put("LIMITS.OLD", "10 60\r\n20 32768\r\n"), nullptr,
-                    "ERROR READING LIMITS.OLD", kNone},
-        // A days divisor of 0 fails under the stage of the last file step.
-        FailureCase{"DaysDivisorZeroLogRead", Control(ZeroDivisor(1, 0)), nullptr,
-                    "ERROR READING TIMELOG.BBS", kNone},
-        FailureCase{"DaysDivisorZeroLogNotRead", Control(ZeroDivisor(1, 1)), nullptr,
-                    "ERROR READING TIMELOG.OLD", kNone},
-        FailureCase{"DaysDivisorZeroAfterARollOver", Control(ZeroDivisor(3, 0)), nullptr,
-                    "ERROR WRITING TIMELOG.OLD", kRolledOver},
-        FailureCase{"TimelogDeleteAtANewPeriod", Control(WithDelete(DueNewPeriod(), 1)),
-                    FailOn("remove", "TIMELOG.BBS"), "ERROR WRITING TIMELOG.OLD", kRolledOver},
-        FailureCase{"LimitsCtlOpenAfterARollOver",
-                    Both(Control(DueNewPeriod()), DirectoryInPlaceOf("LIMITS.CTL")), nullptr,
-                    "ERROR OPENING LIMITS.CTL", kRolledOver, true},
-        // Every file written is replaced whole or not at all.
-        FailureCase{"LimitsCtlWrite", Keep(), FailOn("write", "LIMITS.CTL"),
-                    "ERROR WRITING LIMITS.CTL", kNone, true},
-        FailureCase{"LimitsCtlReplace", Keep(), FailOn("rename", "LIMITS.CTL"),
-                    "ERROR WRITING LIMITS.CTL", kNone, true},
-        FailureCase{"ControlFileOpenForTheSave", Keep(),
-                    FailOn("open-temporary", "HOURGATE.CTL"), "ERROR OPENING HOURGATE.CTL",
-                    kLimitsWritten, true},
-        FailureCase{"ControlFileSync", Keep(), FailOn("sync", "HOURGATE.CTL"),
-                    "ERROR WRITING HOURGATE.CTL", kLimitsWritten, true},
-        FailureCase{"ReportFileOpen", Keep(), FailOn("open-temporary", "HOURGATE.TXT"),
-                    "ERROR OPENING HOURGATE.TXT", kControlSaved, true},
-        FailureCase{"ReportFileWrite", Keep(), FailOn("write", "HOURGATE.TXT"),
-                    "ERROR WRITING HOURGATE.TXT", kControlSaved, true}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
-// clang-format on
-
-// After the stage's message, standard error names the file as found and the reason: the
-// system's own, or one that names the value at fault.
-TEST(RunFailure, ReasonLine) {
+// A log that a run made at a roll-over has its directory entry on the disk before the
+// control file that stores the new period; a run that made none forces nothing there.
+TEST(DurableSteps, LogMadeAtARollOver) {
   struct Case {
-    std::string name;
-    Prepare prepare;
-    std::string message;
-    std::string file;
-    std::string reason;  // empty for the system's own, whose wording is the platform's
+    const char* missing;  // none: both logs are there
+    bool forced;
   };
-  const Case cases[] = {
-      {"no control file", Remove({"HOURGATE.CTL"}), "ERROR OPENING HOURGATE.CTL", "HOURGATE.CTL", ""},
-      {"short control file", [](Board& b) { b.Write("hourgate.ctl", " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n"); },
-       "ERROR READING HOURGATE.CTL", "hourgate.ctl", "ends after 5 of 8 values"},
-      {"period beyond 255", Control(WithPeriod(DueRun(), 300)), "ERROR READING HOURGATE.CTL", "HOURGATE.CTL",
-       "period 300 is below 0 or above 255"},
-      {"time word beyond 16 bits", [](Board& b) { b.Write("LIMITS.OLD", CrLf({"10 60", "20 90", "30 40000"})); },
-       "ERROR READING LIMITS.OLD", "LIMITS.OLD", "line 3: 40000 is beyond -32768..32767"},
-      {"no days to average over", Control(ZeroDivisor(1, 1)), "ERROR READING TIMELOG.OLD", "TIMELOG.OLD",
-       "no days to average over (divisor 0)"},
-      {"directory in the place of LIMITS.CTL",
-       [](Board& b) {
-         std::filesystem::remove(b.Path("LIMITS.CTL"));
-         std::filesystem::create_directory(b.Path("LIMITS.CTL"));
-       },
-       "ERROR OPENING LIMITS.CTL", "LIMITS.CTL", "is a directory"},
+  const Case cases[] = {{"TIMELOG.OLD", true}, {"TIMELOG.BBS", true}, {nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing == nullptr ? "both logs there" : c.missing);
+    Board board;
+    WriteBoard(board, DueNewPeriod(0));
+    if (c.missing != nullptr) fs::remove(board.Path(c.missing));
+    test::RecordingFileSystem recording(board.fs());
+    ASSERT_EQ(board.Run(recording, At(5, 14, 14)).status, 0);
+    const Names& ops = recording.operations();
+    const auto store_period = std::find(ops.begin(), ops.end(), "open-temporary " + board.Path("HOURGATE.CTL"));
+    ASSERT_NE(store_period, ops.end());
+    EXPECT_EQ(std::find(ops.begin(), store_period, "sync-directory " + board.dir().path()) != store_period, c.forced);
+  }
+}
+
+// What the console showed is passed on before every step that makes a change durable, so
+// that a run killed in one shows what it did: an acting run with a roll-over and a deletion,
+// a run that finds the hour done, and one that fails after it has shown its report.
+TEST(DurableSteps, ConsoleFlushed) {
+  struct Case {
+    const char* name;
+    LocalTime at;
+    bool fails;
   };
+  const Case cases[] = {{"acting", At(5, 14, 14), false},
+                        {"hour done", At(5, 14, 13), false},
+                        {"failing at LIMITS.CTL", At(5, 14, 14), true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Board board;
-    board.WriteControl(DueRun());
-    board.WriteLimits({"10 60"});
-    if (c.file == "hourgate.ctl") std::filesystem::remove(board.Path("HOURGATE.CTL"));
-    c.prepare(board);
-    const RunResult run = board.Run(At(5, 14, 14));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.console.ends_with(c.message + "\n")) << run.console;
-    const std::string named = "hourgate: " + ResolveFileName(board.fs(), board.Path(c.file)) + ": ";
-    EXPECT_TRUE(run.errors.starts_with(named)) << run.errors;
-    if (!c.reason.empty()) {
-      EXPECT_EQ(run.errors, named + c.reason + "\n");
+    WriteBoard(board, DueNewPeriod(1));
+    if (c.fails) {
+      fs::remove(board.Path("LIMITS.CTL"));
+      fs::create_directory(board.Path("LIMITS.CTL"));
     }
-    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1);
+    test::RecordingConsole console;
+    test::DurableStepWatch watch(board.fs(), [&console] { return console.flushed() != console.transcript().size(); });
+    test::FixedClock clock(c.at);
+    const test::MapEnvironment environment = test::EnvironmentWith("RA", board.dir().path());
+    test::RecordingIdentity identity;
+    Host host{watch, console, clock, environment, identity};
+    EXPECT_EQ(RunMaintenance(host), c.fails ? 1 : 0);
+    EXPECT_EQ(watch.metUnflushed(), Names{});
+    EXPECT_NE(console.flushed(), 0u);
   }
 }
 
-// A failure with no file of its own names the file of the step in force as that step
-// found it: on a board whose files are spelt in lower case, as setup leaves them, in lower case.
-TEST(RunFailure, FailureWithoutAFile) {
+// A run killed before its signal handler could act (HOURGATE's or HGSETUP's) leaves its
+// temporary; the next acting run removes those of the four files replaced, in capitals, in
+// lower case and as found, right after the hour gate. Nothing else is removed, and a run
+// that finds the hour done removes nothing.
+TEST(Leftovers, TemporariesOfAKilledRun) {
   struct Case {
-    std::string name;
-    Prepare prepare;
-    std::string message;
-    std::string file;
-    std::string reason;
+    const char* leftover;
+    const char* limits_old;  // LIMITS.OLD's spelling on the board
+    bool acting;
+    bool removed;
+    bool needs_case;  // only where the file system tells the case of names apart
   };
   const Case cases[] = {
-      {"period refused", Control(WithPeriod(DueRun(), 300)), "ERROR READING HOURGATE.CTL", "HOURGATE.CTL",
-       "period 300 is below 0 or above 255"},
-      {"control value beyond 16 bits", Put("HOURGATE.CTL", ControlEndingIn("32768\r\n")),
-       "ERROR READING HOURGATE.CTL", "HOURGATE.CTL", "32768 is beyond -32768..32767"},
-      {"time word beyond 16 bits", Put("LIMITS.OLD", CrLf({"10 60", "20 32768"})), "ERROR READING LIMITS.OLD",
-       "LIMITS.OLD", "line 2: 32768 is beyond -32768..32767"},
-      {"no days after the log was read", Control(ZeroDivisor(1, 0)), "ERROR READING TIMELOG.BBS",
-       "TIMELOG.BBS", "no days to average over (divisor 0)"},
-      {"no days with the log not read", Control(ZeroDivisor(1, 1)), "ERROR READING TIMELOG.OLD",
-       "TIMELOG.OLD", "no days to average over (divisor 0)"},
-      {"no days after a roll-over", Control(ZeroDivisor(3, 0)), "ERROR WRITING TIMELOG.OLD",
-       "TIMELOG.OLD", "no days to average over (divisor 0)"},
+      {".LIMITS.CTL.hgtmp", "LIMITS.OLD", true, true, false},
+      {".HOURGATE.CTL.hgtmp", "LIMITS.OLD", true, true, false},
+      {".HOURGATE.TXT.hgtmp", "LIMITS.OLD", true, true, false},
+      {".LIMITS.OLD.hgtmp", "LIMITS.OLD", true, true, false},
+      {".limits.old.hgtmp", "LIMITS.OLD", true, true, true},
+      {".hourgate.ctl.hgtmp", "LIMITS.OLD", true, true, true},
+      {".Limits.Old.hgtmp", "Limits.Old", true, true, true},
+      {".Limits.Old.hgtmp", "LIMITS.OLD", true, false, true},
+      {".TIMELOG.OLD.hgtmp", "LIMITS.OLD", true, false, false},
+      {".LIMITS.OLD.hgtmp", "LIMITS.OLD", false, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.leftover) + (c.acting ? "" : ", same hour"));
     Board board;
-    board.WriteControl(DueRun());
-    board.WriteLimits({"10 60"});
-    board.Write("TIMELOG.OLD", ActivityBytes({{14, 10}}));
-    board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}));
-    c.prepare(board);
-    for (const std::string& name : board.dir().Names()) {
-      std::string lower = name;
-      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
-      std::filesystem::rename(board.Path(name), board.Path(lower));
-    }
-    const RunResult run = board.Run(At(5, 14, 14));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.console.ends_with(c.message + "\n")) << run.console;
-    const std::string found = ResolveFileName(board.fs(), board.Path(c.file));
-    EXPECT_EQ(run.errors, "hourgate: " + found + ": " + c.reason + "\n");
+    WriteBoard(board, DueRun());
+    board.Write("Case.Told", "");
+    const bool tells_case = !board.Exists("CASE.TOLD");
+    if (c.needs_case && !tells_case) continue;
+    fs::rename(board.Path("LIMITS.OLD"), board.Path(c.limits_old));
+    board.Write(c.leftover, "half written by a killed run");
+    const Names expected = board.dir().Names();
+    ASSERT_EQ(board.Run(c.acting ? At(5, 14, 14) : At(5, 14, 13)).status, 0);
+    Names without = expected;
+    if (c.removed) without.erase(std::find(without.begin(), without.end(), c.leftover));
+    EXPECT_EQ(board.dir().Names(), without);
   }
-}
-
-// A missing RA directory creates nothing.
-TEST(RunFailure, MissingRaDirectory) {
-  Board board;
-  const std::string missing = board.Path("missing");
-  const RunResult run = board.Run(EnvironmentWith("RA", missing), {}, At(5, 14, 14));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.console, test::kClear + "ERROR OPENING HOURGATE.CTL\n");
-  EXPECT_EQ(board.dir().Names(), Names{"HOURGATE.LCK"}) << "the lock file cannot be made in a missing directory";
-}
-
-// RA naming a directory that holds no control file (`RA=..`, say) fails with the control
-// file's reason, and no lock file is left there.
-TEST(RunFailure, DirectoryWithoutAControlFile) {
-  Board board;
-  const std::string elsewhere = board.Path("elsewhere");
-  std::filesystem::create_directory(elsewhere);
-  const RunResult run = board.Run(EnvironmentWith("RA", elsewhere), {}, At(5, 14, 14));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.console, test::kClear + "ERROR OPENING HOURGATE.CTL\n");
-  FileHandle handle = -1;
-  const std::string control = elsewhere + platform::kDirectorySeparator + "HOURGATE.CTL";
-  EXPECT_EQ(run.errors, "hourgate: " + control + ": " + board.fs().Open(control, Access::kRead, {}, handle).error + "\n");
-  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
-}
-
-// A run after a failed roll-over acts again without a second roll-over.
-// With the delete switch on, a roll-over that TIMELOG.BBS's deletion follows is never
-// repeated: a second one would copy the empty new log over the ended period's counts.
-TEST(RunFailure, RunAfterAFailedRollOver) {
-  for (const int16_t delete_switch : {0, 1}) {
-    SCOPED_TRACE("delete switch " + std::to_string(delete_switch));
-    Board board;
-    board.WriteControl(WithDelete(DueNewPeriod(), delete_switch));
-    board.WriteLimits({"10 60"});
-    board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}, "first    "));
-    std::filesystem::remove(board.Path("LIMITS.CTL"));
-    std::filesystem::create_directory(board.Path("LIMITS.CTL"));
-    EXPECT_EQ(board.Run(At(5, 14, 14)).status, 1);
-    EXPECT_EQ(board.Read("TIMELOG.OLD"), ActivityBytes({{14, 20}}, "first    "));
-    EXPECT_EQ(board.Exists("TIMELOG.BBS"), delete_switch == 0);
-
-    std::filesystem::remove(board.Path("LIMITS.CTL"));
-    const RunResult run = board.Run(At(5, 14, 14, 30));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console.substr(test::kClear.size(), 28), "Standard Hourly Maintenence\n");
-    EXPECT_EQ(board.Read("TIMELOG.OLD"), ActivityBytes({{14, 20}}, "first    "));
-    EXPECT_TRUE(board.Exists("LIMITS.CTL"));
-    EXPECT_EQ(test::LineOf(board.Read("HOURGATE.CTL"), 6), " 14 ");
-  }
-}
-
-// A failure of the report file leaves the hour done.
-TEST(RunFailure, ReportFileFailure) {
-  Board board;
-  board.WriteControl(DueRun());
-  board.WriteLimits({"10 60"});
-  test::FaultyFileSystem faulty(board.fs(), FailOn("open-temporary", "HOURGATE.TXT"));
-  EXPECT_EQ(board.Run(faulty, At(5, 14, 14)).status, 1);
-  const RunResult next = board.Run(At(5, 14, 14, 40));
-  EXPECT_EQ(next.status, 0);
-  EXPECT_NE(next.console.find("Nothing to do"), std::string::npos);
-  EXPECT_FALSE(board.Exists("HOURGATE.TXT"));
 }
 
 }  // namespace
