@@ -62,7 +62,7 @@ class FileSystem {
   virtual IoStatus List(const std::string& directory, std::vector<std::string>& names) = 0;
 
   // Opens a regular file, never blocking on a FIFO or device, which it refuses; a file it
-  // creates is owned like its directory when run by the superuser.
+  // creates is given the RA directory's group where the user may give it.
   virtual IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) = 0;
   // Open as the lock file is opened: a file that is never written, so that on POSIX it may
   // have more than one name, as no other file of the board may.
