@@ -6,8 +6,8 @@
 
 #include "common/board_identity.h"
 #include "common/board_lock.h"
-#include "common/exit_status.h"
 #include "common/board_paths.h"
+#include "common/exit_status.h"
 #include "common/failure_report.h"
 #include "common/file_work.h"
 #include "common/platform.h"
