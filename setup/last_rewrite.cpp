@@ -7,7 +7,7 @@
 #include "common/failure.h"
 #include "common/text_file.h"
 
-namespace hg {
+namespace hg::setup {
 
 namespace {
 
@@ -87,4 +87,4 @@ bool FoundLastRewrite(const LastRewriteSearch& search) {
   return false;
 }
 
-}  // namespace hg
+}  // namespace hg::setup

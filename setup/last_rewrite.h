@@ -13,7 +13,7 @@
 #include "common/files.h"
 #include "common/limits_lines.h"
 
-namespace hg {
+namespace hg::setup {
 
 // A rewrite that LIMITS.CTL may be, made a line at a time as LIMITS.CTL's lines come.
 struct RewriteCandidate {
@@ -40,4 +40,4 @@ void CompareLine(LastRewriteSearch& search, std::string_view line);
 // Whether a candidate was alike to the end, with as many lines as LIMITS.CTL.
 bool FoundLastRewrite(const LastRewriteSearch& search);
 
-}  // namespace hg
+}  // namespace hg::setup
