@@ -24,7 +24,7 @@ constexpr std::string_view kLimitsOldKept = ": HOURGATE's last rewrite of limits
 // A LIMITS.CTL that is HOURGATE's last rewrite of limits.old leaves it as it was too, and
 // adds a line to `notes`.
 void CopyLimits(FileWork& work, const BoardPaths& paths, std::vector<std::string>& notes) {
-  LastRewriteSearch search = LookForLastRewrite(work.files(), paths.report, paths.limitsOld);
+  LastRewriteSearch search = LookForLastRewrite(work, paths.report, paths.limitsOld);
   work.Enter(kOpenLimitsOld, paths.limitsOld);
   TextWriter& copy = work.files().OpenWrite(paths.limitsOld);
   work.Enter(kOpenLimitsCtl, paths.limitsCtl);

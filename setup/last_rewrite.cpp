@@ -1,10 +1,14 @@
 #include "setup/last_rewrite.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
 #include "common/change_line.h"
+#include "common/directory_sync.h"
 #include "common/failure.h"
+#include "common/files.h"
+#include "common/limits_lines.h"
 #include "common/text_file.h"
 
 namespace hg::setup {
@@ -25,66 +29,54 @@ std::optional<int16_t> ReportedChangeOf(FileTable& files, const std::string& rep
   return change;
 }
 
-// The lines of limits.old when HOURGATE could rewrite it: not more than a 16-bit count
-// holds, at least one level, every time word within 16 bits; else none. Fails as the
-// rewrite would, on a time word beyond 16 bits.
-std::vector<std::string> RewritableLines(FileTable& files, const std::string& limits_old, int16_t change) {
+// The rewrites of limits.old at `change`, with the K-byte words kept and recomputed, when
+// HOURGATE could make them: not more lines than a 16-bit count holds, at least one level;
+// else none. Fails as the rewrite would, on a time word beyond 16 bits.
+std::vector<std::vector<std::string>> RewritesOf(FileTable& files, const std::string& limits_old, int16_t change) {
   TextReader& file = files.OpenRead(limits_old);
-  std::vector<std::string> lines;
+  std::vector<std::string> kept;
+  std::vector<std::string> recomputed;
+  LimitsRewriter keeping(change, 0);
+  LimitsRewriter recomputing(change, 1);
   bool levels = false;
-  LimitsRewriter rewriter(change, 0);
-  std::string rebuilt;
   WalkLines(file, [&](std::string_view line) {
-    lines.emplace_back(line);
     levels = levels || HoldsWord(line);
-    rebuilt.clear();
-    rewriter.Append(line, rebuilt);
-    return lines.size() <= kMostLimitsLines;
+    keeping.Append(line, kept.emplace_back());
+    recomputing.Append(line, recomputed.emplace_back());
+    return kept.size() <= kMostLimitsLines;
   });
   files.CloseAll();
-  if (!levels || lines.size() > kMostLimitsLines) lines.clear();
-  return lines;
+  if (!levels || kept.size() > kMostLimitsLines) return {};
+  return {std::move(kept), std::move(recomputed)};
 }
 
 }  // namespace
 
-LastRewriteSearch LookForLastRewrite(FileTable& files, const std::string& report, const std::string& limits_old) {
+LastRewriteSearch LookForLastRewrite(FileWork& work, const std::string& report, const std::string& limits_old) {
+  // Only read: nothing is put in place, so there is no directory to force.
+  UnsyncedDirectories unsynced;
+  FileTable files(work.fs(), work.names(), unsynced);
   LastRewriteSearch search;
   // A look, not a step of the setup: whatever fails here leaves nothing to compare with.
   try {
     const std::optional<int16_t> change = ReportedChangeOf(files, report);
-    if (!change) return search;
-    search.limitsOld = RewritableLines(files, limits_old, *change);
-    if (search.limitsOld.empty()) return search;
-    search.candidates = {RewriteCandidate{LimitsRewriter(*change, 0)}, RewriteCandidate{LimitsRewriter(*change, 1)}};
+    if (change) search.candidates = RewritesOf(files, limits_old, *change);
   } catch (const Failure&) {
-    files.AbandonAll();
-    search.limitsOld.clear();
+    // no candidate
   }
   return search;
 }
 
 void CompareLine(LastRewriteSearch& search, std::string_view line) {
   const size_t index = search.compared++;
-  std::string rebuilt;
-  for (RewriteCandidate& candidate : search.candidates) {
-    if (!candidate.alike) continue;
-    if (index >= search.limitsOld.size()) {
-      candidate.alike = false;
-      continue;
-    }
-    candidate.rewriter.Append(search.limitsOld[index], rebuilt);
-    candidate.alike = rebuilt == line;
-    rebuilt.clear();
-  }
+  std::erase_if(search.candidates, [&](const std::vector<std::string>& candidate) {
+    return index >= candidate.size() || candidate[index] != line;
+  });
 }
 
 bool FoundLastRewrite(const LastRewriteSearch& search) {
-  if (search.compared != search.limitsOld.size()) return false;
-  for (const RewriteCandidate& candidate : search.candidates) {
-    if (candidate.alike) return true;
-  }
-  return false;
+  return std::any_of(search.candidates.begin(), search.candidates.end(),
+                     [&](const std::vector<std::string>& candidate) { return candidate.size() == search.compared; });
 }
 
 }  // namespace hg::setup

@@ -10,31 +10,25 @@
 #include <string_view>
 #include <vector>
 
-#include "common/files.h"
-#include "common/limits_lines.h"
+#include "common/file_work.h"
 
 namespace hg::setup {
 
-// A rewrite that LIMITS.CTL may be, made a line at a time as LIMITS.CTL's lines come.
-struct RewriteCandidate {
-  LimitsRewriter rewriter;
-  bool alike = true;  // every line so far was the same
-};
-
 struct LastRewriteSearch {
-  std::vector<std::string> limitsOld;        // the lines the candidates are made from
-  std::vector<RewriteCandidate> candidates;  // none: nothing to compare with
-  size_t compared = 0;                       // lines of LIMITS.CTL compared so far
+  // The rewrites, each a line at a time, that LIMITS.CTL may still be; none: nothing to
+  // compare with, or every one differed.
+  std::vector<std::vector<std::string>> candidates;
+  size_t compared = 0;  // lines of LIMITS.CTL compared so far
 };
 
-// Reads HOURGATE.TXT and limits.old. No stage is in force for these reads and none of their
-// failures ends the setup: a missing or unreadable file, a fifth line of HOURGATE.TXT that
-// is no change line as HOURGATE writes it, or a limits.old that HOURGATE could not rewrite
-// gives no candidate.
-LastRewriteSearch LookForLastRewrite(FileTable& files, const std::string& report, const std::string& limits_old);
+// Reads HOURGATE.TXT and limits.old, in files of its own, leaving the work's open files and
+// stage as they are. None of these reads' failures ends the setup: a missing or unreadable
+// file, a fifth line of HOURGATE.TXT that is no change line as HOURGATE writes it, or a
+// limits.old that HOURGATE could not rewrite gives no candidate.
+LastRewriteSearch LookForLastRewrite(FileWork& work, const std::string& report, const std::string& limits_old);
 
 // Compares the next line of LIMITS.CTL, as the line reader gives it, with the same line of
-// each candidate still alike; a candidate is dropped at its first difference.
+// each candidate left; a candidate is dropped at its first difference.
 void CompareLine(LastRewriteSearch& search, std::string_view line);
 
 // Whether a candidate was alike to the end, with as many lines as LIMITS.CTL.
