@@ -25,10 +25,8 @@ constexpr std::string_view kLimitsOldKept = ": HOURGATE's last rewrite of limits
 // adds a line to `notes`.
 void CopyLimits(FileWork& work, const BoardPaths& paths, std::vector<std::string>& notes) {
   LastRewriteSearch search = LookForLastRewrite(work, paths.report, paths.limitsOld);
-  work.Enter(kOpenLimitsOld, paths.limitsOld);
-  TextWriter& copy = work.files().OpenWrite(paths.limitsOld);
-  work.Enter(kOpenLimitsCtl, paths.limitsCtl);
-  TextReader& limits = work.files().OpenRead(paths.limitsCtl);
+  TextWriter& copy = work.OpenWrite(paths.limitsOld, kOpenLimitsOld, kWriteLimitsOld);
+  TextReader& limits = work.OpenRead(paths.limitsCtl, kOpenLimitsCtl, kReadLimitsCtl);
   size_t lines = 0;
   bool levels = false;
   for (;;) {
