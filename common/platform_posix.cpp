@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/file_names.h"
 #include "common/platform.h"
+#include "common/file_names.h"
 #include "common/temporary_registry.h"
 
 namespace hg::platform {
