@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "common/file_names.h"
+
 namespace hg {
 
 namespace {
@@ -17,9 +19,8 @@ constexpr std::pair<std::string BoardPaths::*, std::string_view> kFiles[] = {
 BoardPaths PathsIn(const std::string& ra_directory, bool lower_case) {
   BoardPaths paths;
   for (const auto& [file, name] : kFiles) {
-    std::string& path = paths.*file;
-    path = ra_directory;
-    for (const char c : name) path += lower_case && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    std::string path = ra_directory + std::string(name);
+    paths.*file = lower_case ? InLowerCase(path) : std::move(path);
   }
   return paths;
 }

@@ -67,8 +67,8 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::string ResolveFileName(FileSystem& fs, const std::string& path) {
-  if (std::optional<std::string> spelt = ExistingCapitalsOrLowerCase(fs, path)) return std::move(*spelt);
-  return FirstMatchIn(List(fs, path.substr(0, NameStart(path)), path), path);
+  FileNames once(fs);
+  return once.Resolve(path);
 }
 
 std::string FileNames::Resolve(const std::string& path) {

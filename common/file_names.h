@@ -51,6 +51,12 @@ size_t NameStart(const std::string& path);
 std::string InCapitals(const std::string& path);
 std::string InLowerCase(const std::string& path);
 
+// The name of the temporary that a replacement of the file called `name` writes beside it.
+inline std::string TemporaryNameOf(std::string_view name) {
+  std::string temporary(".");
+  return temporary.append(name).append(".hgtmp");
+}
+
 // Whether two names or paths are equal without regard to ASCII case.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 

@@ -264,7 +264,7 @@ void FileTable::RemoveLeftoverTemporaries(const std::string& path) {
   spellings.erase(std::unique(spellings.begin(), spellings.end()), spellings.end());
   for (const std::string& spelt : spellings) {
     const size_t start = NameStart(spelt);
-    const std::string temporary = spelt.substr(0, start) + "." + spelt.substr(start) + ".hgtmp";
+    const std::string temporary = spelt.substr(0, start) + TemporaryNameOf(spelt.substr(start));
     if (fs_.Kind(temporary) == FileKind::kMissing) continue;
     if (fs_.Remove(temporary).ok()) names_.NoteDeleted(temporary);
   }

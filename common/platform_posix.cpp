@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/platform.h"
+#include "common/file_names.h"
 #include "common/temporary_registry.h"
 
 namespace hg::platform {
@@ -73,11 +74,6 @@ constexpr int kMostLinks = 40;
 // Every open of a board file: a link in its place is never followed by the system (the run
 // follows it only after looking at it), and a FIFO or device never blocks the open.
 constexpr int kEntryFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-size_t NameStart(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? 0 : slash + 1;
-}
 
 std::string DirectoryOf(const std::string& path) { return path.substr(0, NameStart(path)); }
 
@@ -357,7 +353,7 @@ class PosixFileSystem : public FileSystem {
     if (target_exists && S_ISLNK(info.st_mode)) return ErrorOf(ELOOP);
     // Replacing needs only the directory; the file itself must be writable, as in place.
     if (target_exists && faccessat(place.directory, place.name.c_str(), W_OK, AT_EACCESS) != 0) return LastError();
-    const std::string name = "." + place.name + ".hgtmp";
+    const std::string name = TemporaryNameOf(place.name);
     // Runs of a board take turns under its lock, so a file of this name is a leftover.
     if (unlinkat(place.directory, name.c_str(), 0) != 0 && errno != ENOENT) return LastError();
     // The temporary is made in the target's directory, whose descriptor lives as long as the

@@ -4,6 +4,7 @@
 // console line ends in CR LF because the console code writes CR LF, not because the C
 // library translates.
 #include "common/platform.h"
+#include "common/file_names.h"
 #include "common/held_retry.h"
 #include "common/temporary_registry.h"
 
@@ -238,7 +239,7 @@ class WindowsFileSystem : public FileSystem {
     const DWORD kept =
         target_exists ? attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE) : 0;
     const std::string directory = DirectoryOf(target);
-    const std::string candidate = directory + "." + target.substr(directory.size()) + ".hgtmp";
+    const std::string candidate = directory + TemporaryNameOf(target.substr(directory.size()));
     // Runs of a board take turns under its lock, so a file of this name is a leftover.
     const IoStatus removed = WhileHeld(HeldOperation::kRemove, [&]() -> IoStatus {
       if (DeleteFileA(candidate.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return {};
