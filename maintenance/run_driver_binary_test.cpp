@@ -471,6 +471,17 @@ bool WaitFor(const Board& board, const std::string& name) {
   return true;
 }
 
+// Starts hourgate over `board` with every fsync slowed from outside, so that a signal sent
+// while a temporary is on the board lands in the file work.
+StartedProgram StartSlowFsyncHourgate(const Board& board) {
+  ProgramStart start = Hourgate(board);
+  start.environment.push_back(std::string("LD_PRELOAD=") + HG_SLOW_FSYNC_LIBRARY);
+  start.environment.push_back("HG_FSYNC_DELAY_MS=150");
+  // The sanitizers' runtime wants to be loaded first; the preloaded library comes first.
+  start.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  return test::StartProgram(start);
+}
+
 // A run signalled while it writes a temporary (every fsync slowed from outside, so that the
 // signal lands there) ends by that signal and removes its temporaries; every file it
 // replaces is left old or new, never in part.
@@ -487,12 +498,7 @@ TEST(Signals, SignalDuringFileWork) {
     Board board;
     WriteBoard(board, 1);
     const std::string old_control = board.Read("HOURGATE.CTL");
-    ProgramStart start = Hourgate(board);
-    start.environment.push_back(std::string("LD_PRELOAD=") + HG_SLOW_FSYNC_LIBRARY);
-    start.environment.push_back("HG_FSYNC_DELAY_MS=150");
-    // The sanitizers' runtime wants to be loaded first; the preloaded library comes first.
-    start.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-    StartedProgram started = test::StartProgram(start);
+    StartedProgram started = StartSlowFsyncHourgate(board);
     ASSERT_GT(started.process, 0);
     const bool seen = WaitFor(board, c.temporary);
     kill(static_cast<pid_t>(started.process), c.signal);
@@ -515,11 +521,7 @@ TEST(Signals, SignalDuringFileWork) {
 TEST(Signals, KilledOutright) {
   Board board;
   WriteBoard(board, 1);
-  ProgramStart start = Hourgate(board);
-  start.environment.push_back(std::string("LD_PRELOAD=") + HG_SLOW_FSYNC_LIBRARY);
-  start.environment.push_back("HG_FSYNC_DELAY_MS=150");
-  start.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-  StartedProgram started = test::StartProgram(start);
+  StartedProgram started = StartSlowFsyncHourgate(board);
   ASSERT_GT(started.process, 0);
   const bool seen = WaitFor(board, ".LIMITS.CTL.hgtmp");
   kill(static_cast<pid_t>(started.process), SIGKILL);
