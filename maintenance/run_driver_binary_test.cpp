@@ -454,14 +454,6 @@ TEST(ManyNodes, RunsStartedTogether) {
   EXPECT_EQ(batches, kBatches) << "too many batches met the turn of an hour";
 }
 
-Names Temporaries(const Board& board) {
-  Names found;
-  for (const std::string& name : board.dir().Names()) {
-    if (name.size() > 6 && name.substr(name.size() - 6) == ".hgtmp") found.push_back(name);
-  }
-  return found;
-}
-
 bool WaitFor(const Board& board, const std::string& name) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!board.Exists(name)) {
@@ -505,7 +497,7 @@ TEST(Signals, SignalDuringFileWork) {
     const ProgramRun run = test::WaitProgram(started);
     ASSERT_TRUE(seen);
     EXPECT_EQ(run.signal, c.signal) << "status " << run.status << ": " << run.output;
-    EXPECT_EQ(Temporaries(board), Names{});
+    EXPECT_EQ(board.Temporaries(), Names{});
     const std::string limits = board.Read("LIMITS.CTL");
     EXPECT_TRUE(limits == kOldLimits || limits == kNewLimits) << limits;
     const std::string saved = board.Read("HOURGATE.CTL");
@@ -581,7 +573,7 @@ TEST(ReadOnly, OrdinaryUsersReadOnlyFile) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(HasLine(run.output, c.message)) << run.output;
     EXPECT_EQ(board.Read(c.name), before);
-    EXPECT_EQ(Temporaries(board), Names{});
+    EXPECT_EQ(board.Temporaries(), Names{});
   }
 }
 
