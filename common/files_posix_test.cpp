@@ -108,6 +108,7 @@ TEST_F(FilesPosixTest, RefusedReplacement) {
       EXPECT_EQ(report, (Names{"resolve " + path, "open-temporary " + path, "open-write " + path, "write " + path,
                                "truncate " + path, "sync " + path, "close " + path}));
     } else {
+      ASSERT_GE(report.size(), written.size());
       EXPECT_EQ(Names(report.end() - 5, report.end()), written);
       EXPECT_EQ(ops.back(), "remove " + (dir / ".HOURGATE.TXT.hgtmp"));
     }

@@ -454,14 +454,6 @@ TEST(ManyNodes, RunsStartedTogether) {
   EXPECT_EQ(batches, kBatches) << "too many batches met the turn of an hour";
 }
 
-Names Temporaries(const Board& board) {
-  Names found;
-  for (const std::string& name : board.dir().Names()) {
-    if (name.size() > 6 && name.substr(name.size() - 6) == ".hgtmp") found.push_back(name);
-  }
-  return found;
-}
-
 bool WaitFor(const Board& board, const std::string& name) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!board.Exists(name)) {
@@ -469,6 +461,17 @@ bool WaitFor(const Board& board, const std::string& name) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return true;
+}
+
+// Starts hourgate over `board` with every fsync slowed from outside, so that a signal sent
+// while a temporary is on the board lands in the file work.
+StartedProgram StartSlowFsyncHourgate(const Board& board) {
+  ProgramStart start = Hourgate(board);
+  start.environment.push_back(std::string("LD_PRELOAD=") + HG_SLOW_FSYNC_LIBRARY);
+  start.environment.push_back("HG_FSYNC_DELAY_MS=150");
+  // The sanitizers' runtime wants to be loaded first; the preloaded library comes first.
+  start.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  return test::StartProgram(start);
 }
 
 // A run signalled while it writes a temporary (every fsync slowed from outside, so that the
@@ -487,19 +490,14 @@ TEST(Signals, SignalDuringFileWork) {
     Board board;
     WriteBoard(board, 1);
     const std::string old_control = board.Read("HOURGATE.CTL");
-    ProgramStart start = Hourgate(board);
-    start.environment.push_back(std::string("LD_PRELOAD=") + HG_SLOW_FSYNC_LIBRARY);
-    start.environment.push_back("HG_FSYNC_DELAY_MS=150");
-    // The sanitizers' runtime wants to be loaded first; the preloaded library comes first.
-    start.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-    StartedProgram started = test::StartProgram(start);
+    StartedProgram started = StartSlowFsyncHourgate(board);
     ASSERT_GT(started.process, 0);
     const bool seen = WaitFor(board, c.temporary);
     kill(static_cast<pid_t>(started.process), c.signal);
     const ProgramRun run = test::WaitProgram(started);
     ASSERT_TRUE(seen);
     EXPECT_EQ(run.signal, c.signal) << "status " << run.status << ": " << run.output;
-    EXPECT_EQ(Temporaries(board), Names{});
+    EXPECT_EQ(board.Temporaries(), Names{});
     const std::string limits = board.Read("LIMITS.CTL");
     EXPECT_TRUE(limits == kOldLimits || limits == kNewLimits) << limits;
     const std::string saved = board.Read("HOURGATE.CTL");
@@ -515,11 +513,7 @@ TEST(Signals, SignalDuringFileWork) {
 TEST(Signals, KilledOutright) {
   Board board;
   WriteBoard(board, 1);
-  ProgramStart start = Hourgate(board);
-  start.environment.push_back(std::string("LD_PRELOAD=") + HG_SLOW_FSYNC_LIBRARY);
-  start.environment.push_back("HG_FSYNC_DELAY_MS=150");
-  start.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-  StartedProgram started = test::StartProgram(start);
+  StartedProgram started = StartSlowFsyncHourgate(board);
   ASSERT_GT(started.process, 0);
   const bool seen = WaitFor(board, ".LIMITS.CTL.hgtmp");
   kill(static_cast<pid_t>(started.process), SIGKILL);
@@ -579,7 +573,7 @@ TEST(ReadOnly, OrdinaryUsersReadOnlyFile) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(HasLine(run.output, c.message)) << run.output;
     EXPECT_EQ(board.Read(c.name), before);
-    EXPECT_EQ(Temporaries(board), Names{});
+    EXPECT_EQ(board.Temporaries(), Names{});
   }
 }
 

@@ -492,15 +492,14 @@ const Step kRollOver = {Shown::kNothing,
                          {"sync TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"},
                          {"close TIMELOG.BBS", "ERROR WRITING TIMELOG.OLD"},
                          {"close TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"}}};
-Step SaveControlStep(Shown shown) {
-  return {shown,
-          {{"resolve HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
-           {"open-temporary HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
-           {"write HOURGATE.CTL", "ERROR WRITING HOURGATE.CTL"},
-           {"sync HOURGATE.CTL", "ERROR WRITING HOURGATE.CTL"},
-           {"close HOURGATE.CTL", "ERROR WRITING HOURGATE.CTL"},
-           {"rename HOURGATE.CTL", "ERROR WRITING HOURGATE.CTL"}}};
+// A file replaced through a temporary: its name resolved, the temporary made, written,
+// forced to the disk and closed, then renamed over the file.
+std::vector<Operation> Replacement(const std::string& file) {
+  return {{"resolve " + file, "ERROR OPENING " + file}, {"open-temporary " + file, "ERROR OPENING " + file},
+          {"write " + file, "ERROR WRITING " + file},   {"sync " + file, "ERROR WRITING " + file},
+          {"close " + file, "ERROR WRITING " + file},   {"rename " + file, "ERROR WRITING " + file}};
 }
+Step SaveControlStep(Shown shown) { return {shown, Replacement("HOURGATE.CTL")}; }
 // The new period is stored, and forced to the disk, before TIMELOG.BBS may be deleted.
 Step StorePeriod() {
   Step step = SaveControlStep(Shown::kNothing);
@@ -510,23 +509,15 @@ Step StorePeriod() {
 const Step kStorePeriod = StorePeriod();
 const Step kDeleteLog = {Shown::kNothing, {{"remove TIMELOG.BBS", "ERROR WRITING TIMELOG.OLD"}}};
 const Step kAdjustLimits = ReadLimitsOld(Shown::kStatusLine);
-const Step kWriteLimits = {Shown::kReport,
-                           {{"resolve LIMITS.CTL", "ERROR OPENING LIMITS.CTL"},
-                            {"open-temporary LIMITS.CTL", "ERROR OPENING LIMITS.CTL"},
-                            {"write LIMITS.CTL", "ERROR WRITING LIMITS.CTL"},
-                            {"sync LIMITS.CTL", "ERROR WRITING LIMITS.CTL"},
-                            {"close LIMITS.CTL", "ERROR WRITING LIMITS.CTL"},
-                            {"rename LIMITS.CTL", "ERROR WRITING LIMITS.CTL"},
-                            // The new limits are forced to the disk before the hour is stored as done.
-                            kSyncDirectory}};
+// The new limits are forced to the disk before the hour is stored as done.
+Step WriteLimits() {
+  Step step{Shown::kReport, Replacement("LIMITS.CTL")};
+  step.operations.push_back(kSyncDirectory);
+  return step;
+}
+const Step kWriteLimits = WriteLimits();
 const Step kSaveControl = SaveControlStep(Shown::kReport);
-const Step kWriteReport = {Shown::kReport,
-                           {{"resolve HOURGATE.TXT", "ERROR OPENING HOURGATE.TXT"},
-                            {"open-temporary HOURGATE.TXT", "ERROR OPENING HOURGATE.TXT"},
-                            {"write HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT"},
-                            {"sync HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT"},
-                            {"close HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT"},
-                            {"rename HOURGATE.TXT", "ERROR WRITING HOURGATE.TXT"}}};
+const Step kWriteReport = {Shown::kReport, Replacement("HOURGATE.TXT")};
 
 const std::string kLimitsOld = CrLf({"10 60 100 200 400 800 1600", "20 90 200 400 800 1600 3200"});
 

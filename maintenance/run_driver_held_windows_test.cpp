@@ -37,14 +37,6 @@ ProgramRun RunHourgate(const Board& board) {
                            std::nullopt, {}});
 }
 
-Names Temporaries(const Board& board) {
-  Names temporaries;
-  for (const std::string& name : board.dir().Names()) {
-    if (name.ends_with(".hgtmp")) temporaries.push_back(name);
-  }
-  return temporaries;
-}
-
 struct Case {
   const char* held;
   int16_t deleteSwitch;
@@ -80,7 +72,7 @@ TEST(HeldBoardFiles, LetGo) {
     } else {
       EXPECT_FALSE(board.Exists(c.held));
     }
-    EXPECT_EQ(Temporaries(board), Names{});
+    EXPECT_EQ(board.Temporaries(), Names{});
   }
 }
 
@@ -105,7 +97,7 @@ TEST(HeldBoardFiles, HeldTooLong) {
     EXPECT_TRUE(std::regex_match(run.errors, reason)) << run.errors;
     // The new period is stored, and its snapshot taken, before the files of the rewrite.
     EXPECT_EQ(ChangedFiles(before, board.Files()), (Names{"HOURGATE.CTL", "TIMELOG.OLD"}));
-    EXPECT_EQ(Temporaries(board), Names{});
+    EXPECT_EQ(board.Temporaries(), Names{});
   }
 }
 

@@ -347,6 +347,7 @@ TEST(DurableSteps, OrderOnTheDisk) {
   const long new_limits = first("rename " + board.Path("LIMITS.CTL"));
   const long hour_done = static_cast<long>(
       ops.rend() - std::find(ops.rbegin(), ops.rend(), "rename " + board.Path("HOURGATE.CTL")) - 1);
+  ASSERT_LT(new_limits, hour_done);  // both found, and the limits first
   EXPECT_TRUE(synced_between(store_period, delete_log));
   EXPECT_TRUE(synced_between(new_limits, hour_done));
   EXPECT_TRUE(synced_between(hour_done, count));

@@ -211,7 +211,7 @@ TEST(HandleSetupFailureTest, FileBeingWritten) {
   work.Enter(kWriteControl, control.path());
   WriteControlValues(control, kAnswers);
   test::RecordingConsole console;
-  HandleSetupFailure(console, work, Failure("disk full"));
+  EXPECT_EQ(HandleSetupFailure(console, work, Failure("disk full")), 1);
 
   EXPECT_EQ(console.transcript(), "ERROR WRITING HOURGATES.CTL\n");
   EXPECT_EQ(console.errors(), "hgsetup: " + ResolveFileName(*fs, dir / "hourgate.ctl") + ": disk full\n")

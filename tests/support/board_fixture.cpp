@@ -71,6 +71,14 @@ Snapshot Board::Files() const {
   return files;
 }
 
+std::vector<std::string> Board::Temporaries() const {
+  std::vector<std::string> temporaries;
+  for (const std::string& name : dir_.Names()) {
+    if (name.ends_with(".hgtmp")) temporaries.push_back(name);
+  }
+  return temporaries;
+}
+
 void Board::WriteControl(const ControlSettings& settings) const {
   Write("HOURGATE.CTL", ControlBytes(settings));
 }

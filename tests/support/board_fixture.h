@@ -62,6 +62,8 @@ class Board {
   std::string Read(const std::string& name) const { return dir_.Read(name); }
   bool Exists(const std::string& name) const { return dir_.Exists(name); }
   Snapshot Files() const;
+  // The temporaries of replaced files left in the directory: the names ending ".hgtmp".
+  std::vector<std::string> Temporaries() const;
   FileSystem& fs() { return *fs_; }
 
   void WriteControl(const ControlSettings& settings) const;
