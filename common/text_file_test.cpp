@@ -37,6 +37,16 @@ class TextFileTest : public ::testing::Test {
     });
     return lines;
   }
+  // The data gives `lines` read one by one, walked a buffer at a time (as a large LIMITS.OLD
+  // is read) and counted.
+  void ExpectLines(const std::string& bytes, const std::vector<std::string>& lines) {
+    EXPECT_EQ(AllLines(bytes), lines);
+    files_.CloseAll();
+    EXPECT_EQ(WalkedLines(bytes), lines);
+    files_.CloseAll();
+    EXPECT_EQ(CountRest(Reader(bytes)), lines.size());
+    files_.CloseAll();
+  }
   // What is left in the stream, read byte by byte.
   static std::string Rest(TextReader& file) {
     std::string rest;
@@ -125,13 +135,8 @@ TEST_F(TextFileTest, LineLoop) {
       {"a\r\x00"s, {"a"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(AllLines(c.bytes), c.lines) << c.bytes;
-    files_.CloseAll();
-    // Split a buffer at a time, as a large LIMITS.OLD is read, the data gives the same lines.
-    EXPECT_EQ(WalkedLines(c.bytes), c.lines) << c.bytes;
-    files_.CloseAll();
-    EXPECT_EQ(CountRest(Reader(c.bytes)), c.lines.size()) << c.bytes;
-    files_.CloseAll();
+    SCOPED_TRACE(c.bytes);
+    ExpectLines(c.bytes, c.lines);
   }
 }
 
@@ -187,14 +192,7 @@ TEST_F(TextFileTest, EndsAcrossReadChunks) {
       {"a\r\n" + across + std::string(2 * chunk, 'v'), {"a", across + std::string(2 * chunk, 'v')}},
       {first + "\n" + "\0"s, {first, ""}},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(AllLines(c.bytes), c.lines);
-    files_.CloseAll();
-    EXPECT_EQ(WalkedLines(c.bytes), c.lines);
-    files_.CloseAll();
-    EXPECT_EQ(CountRest(Reader(c.bytes)), c.lines.size());
-    files_.CloseAll();
-  }
+  for (const Case& c : cases) ExpectLines(c.bytes, c.lines);
 }
 
 // WriteLine joins pieces and never breaks a line.
