@@ -74,8 +74,8 @@ TEST_F(ActivityRecordTest, UnsignedWordCounts) {
   EXPECT_EQ(counts[2], 33000);
 }
 
-// A short log is noted with the bytes it holds.
-// Only a log that holds part of its record is noted; an empty one is what a run creates.
+// A short log is noted with the bytes it holds; a whole one is not, nor an empty one, which
+// is what a run creates.
 TEST_F(ActivityRecordTest, ShortLogNote) {
   struct Case {
     size_t size;

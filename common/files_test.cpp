@@ -204,8 +204,8 @@ TEST_F(FilesTest, UpdateFallbacks) {
   EXPECT_THROW(files.OpenUpdate(path), Failure);
 }
 
-// An update waits only where it has no lesser access or its step writes the file.
-// The opens of an update, each refused but the read-only one: only the last try, and the
+// An update waits only where it has no lesser access or its step writes the file. The
+// opens of an update, each refused but the read-only one: only the last try, and the
 // read-write try of a file the step writes, may wait for a file that another program holds;
 // a try given up as held ends the open. Every try waits for ranges others lock.
 TEST_F(FilesTest, UpdateWaits) {

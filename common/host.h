@@ -1,6 +1,6 @@
 // What a program reaches the outside world through: the file system, the console, the
-// clock, the environment and the identity it works as. The entry of each program runs on a RealHost; tests pass
-// recording and fault-injecting ones and run a whole program in-process.
+// clock, the environment and the identity it works as. The entry of each program runs on a
+// RealHost; tests pass recording and fault-injecting ones and run a whole program in-process.
 #pragma once
 
 #include <memory>

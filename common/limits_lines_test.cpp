@@ -63,9 +63,8 @@ TEST(NewTime, ChangeDownToTheFloor) {
   EXPECT_EQ(NewTime(32767, 1, 0), 32767);  // the sum wraps below the floor
 }
 
-// Tabs separate words as blanks do.
-// What some editors write: tabs between the words. What is written keeps the fixed blank
-// spacing, and what follows the ninth word is dropped.
+// Tabs separate words as blanks do, as some editors write them. What is written keeps the
+// fixed blank spacing, and what follows the ninth word is dropped.
 TEST(LimitsRewriter, TabsBetweenWords) {
   const Rewritten tabs = Rewrite({"10\t60\t100\t200\t400\t800\t1600", "20\t\t90 \t 200", "a\tb\tc\td\te\tf\tg\th\ti\tj"}, 12);
   const Rewritten blanks = Rewrite({"10 60 100 200 400 800 1600", "20 90 200", "a b c d e f g h i j"}, 12);
