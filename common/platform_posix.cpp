@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -463,9 +462,8 @@ class PosixFileSystem : public FileSystem {
   IoStatus SyncDirectory(const std::string& directory) override {
     std::vector<int> reached;
     if (board_.get() >= 0 && directory == board_path_) reached.push_back(board_.get());
-    for (const auto& [path, fd] : reached_) {
-      if (path == directory) reached.push_back(fd);
-    }
+    const auto kept = kept_.find(directory);
+    if (kept != kept_.end()) reached.push_back(kept->second.get());
     Place place;
     if (reached.empty() && PlaceOf(directory, place).ok() && place.name.empty()) reached.push_back(place.directory);
     for (const int fd : reached) {
@@ -495,7 +493,6 @@ class PosixFileSystem : public FileSystem {
     board_path_.clear();
     board_group_.reset();
     places_.clear();
-    reached_.clear();
     kept_.clear();
   }
 
@@ -508,10 +505,7 @@ class PosixFileSystem : public FileSystem {
   // A replacement's target reached through links: its directory is kept open, and the path
   // handed out for the target leads back to it.
   void KeepPlace(const std::string& path, Descriptor directory, const std::string& name) {
-    const int fd = Keep(DirectoryOf(path), std::move(directory));
-    places_[path] = {fd, name};
-    const std::pair<std::string, int> reached(DirectoryOf(path), fd);
-    if (std::find(reached_.begin(), reached_.end(), reached) == reached_.end()) reached_.push_back(reached);
+    places_[path] = {Keep(DirectoryOf(path), std::move(directory)), name};
   }
 
   // The board's own files always through its descriptor; a path handed out for a target or
@@ -618,7 +612,6 @@ class PosixFileSystem : public FileSystem {
   std::optional<gid_t> board_group_;
   std::map<std::string, Descriptor> kept_;  // directories that targets and temporaries were reached in
   std::map<std::string, std::pair<int, std::string>> places_;  // path handed out: directory, name
-  std::vector<std::pair<std::string, int>> reached_;  // directories of targets, by their path
 };
 
 }  // namespace
