@@ -577,11 +577,6 @@ TEST(ReadOnly, OrdinaryUsersReadOnlyFile) {
   }
 }
 
-std::string Lower(std::string name) {
-  for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return name;
-}
-
 // In a directory the user may search but not list, a name is found in capitals or in lower
 // case; any other spelling, or a file that is not there to be created, fails its open and
 // creates nothing.
@@ -593,7 +588,7 @@ TEST(UnlistableDirectory, CapitalsOrLowerCase) {
   };
   const Case cases[] = {
       {"capitals", [](const std::string& name) { return name; }, nullptr},
-      {"lower case", [](const std::string& name) { return Lower(name); }, nullptr},
+      {"lower case", [](const std::string& name) { return test::LowerCase(name); }, nullptr},
       {"Limits.Old", [](const std::string& name) { return name == "LIMITS.OLD" ? std::string("Limits.Old") : name; },
        "ERROR OPENING LIMITS.OLD"},
       {"Hourgate.Ctl",
@@ -1208,10 +1203,8 @@ TEST(RootOwnedBoard, UsersLinkOnTheWay) {
     Give(layout.top / "user", kNobody);
     const std::string reason = c.plant(layout);
     // Root's own link in root's board, to where the user's entry is.
-    std::string name = c.file;
-    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     fs::remove(layout.board + c.file);
-    Link(layout.top / ("user/" + name), layout.board + c.file, 0);
+    Link(layout.top / ("user/" + test::LowerCase(c.file)), layout.board + c.file, 0);
     const Tree before = TreeOf(layout.top.path());
     const ProgramRun run = test::RunProgram(StartOf(Program::kHourgate, layout.board));
     ExpectRun(run, Program::kHourgate, {c.message, "hourgate: " + layout.board + c.file + ": " + reason + "\n"});

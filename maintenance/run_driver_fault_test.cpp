@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -309,9 +308,7 @@ TEST(RunFailure, FailureWithoutAFile) {
     PrepareBoard(board);
     c.prepare(board);
     for (const std::string& name : board.dir().Names()) {
-      std::string lower = name;
-      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
-      std::filesystem::rename(board.Path(name), board.Path(lower));
+      std::filesystem::rename(board.Path(name), board.Path(test::LowerCase(name)));
     }
     const RunResult run = board.Run(At(5, 14, 14));
     EXPECT_EQ(run.status, 1);

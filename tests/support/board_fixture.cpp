@@ -1,5 +1,6 @@
 #include "tests/support/board_fixture.h"
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 
@@ -170,6 +171,11 @@ std::string ReportFile(std::string_view average_line, std::string_view range_lin
                        std::string_view from_text, std::string_view to_text) {
   return CrLf({std::string(maintenance::kBanner), "", std::string(average_line), "", std::string(range_line), "",
                "FROM:" + std::string(from_text), "  TO:" + std::string(to_text), ""});
+}
+
+std::string LowerCase(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
 }
 
 std::string LineOf(const std::string& bytes, size_t index) {

@@ -110,6 +110,9 @@ std::string ReportTranscript(std::string_view status_line, std::string_view aver
 std::string ReportFile(std::string_view average_line, std::string_view range_line,
                        std::string_view from_text, std::string_view to_text);
 
+// The name with its ASCII letters in lower case, as a sysop may have spelt a board file.
+std::string LowerCase(std::string name);
+
 // The line of a text file at `index` (from 0), its CR LF dropped.
 std::string LineOf(const std::string& bytes, size_t index);
 
