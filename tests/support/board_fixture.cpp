@@ -60,6 +60,10 @@ ControlSettings DueNewPeriod(int16_t delete_switch) {
   return settings;
 }
 
+ControlSettings DueAtAnyHour(int16_t delete_switch) {
+  return {.period = 3, .range = 1, .deleteSwitch = delete_switch, .lastMonth = 13, .lastHour = 99};
+}
+
 // Every board that setup or a run has worked on holds its lock file.
 Board::Board() : fs_(platform::MakeRealFileSystem()) { Write("HOURGATE.LCK", ""); }
 

@@ -43,6 +43,10 @@ ControlSettings DueRun();
 // The same with the second week due next, so that the run at 14:00 on May 14th rolls over.
 ControlSettings DueNewPeriod(int16_t delete_switch = 0);
 
+// Monthly, range 1, last acting run in month 13 at hour 99, which no clock gives: a run at
+// any real time is due and begins a new period.
+ControlSettings DueAtAnyHour(int16_t delete_switch = 0);
+
 // The names and bytes of every file in a directory.
 using Snapshot = std::map<std::string, std::string>;
 
