@@ -91,7 +91,7 @@ std::string ReportPattern(const std::string& status_line, const std::string& per
 class HourgateProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    board_.WriteControl({.period = 3, .range = 1, .lastMonth = 13, .lastHour = 99});
+    board_.WriteControl(test::DueAtAnyHour());
     board_.WriteLimits({"10 60 100 200 400 800 1600"});
     board_.Write("TIMELOG.BBS", kNoCallsLog);
   }
@@ -327,7 +327,7 @@ TEST(HourgateFullDisk, DuringARollOver) {
                         {report_size, 5}};
   for (const Case& c : cases) {
     Board board;
-    board.WriteControl({.period = 3, .range = 1, .lastMonth = 13, .lastHour = 99});
+    board.WriteControl(test::DueAtAnyHour());
     board.WriteLimits(limits);
     board.Write("TIMELOG.BBS", kNoCallsLog);
     board.Write("TIMELOG.OLD", ActivityBytes({{3, 7}}, "old      ") + "old tail");
@@ -384,7 +384,7 @@ const std::string kNothingToDo =
     "Nothing to do ... This is the same hour as the last change !\n\n";
 
 void WriteBoard(Board& board, int16_t delete_switch) {
-  board.WriteControl({.period = 3, .range = 1, .deleteSwitch = delete_switch, .lastMonth = 13, .lastHour = 99});
+  board.WriteControl(test::DueAtAnyHour(delete_switch));
   board.WriteLimits({"10 60 100 200 400 800 1600"});
   board.Write("TIMELOG.BBS", kLog);
   board.Write("TIMELOG.OLD", ActivityBytes({}, "old      ") + "old tail");
@@ -577,11 +577,6 @@ TEST(ReadOnly, OrdinaryUsersReadOnlyFile) {
   }
 }
 
-std::string Lower(std::string name) {
-  for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return name;
-}
-
 // In a directory the user may search but not list, a name is found in capitals or in lower
 // case; any other spelling, or a file that is not there to be created, fails its open and
 // creates nothing.
@@ -593,7 +588,7 @@ TEST(UnlistableDirectory, CapitalsOrLowerCase) {
   };
   const Case cases[] = {
       {"capitals", [](const std::string& name) { return name; }, nullptr},
-      {"lower case", [](const std::string& name) { return Lower(name); }, nullptr},
+      {"lower case", [](const std::string& name) { return test::LowerCase(name); }, nullptr},
       {"Limits.Old", [](const std::string& name) { return name == "LIMITS.OLD" ? std::string("Limits.Old") : name; },
        "ERROR OPENING LIMITS.OLD"},
       {"Hourgate.Ctl",
@@ -930,7 +925,7 @@ void ExpectRun(const ProgramRun& run, Program program, const Expected& expected)
 // in its log unless the log given holds some: an acting run adds all 48 minutes.
 void WriteOwnedBoard(const fs::path& board, const Owner& owner,
                      const std::string& log = ActivityBytes({}, "bbs      ")) {
-  Write(board / "HOURGATE.CTL", ControlBytes({.period = 3, .range = 1, .lastMonth = 13, .lastHour = 99}), owner);
+  Write(board / "HOURGATE.CTL", ControlBytes(test::DueAtAnyHour()), owner);
   Write(board / "LIMITS.OLD", kLimits, owner);
   Write(board / "LIMITS.CTL", kLimits, owner);
   Write(board / "TIMELOG.BBS", log, owner);
@@ -1208,10 +1203,8 @@ TEST(RootOwnedBoard, UsersLinkOnTheWay) {
     Give(layout.top / "user", kNobody);
     const std::string reason = c.plant(layout);
     // Root's own link in root's board, to where the user's entry is.
-    std::string name = c.file;
-    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     fs::remove(layout.board + c.file);
-    Link(layout.top / ("user/" + name), layout.board + c.file, 0);
+    Link(layout.top / ("user/" + test::LowerCase(c.file)), layout.board + c.file, 0);
     const Tree before = TreeOf(layout.top.path());
     const ProgramRun run = test::RunProgram(StartOf(Program::kHourgate, layout.board));
     ExpectRun(run, Program::kHourgate, {c.message, "hourgate: " + layout.board + c.file + ": " + reason + "\n"});

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -57,7 +56,6 @@ using test::RunResult;
 using test::WriteBoard;
 using test::kCompletes;
 using Names = std::vector<std::string>;
-namespace fs = std::filesystem;
 
 // How a failing run ends: the stage's message, the reason line on standard error and the
 // files as each failure leaves them, and the runs after a failure.
@@ -166,6 +164,15 @@ ControlSettings WithDelete(ControlSettings settings, int16_t delete_switch) {
   return settings;
 }
 
+// A board due for an acting run: 10 calls at hour 14 in the snapshot, 20 in the log, so 10
+// since the snapshot over 14 days, an average of 0 and a change of +48.
+void PrepareBoard(const Board& board) {
+  board.WriteControl(DueRun());
+  board.WriteLimits({"10 60"});
+  board.Write("TIMELOG.OLD", ActivityBytes({{14, 10}}));
+  board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}));
+}
+
 const Names kNone;
 // The roll-over stores the new period in the control file before anything can fail after it.
 const Names kRolledOver = {"HOURGATE.CTL", "TIMELOG.OLD"};
@@ -241,27 +248,23 @@ TEST(RunFailure, ReasonLine) {
   };
   const Case cases[] = {
       {"no control file", Remove({"HOURGATE.CTL"}), "ERROR OPENING HOURGATE.CTL", "HOURGATE.CTL", ""},
-      {"short control file", [](Board& b) { b.Write("hourgate.ctl", " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n"); },
+      {"short control file",
+       Both(Remove({"HOURGATE.CTL"}), Put("hourgate.ctl", " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 5 \r\n")),
        "ERROR READING HOURGATE.CTL", "hourgate.ctl", "ends after 5 of 8 values"},
       {"period beyond 255", Control(WithPeriod(DueRun(), 300)), "ERROR READING HOURGATE.CTL", "HOURGATE.CTL",
        "period 300 is below 0 or above 255"},
-      {"time word beyond 16 bits", [](Board& b) { b.Write("LIMITS.OLD", CrLf({"10 60", "20 90", "30 40000"})); },
-       "ERROR READING LIMITS.OLD", "LIMITS.OLD", "line 3: 40000 is beyond -32768..32767"},
+      {"time word beyond 16 bits", Put("LIMITS.OLD", CrLf({"10 60", "20 90", "30 40000"})), "ERROR READING LIMITS.OLD",
+       "LIMITS.OLD", "line 3: 40000 is beyond -32768..32767"},
       {"no days to average over", Control(ZeroDivisor(1, 1)), "ERROR READING TIMELOG.OLD", "TIMELOG.OLD",
        "no days to average over (divisor 0)"},
-      {"directory in the place of LIMITS.CTL",
-       [](Board& b) {
-         std::filesystem::remove(b.Path("LIMITS.CTL"));
-         std::filesystem::create_directory(b.Path("LIMITS.CTL"));
-       },
-       "ERROR OPENING LIMITS.CTL", "LIMITS.CTL", "is a directory"},
+      {"directory in the place of LIMITS.CTL", DirectoryInPlaceOf("LIMITS.CTL"), "ERROR OPENING LIMITS.CTL",
+       "LIMITS.CTL", "is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Board board;
     board.WriteControl(DueRun());
     board.WriteLimits({"10 60"});
-    if (c.file == "hourgate.ctl") std::filesystem::remove(board.Path("HOURGATE.CTL"));
     c.prepare(board);
     const RunResult run = board.Run(At(5, 14, 14));
     EXPECT_EQ(run.status, 1);
@@ -302,15 +305,10 @@ TEST(RunFailure, FailureWithoutAFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Board board;
-    board.WriteControl(DueRun());
-    board.WriteLimits({"10 60"});
-    board.Write("TIMELOG.OLD", ActivityBytes({{14, 10}}));
-    board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}));
+    PrepareBoard(board);
     c.prepare(board);
     for (const std::string& name : board.dir().Names()) {
-      std::string lower = name;
-      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
-      std::filesystem::rename(board.Path(name), board.Path(lower));
+      std::filesystem::rename(board.Path(name), board.Path(test::LowerCase(name)));
     }
     const RunResult run = board.Run(At(5, 14, 14));
     EXPECT_EQ(run.status, 1);
@@ -355,8 +353,7 @@ TEST(RunFailure, RunAfterAFailedRollOver) {
     board.WriteControl(WithDelete(DueNewPeriod(), delete_switch));
     board.WriteLimits({"10 60"});
     board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}, "first    "));
-    std::filesystem::remove(board.Path("LIMITS.CTL"));
-    std::filesystem::create_directory(board.Path("LIMITS.CTL"));
+    DirectoryInPlaceOf("LIMITS.CTL")(board);
     EXPECT_EQ(board.Run(At(5, 14, 14)).status, 1);
     EXPECT_EQ(board.Read("TIMELOG.OLD"), ActivityBytes({{14, 20}}, "first    "));
     EXPECT_EQ(board.Exists("TIMELOG.BBS"), delete_switch == 0);
@@ -393,19 +390,15 @@ const std::string kLog = test::BoardLog();
 TEST(FailedRollOver, LaterRuns) {
   struct Case {
     const char* name;
-    void (*breakBoard)(Board&);
-    void (*mendBoard)(Board&);
+    Prepare breakBoard;
+    Prepare mendBoard;
     const char* message;
   };
   const Case cases[] = {
-      {"time word beyond 16 bits in LIMITS.OLD", [](Board& b) { b.Write("LIMITS.OLD", "10 70000\r\n"); },
-       [](Board& b) { b.Write("LIMITS.OLD", "10 60 100 200 400 800 1600\r\n"); }, "ERROR READING LIMITS.OLD"},
-      {"directory in the place of LIMITS.CTL",
-       [](Board& b) {
-         fs::remove(b.Path("LIMITS.CTL"));
-         fs::create_directory(b.Path("LIMITS.CTL"));
-       },
-       [](Board& b) { fs::remove(b.Path("LIMITS.CTL")); }, "ERROR OPENING LIMITS.CTL"},
+      {"time word beyond 16 bits in LIMITS.OLD", Put("LIMITS.OLD", "10 70000\r\n"),
+       Put("LIMITS.OLD", "10 60 100 200 400 800 1600\r\n"), "ERROR READING LIMITS.OLD"},
+      {"directory in the place of LIMITS.CTL", DirectoryInPlaceOf("LIMITS.CTL"), Remove({"LIMITS.CTL"}),
+       "ERROR OPENING LIMITS.CTL"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -751,16 +744,6 @@ TEST(ActivityLogOpens, FileThatNoAccessOpens) {
 // behind.
 
 const LocalTime kAt = At(5, 14, 14, 5, 9);
-const Names kBoardNames = {"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD"};
-
-// A board due for an acting run: 10 calls at hour 14 in the snapshot, 20 in the log, so 10
-// since the snapshot over 14 days, an average of 0 and a change of +48.
-void PrepareBoard(const Board& board) {
-  board.WriteControl(DueRun());
-  board.WriteLimits({"10 60"});
-  board.Write("TIMELOG.OLD", ActivityBytes({{14, 10}}));
-  board.Write("TIMELOG.BBS", ActivityBytes({{14, 20}}));
-}
 
 // The console of a run that stops at its first output line with a stage message.
 std::string Stopped(const std::string& message) { return test::kClear + message + "\n"; }

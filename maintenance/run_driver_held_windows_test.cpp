@@ -27,7 +27,7 @@ const std::string kLog = ActivityBytes({}, "bbs      ");
 
 // Every hour finds this board acting in a new period: no clock month is 13.
 void WriteBoard(Board& board, int16_t delete_switch) {
-  board.WriteControl({.period = 3, .range = 1, .deleteSwitch = delete_switch, .lastMonth = 13, .lastHour = 99});
+  board.WriteControl(test::DueAtAnyHour(delete_switch));
   board.WriteLimits({"10 60 100 200 400 800 1600"});
   board.Write("TIMELOG.BBS", kLog);
 }

@@ -105,19 +105,6 @@ TEST(Links, DanglingLinkOfALog) {
   }
 }
 
-struct Owner {
-  uid_t uid;
-  gid_t gid;
-  mode_t mode;
-  bool operator==(const Owner&) const = default;
-};
-
-Owner OwnerOf(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return {};
-  return {info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777)};
-}
-
 // A file of the board with a second name is read and written in place by no run: it
 // fails at its open, whatever the other name is. The lock file, never written, may have
 // one.
@@ -216,7 +203,7 @@ TEST(ReadOnly, SuperusersReadOnlyFile) {
   fs::permissions(board.Path("LIMITS.CTL"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   ASSERT_EQ(board.Run(At(5, 14, 14)).status, 0);
   EXPECT_EQ(board.Read("LIMITS.CTL"), kRewritten);
-  EXPECT_EQ(OwnerOf(board.Path("LIMITS.CTL")).mode, 0444u);
+  EXPECT_EQ(static_cast<unsigned>(fs::status(board.Path("LIMITS.CTL")).permissions()), 0444u);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,9 +95,7 @@ TEST_F(WorkedExample, ActingRun) {
 TEST_F(WorkedExample, CaseOfFileNames) {
   for (const char* name :
        {"HOURGATE.CTL", "LIMITS.OLD", "LIMITS.CTL", "TIMELOG.OLD", "TIMELOG.BBS"}) {
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::filesystem::rename(board_.Path(name), board_.Path(lower));
+    std::filesystem::rename(board_.Path(name), board_.Path(test::LowerCase(name)));
   }
   if (board_.dir().Names().front() == "HOURGATE.CTL") {
     GTEST_SKIP() << "this file system keeps no case apart in names";
@@ -119,19 +116,8 @@ TEST(DirectoryListings, AtMostOne) {
   };
   const Case cases[] = {
       {"capitals", [](std::string name) { return name; }, 0},
-      {"lower case",
-       [](std::string name) {
-         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-         return name;
-       },
-       0},
-      {"mixed case",
-       [](std::string name) {
-         for (size_t i = 1; i < name.size(); ++i)
-           name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
-         return name;
-       },
-       1},
+      {"lower case", test::LowerCase, 0},
+      {"mixed case", [](std::string name) { return name.substr(0, 1) + test::LowerCase(name.substr(1)); }, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -49,8 +49,8 @@ TEST(DaysDivisor, MonthOutsideTheTable) {
     const ControlSettings settings{.lastMonth = month, .periodIndex = 1};
     EXPECT_EQ(ComputeAdjustment({}, settings, RunClock{5, 3, 10}).daysDivisor, 33);
   }
-  for (int16_t month = 1; month <= 12; ++month)
-    EXPECT_EQ(DaysOfMonth(month), kDaysTable[month - 1]);
+  const int16_t lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (int16_t month = 1; month <= 12; ++month) EXPECT_EQ(DaysOfMonth(month), lengths[month - 1]) << month;
 }
 
 // A divisor of zero fails the division.

@@ -1,5 +1,6 @@
 #include "tests/support/board_fixture.h"
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 
@@ -57,6 +58,10 @@ ControlSettings DueNewPeriod(int16_t delete_switch) {
   settings.deleteSwitch = delete_switch;
   settings.periodIndex = 1;
   return settings;
+}
+
+ControlSettings DueAtAnyHour(int16_t delete_switch) {
+  return {.period = 3, .range = 1, .deleteSwitch = delete_switch, .lastMonth = 13, .lastHour = 99};
 }
 
 // Every board that setup or a run has worked on holds its lock file.
@@ -170,6 +175,11 @@ std::string ReportFile(std::string_view average_line, std::string_view range_lin
                        std::string_view from_text, std::string_view to_text) {
   return CrLf({std::string(maintenance::kBanner), "", std::string(average_line), "", std::string(range_line), "",
                "FROM:" + std::string(from_text), "  TO:" + std::string(to_text), ""});
+}
+
+std::string LowerCase(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
 }
 
 std::string LineOf(const std::string& bytes, size_t index) {

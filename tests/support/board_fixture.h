@@ -43,6 +43,10 @@ ControlSettings DueRun();
 // The same with the second week due next, so that the run at 14:00 on May 14th rolls over.
 ControlSettings DueNewPeriod(int16_t delete_switch = 0);
 
+// Monthly, range 1, last acting run in month 13 at hour 99, which no clock gives: a run at
+// any real time is due and begins a new period.
+ControlSettings DueAtAnyHour(int16_t delete_switch = 0);
+
 // The names and bytes of every file in a directory.
 using Snapshot = std::map<std::string, std::string>;
 
@@ -109,6 +113,9 @@ std::string ReportTranscript(std::string_view status_line, std::string_view aver
 // The HOURGATE.TXT of an acting run.
 std::string ReportFile(std::string_view average_line, std::string_view range_line,
                        std::string_view from_text, std::string_view to_text);
+
+// The name with its ASCII letters in lower case, as a sysop may have spelt a board file.
+std::string LowerCase(std::string name);
 
 // The line of a text file at `index` (from 0), its CR LF dropped.
 std::string LineOf(const std::string& bytes, size_t index);
