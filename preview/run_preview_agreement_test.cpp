@@ -157,7 +157,7 @@ TEST(AgreementWithHourgate, LevelsTable) {
           At(1, 1, 0));
       ASSERT_EQ(view.status, 0) << view.err;
       const std::map<int, std::vector<std::string>> cells = LevelCells(view.out);
-      ASSERT_EQ(cells.size(), setting.limits.empty() ? 0u : 24u) << view.out;
+      ASSERT_EQ(cells.size(), 24u) << view.out;
       for (const auto& [hour, row] : cells) {
         ASSERT_EQ(row.size(), setting.limits.size()) << "hour " << hour;
         Board copy;

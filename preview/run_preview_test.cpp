@@ -162,8 +162,8 @@ TEST_F(Example, FloorThatKeptALine) {
             "  LIMITS.CTL  \n");
 }
 
-// The floor of a line below a blank line is named.
-// The floor passes over a line without words to the nearest line above with words.
+// The floor passes over a line without words to the nearest line above with words, and is
+// named.
 TEST(HourListing, FloorBelowABlankLine) {
   Board board;
   PrepareExample(board);

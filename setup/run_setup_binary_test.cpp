@@ -217,9 +217,8 @@ std::string ScreensUntilPrompt(const std::string& directory, size_t count) {
   return screens.substr(0, end);
 }
 
-// Input ending at any prompt ends with status 1.
 // Input that ends at a prompt, or standard input closed, stops the dialogue there with one
-// line; no file is touched. (Input ending at the day prompt is the case above.)
+// line and status 1; no file is touched. (Input ending at the day prompt is the case above.)
 TEST(HgsetupBinaryTest, InputEndingAtAPrompt) {
   test::TempDir dir;
   dir.Write("LIMITS.CTL", "10 30\r\n");
@@ -294,9 +293,8 @@ TEST(HgsetupFullDisk, FileSizeLimit) {
   }
 }
 
-// An ordinary user's read-only file is refused at its open.
-// An ordinary user may not write a read-only file in place, so setup may not replace it;
-// the record copied into timelog.old before it stays copied.
+// An ordinary user may not write a read-only file in place, so setup may not replace it: it
+// fails at the file's open, and the record copied into timelog.old before it stays copied.
 TEST(HgsetupBinaryTest, OrdinaryUsersReadOnlyFile) {
   struct Case {
     const char* name;
