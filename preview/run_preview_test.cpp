@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -304,9 +303,7 @@ TEST(Directory, CaseOfFileNames) {
   PrepareExample(board);
   const ViewRun upper = RunView(board, {"--hour", "20"}, kNow);
   for (const char* name : {"HOURGATE.CTL", "LIMITS.OLD", "TIMELOG.OLD", "TIMELOG.BBS"}) {
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::filesystem::rename(board.Path(name), board.Path(lower));
+    std::filesystem::rename(board.Path(name), board.Path(test::LowerCase(name)));
   }
   const ViewRun lower = RunView(board, {"--hour", "20"}, kNow);
   EXPECT_EQ(lower.status, 0) << lower.err;
