@@ -24,25 +24,16 @@ namespace {
 
 constexpr std::string_view kProgram = "hourgate";
 
-// Everything one run works with, made at start and dropped at the end.
+// What a run carries from its start to its failure handler: the lock, the board, the notes
+// not yet shown and the file work with its stage in force.
 struct RunState {
   explicit RunState(FileSystem& fs) : work(fs) {}
 
   BoardLock lock;  // before the files, so that it is released after they are closed
-  std::string banner{kBanner};
-  std::string statusLine{kStandardStatus};
   RunClock clock;
   std::string raDirectory;
   BoardPaths paths;
-  ControlSettings settings;
-  PeriodDecision period;
-  int16_t lineCount = 0;
-  HourCounts hourCounts{};
   std::vector<std::string> notes;  // odd input read on through, not yet shown
-  UsageMeasure usage;
-  LimitsRewrite limits;
-  ReportLines report;
-  int16_t nextPeriodIndex = 0;
   FileWork work;
 };
 
@@ -98,36 +89,36 @@ int GuardedRun(Host& host, RunState& run) {
   if (!run.lock.Take(run.work.fs(), run.work.names(), run.paths.lock, kLockPatience, run.paths.control)) {
     return ReportLockHeld(host.console, kLockHeld, kProgram, run.lock);
   }
-  run.settings = LoadControl(run.work, run.paths.control);
-  if (IsSameHour(run.settings, run.clock)) {
-    ShowNothingToDo(host.console, run.banner);
+  const ControlSettings settings = LoadControl(run.work, run.paths.control);
+  if (IsSameHour(settings, run.clock)) {
+    ShowNothingToDo(host.console, kBanner);
     host.console.Flush();
     return EndRun(run);
   }
   RemoveLeftoverTemporaries(run.work, run.paths);
-  run.period = DecidePeriod(run.settings, run.clock);
-  run.lineCount = CountLimitsLines(run.work, run.paths.limitsOld);
-  run.hourCounts = LoadHourCounts(run.work, run.paths, run.settings.deleteSwitch, run.notes);
+  const PeriodDecision period = DecidePeriod(settings, run.clock);
+  const int16_t line_count = CountLimitsLines(run.work, run.paths.limitsOld);
+  const HourCounts hour_counts = LoadHourCounts(run.work, run.paths, settings.deleteSwitch, run.notes);
   ShowNotes(host.console, run);
-  run.nextPeriodIndex = AdvancePeriodIndex(run.settings.period, run.period.periodIndex);
-  if (run.period.newPeriod) {
-    run.statusLine =
-        RollOverLog(run.work, run.paths, RolledOverState(run.settings, run.clock, run.nextPeriodIndex));
+  const int16_t next_period_index = AdvancePeriodIndex(settings.period, period.periodIndex);
+  std::string status_line{kStandardStatus};
+  if (period.newPeriod) {
+    status_line = RollOverLog(run.work, run.paths, RolledOverState(settings, run.clock, next_period_index));
   }
-  PrintStatusLine(host.console, run.statusLine);
-  run.usage = ComputeAdjustment(run.hourCounts, run.settings, run.clock);
-  run.limits = AdjustLimits(run.work, run.paths.limitsOld, run.lineCount, run.usage.change,
-                            run.settings.kbyteSwitch, run.notes);
+  PrintStatusLine(host.console, status_line);
+  const UsageMeasure usage = ComputeAdjustment(hour_counts, settings, run.clock);
+  const LimitsRewrite limits =
+      AdjustLimits(run.work, run.paths.limitsOld, line_count, usage.change, settings.kbyteSwitch, run.notes);
   ShowNotes(host.console, run);
-  run.report = BuildReportLines(run.settings.period, run.usage, host.clock);
-  const ReportContent content{run.report, run.usage.rangeMaximum, run.limits.fromText, run.limits.toText};
-  ShowReport(host.console, run.banner, content);
+  const ReportLines report = BuildReportLines(settings.period, usage, host.clock);
+  const ReportContent content{report, usage.rangeMaximum, limits.fromText, limits.toText};
+  ShowReport(host.console, kBanner, content);
   host.console.Flush();
-  WriteLimits(run.work, run.paths.limitsCtl, run.limits);
+  WriteLimits(run.work, run.paths.limitsCtl, limits);
   // The new limits reach the disk before the hour is stored as done.
   run.work.SyncChanges();
-  SaveControl(run.work, run.paths.control, EndOfRunState(run.settings, run.clock, run.nextPeriodIndex));
-  WriteReportFile(run.work, run.paths.report, run.banner, content);
+  SaveControl(run.work, run.paths.control, EndOfRunState(settings, run.clock, next_period_index));
+  WriteReportFile(run.work, run.paths.report, kBanner, content);
   return EndRun(run);
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "common/console.h"
@@ -14,10 +13,6 @@
 #include "common/file_work.h"
 
 namespace hg::setup {
-
-inline constexpr std::string_view kSetupLockHeld = "HGSETUP: another run holds HOURGATE.LCK";
-
-inline constexpr std::string_view kSetupProgram = "hgsetup";
 
 // The stages of setup's file work. The copy of the activity record runs under the copy's own
 // stages (common/activity_record.h).

@@ -11,7 +11,10 @@
 
 namespace hg::setup {
 
+inline constexpr std::string_view kSetupProgram = "hgsetup";
+
 inline constexpr std::string_view kSetupInputEnded = "HGSETUP: input ended before setup was complete";
+inline constexpr std::string_view kSetupLockHeld = "HGSETUP: another run holds HOURGATE.LCK";
 
 // Gives the exit status: 0 after the completion screen, 1 after a stage message or when
 // console input ends during the dialogue (no file touched then).
