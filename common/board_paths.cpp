@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/file_names.h"
+#include "common/platform.h"
 
 namespace hg {
 
@@ -26,6 +27,13 @@ BoardPaths PathsIn(const std::string& ra_directory, bool lower_case) {
 }
 
 }  // namespace
+
+std::string EndedAsDirectory(std::string ra_directory) {
+  if (ra_directory.empty() || !platform::IsDirectorySeparator(ra_directory.back())) {
+    ra_directory += platform::kDirectorySeparator;
+  }
+  return ra_directory;
+}
 
 BoardPaths BoardPathsIn(const std::string& ra_directory) { return PathsIn(ra_directory, false); }
 

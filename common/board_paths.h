@@ -16,6 +16,10 @@ struct BoardPaths {
   std::string lock;     // HOURGATE.LCK
 };
 
+// The RA directory as the start of its files' paths: ended with a directory separator when
+// it does not end in one already, so that an empty one is the root.
+std::string EndedAsDirectory(std::string ra_directory);
+
 // The names in capitals, as HOURGATE and hgview ask for them.
 BoardPaths BoardPathsIn(const std::string& ra_directory);
 

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/board_identity.h"
@@ -10,7 +11,6 @@
 #include "common/exit_status.h"
 #include "common/failure_report.h"
 #include "common/file_work.h"
-#include "common/platform.h"
 #include "maintenance/control.h"
 #include "maintenance/limits.h"
 #include "maintenance/period.h"
@@ -144,10 +144,7 @@ int HandleRunFailure(Console& console, RunState& run, const Failure& failure) {
 std::string ResolveRaDirectory(Console& console, const Environment& environment) {
   std::string directory = environment.Lookup("RA").value_or("");
   if (directory.empty()) directory = AskText(console, kRaPrompt);
-  if (directory.empty() || !platform::IsDirectorySeparator(directory.back())) {
-    directory += platform::kDirectorySeparator;
-  }
-  return directory;
+  return EndedAsDirectory(std::move(directory));
 }
 
 int RunMaintenance(Host& host) {

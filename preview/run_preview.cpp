@@ -3,6 +3,7 @@
 #include <array>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "common/board_identity.h"
 #include "common/board_paths.h"
@@ -49,10 +50,7 @@ std::optional<std::string> DirectoryOf(const PreviewOptions& options,
   std::string directory =
       options.directory ? *options.directory : environment.Lookup("RA").value_or("");
   if (directory.empty()) return std::nullopt;
-  if (!platform::IsDirectorySeparator(directory.back())) {
-    directory += platform::kDirectorySeparator;
-  }
-  return directory;
+  return EndedAsDirectory(std::move(directory));
 }
 
 // The day asked for, each part not given taken from today.

@@ -2,10 +2,11 @@
 
 #include <iterator>
 #include <optional>
+#include <utility>
 
+#include "common/board_paths.h"
 #include "common/failure.h"
 #include "common/number_text.h"
-#include "common/platform.h"
 
 namespace hg::setup {
 
@@ -86,9 +87,8 @@ std::string AskRaDirectory(Console& console) {
     ClearScreen(console);
     directory = AskText(console, kRaDirectoryPrompt);
   }
-  if (!platform::IsDirectorySeparator(directory.back())) directory += platform::kDirectorySeparator;
   ClearScreen(console);
-  return directory;
+  return EndedAsDirectory(std::move(directory));
 }
 
 int16_t AskChoice(Console& console, const Choice& choice) {
