@@ -44,11 +44,27 @@ std::string WorkAsDirectoryOwner(Identity& identity, const DirectoryOwner& direc
   return failed.empty() ? "" : "cannot become " + who + ": " + failed;
 }
 
+std::string CheckLinksOnPath(Identity& identity, const DirectoryOwner& directory, const WalkedPath& walked) {
+  for (const LinkOnPath& link : walked.links) {
+    if (link.uid == 0 || link.uid == directory.uid) continue;
+    if (link.parentUid == 0 && (link.parentMode & kWritableByOthers) == 0) continue;
+    const UserEntry entry = identity.LookUpUser(directory.uid);
+    const std::string uid = "uid " + std::to_string(directory.uid);
+    const std::string owner = entry.outcome == UserEntry::Outcome::kFound ? entry.name + " (" + uid + ")" : uid;
+    return "the link " + link.path + " belongs to uid " + std::to_string(link.uid) + ", not to root or to " + owner +
+           ", the owner of " + walked.directory + "; give RA the directory's own path or chown -h root the link";
+  }
+  return "";
+}
+
 std::string EnterBoard(Host& host, const std::string& directory, const std::string& first_file,
                        std::string_view program) {
   DirectoryOwner owner;
-  const IoStatus status = host.fs.OpenBoard(directory, owner);
+  WalkedPath walked;
+  const IoStatus status = host.fs.OpenBoard(directory, owner, host.identity.IsSuperuser() ? &walked : nullptr);
   if (!status.ok()) FailOn(first_file, status.error);
+  const std::string refusal = CheckLinksOnPath(host.identity, owner, walked);
+  if (!refusal.empty()) return refusal;
   return WorkAsDirectoryOwner(host.identity, owner, program);
 }
 

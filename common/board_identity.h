@@ -58,10 +58,18 @@ std::unique_ptr<Identity> MakeRealIdentity();
 std::string WorkAsDirectoryOwner(Identity& identity, const DirectoryOwner& directory,
                                  std::string_view program);
 
+// A superuser's run, which walks the RA path, follows a link on it only when root owns it,
+// when the directory's owner owns it, or when it lies in a directory of root's that no one
+// else may write: another user's link would steer the run to a directory of that user's
+// choosing, to work there as its owner or as root. Empty when every link may be followed;
+// else the refusal, a text that follows "<RA directory>: ".
+std::string CheckLinksOnPath(Identity& identity, const DirectoryOwner& directory, const WalkedPath& walked);
+
 // Opens the RA directory `directory` for the run (the first thing a program does with a
-// board) and works as its owner. A directory that cannot be opened fails with
-// `first_file`, the path of the first file the program would have opened, and the
-// system's reason; a refusal is returned, with nothing opened or created.
+// board), in a superuser's run walked and its links checked, and works as its owner. A
+// directory that cannot be opened fails with `first_file`, the path of the first file the
+// program would have opened, and the system's reason; a refusal is returned, with nothing
+// opened or created.
 std::string EnterBoard(Host& host, const std::string& directory, const std::string& first_file,
                        std::string_view program);
 

@@ -4,7 +4,7 @@
 
 namespace hg {
 
-IoStatus FileSystem::OpenBoard(const std::string&, DirectoryOwner& owner) {
+IoStatus FileSystem::OpenBoard(const std::string&, DirectoryOwner& owner, WalkedPath*) {
   owner = {};
   return {};
 }

@@ -44,6 +44,22 @@ struct DirectoryOwner {
   uint32_t mode = 0;
 };
 
+// A symbolic link met on the way to the RA directory, with the owner and permission bits of
+// the directory it lies in.
+struct LinkOnPath {
+  std::string path;  // as walked
+  uint32_t uid = 0;
+  uint32_t parentUid = 0;
+  uint32_t parentMode = 0;
+};
+
+// The RA path walked one component at a time: the directory's path as walked, and every
+// link met on the way.
+struct WalkedPath {
+  std::string directory;
+  std::vector<LinkOnPath> links;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -51,9 +67,11 @@ class FileSystem {
   // Opens the RA directory once, for every later operation on a file in it: on POSIX a
   // descriptor that the directory's path is never looked up again after (so that a path
   // swapped for a link later leads nowhere), from which every file of the board is reached
-  // and whose owner is given. A file system that works by paths alone has nothing to open.
-  // Not counted: it comes before the first operation of a run.
-  virtual IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner);
+  // and whose owner is given. Given `walked`, as in a superuser's run, the path is walked one
+  // component at a time instead, and the links met on it are given there for the run to
+  // judge once the directory's owner is known. A file system that works by paths alone has
+  // nothing to open. Not counted: it comes before the first operation of a run.
+  virtual IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner, WalkedPath* walked);
 
   // What `path` names, following links: a dangling link is missing; what the user may not
   // look at is kOther.
@@ -101,8 +119,8 @@ class FileSystem {
 class FileSystemWrapper : public FileSystem {
  public:
   explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
-  IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner) override {
-    return target_.OpenBoard(directory, owner);
+  IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner, WalkedPath* walked) override {
+    return target_.OpenBoard(directory, owner, walked);
   }
   FileKind Kind(const std::string& path) override { return target_.Kind(path); }
   IoStatus List(const std::string& directory, std::vector<std::string>& names) override;

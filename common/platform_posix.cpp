@@ -20,6 +20,7 @@
 
 #include "common/platform.h"
 #include "common/file_names.h"
+#include "common/ra_path.h"
 #include "common/temporary_registry.h"
 
 namespace hg::platform {
@@ -262,20 +263,36 @@ IoStatus Closed(int fd, const IoStatus& status) {
   return status;
 }
 
+// The RA directory as any open reaches it, following every link on the way.
+IoStatus OpenBoardPath(const std::string& directory, Descriptor& board, DirectoryOwner& owner) {
+  board = Descriptor(open(EntryName(directory), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (board.get() < 0) return LastError();
+  struct stat info {};
+  if (fstat(board.get(), &info) != 0) return LastError();
+  owner = {info.st_uid, info.st_gid, static_cast<uint32_t>(info.st_mode & 07777)};
+  return {};
+}
+
+IoStatus WalkToBoard(const std::string& directory, Descriptor& board, DirectoryOwner& owner, WalkedPath& walked) {
+  int fd = -1;
+  const IoStatus status = WalkRaPath(directory, fd, owner, walked);
+  board = Descriptor(fd);
+  return status;
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   PosixFileSystem() { CleanUpOnSignals(); }
   ~PosixFileSystem() override { Forget(); }
 
-  IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner) override {
+  IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner, WalkedPath* walked) override {
     Forget();
-    Descriptor board(open(EntryName(directory), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (board.get() < 0) return LastError();
-    struct stat info {};
-    if (fstat(board.get(), &info) != 0) return LastError();
-    owner = {info.st_uid, info.st_gid, static_cast<uint32_t>(info.st_mode & 07777)};
+    Descriptor board;
+    const IoStatus status =
+        walked != nullptr ? WalkToBoard(directory, board, owner, *walked) : OpenBoardPath(directory, board, owner);
+    if (!status.ok()) return status;
     board_path_ = directory;
-    board_group_ = info.st_gid;
+    board_group_ = owner.gid;
     board_ = std::move(board);
     return {};
   }
