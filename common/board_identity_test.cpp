@@ -69,5 +69,54 @@ TEST(WorkAsDirectoryOwner, FailingSwitchOrLookUp) {
   EXPECT_TRUE(unreadable.asked().empty());
 }
 
+// A link on the RA path is followed when root or the directory's owner owns it, or when it
+// lies in a directory of root's that no one else may write; the first other one refuses.
+TEST(CheckLinksOnPath, OwnerOfLinkAndOfItsDirectory) {
+  struct Case {
+    const char* name;
+    uint32_t directory_owner;  // of the directory the walk ends in
+    LinkOnPath link;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"root's link in the owner's directory", kNobody, {"/home/bbs/ra", 0, kNobody, 0755}, true},
+      {"the owner's link", kNobody, {"/home/bbs/ra", kNobody, kNobody, 0755}, true},
+      {"another's link in root's closed directory", kNobody, {"/srv/ra", 65533, 0, 0755}, true},
+      {"the owner's link to root's directory", 0, {"/home/bbs/ra", kNobody, kNobody, 0755}, false},
+      {"another's link in the owner's directory", kNobody, {"/home/bbs/ra", 65533, kNobody, 0755}, false},
+      {"another's link in root's directory its group may write", kNobody, {"/srv/ra", 65533, 0, 0775}, false},
+      {"another's link in root's sticky directory", kNobody, {"/tmp/ra", 65533, 0, 01777}, false},
+      {"another's link in another's closed directory", kNobody, {"/srv/ra", 65533, 65533, 0755}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingIdentity identity(true);
+    identity.AddUser(kNobody, "nobody", kNobody);
+    identity.AddUser(0, "root", 0);
+    const WalkedPath walked{"/srv/board/", {{"/srv/root", 0, 0, 0755}, c.link}};
+    const std::string refusal = CheckLinksOnPath(identity, {c.directory_owner, 0, 0755}, walked);
+    if (c.followed) {
+      EXPECT_EQ(refusal, "");
+      continue;
+    }
+    const std::string owner = c.directory_owner == 0 ? "root (uid 0)" : "nobody (uid 65534)";
+    EXPECT_EQ(refusal, "the link " + c.link.path + " belongs to uid " + std::to_string(c.link.uid) +
+                           ", not to root or to " + owner +
+                           ", the owner of /srv/board/; give RA the directory's own path or chown -h root the link");
+  }
+}
+
+// An owner without a user entry, or whose entry cannot be read, is named by uid alone.
+TEST(CheckLinksOnPath, OwnerNamedByUid) {
+  RecordingIdentity identity(true);
+  identity.SetLookUp(4243, {UserEntry::Outcome::kFailed, "", 0, "getpwuid_r: Input/output error"});
+  const WalkedPath walked{"./board/", {{"link", 65533, 4242, 0700}}};
+  for (const uint32_t owner : {4242u, 4243u}) {
+    EXPECT_EQ(CheckLinksOnPath(identity, {owner, 0, 0755}, walked),
+              "the link link belongs to uid 65533, not to root or to uid " + std::to_string(owner) +
+                  ", the owner of ./board/; give RA the directory's own path or chown -h root the link");
+  }
+}
+
 }  // namespace
 }  // namespace hg
