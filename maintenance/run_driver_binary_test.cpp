@@ -1245,6 +1245,97 @@ TEST(OrdinaryUsersRun, LinksFollowed) {
   }
 }
 
+// A user as the refusals name one: by name and uid, or by uid alone without a user entry.
+std::string Who(uid_t uid) {
+  const std::string name = NameOf(uid);
+  const std::string id = "uid " + std::to_string(uid);
+  return name.empty() ? id : name + " (" + id + ")";
+}
+
+// A root run walks the RA path as it walks to the board's files: a link on it is followed
+// when root or the owner of the directory it leads to owns it, or when it lies in a
+// directory of root's that no one else may write, and the run then works as that
+// directory's owner; any other link refuses the run before anything is opened or made.
+TEST(RootRunOverAUsersBoard, RaPathThroughLinks) {
+  if (geteuid() != 0) GTEST_SKIP() << kNotRoot;
+  constexpr uid_t kOther = 65533;
+  struct Case {
+    const char* name;
+    Program program;
+    const char* link;  // planted under the top directory, to `target` there
+    uid_t link_owner;
+    const char* target;
+    const char* after;    // what RA names after the link
+    const char* reached;  // the directory the path leads to
+    bool refused;
+  };
+  const Program kH = Program::kHourgate;
+  const Case cases[] = {
+      {"root's link to the owner's board", kH, "ra", 0, "board", "/", "board", false},
+      {"the owner's link to the owner's board", kH, "home/ra", kOrdinaryUser, "board", "/", "board", false},
+      {"another's link in root's closed directory", kH, "ra", kOther, "board", "/", "board", false},
+      {"root's link to root's board", kH, "ra", 0, "rootboard", "/", "rootboard", false},
+      {"the owner's parent link, to the owner's board", kH, "home/up", kOrdinaryUser, "", "/board/", "board", false},
+      {"the owner's link to a root directory", kH, "home/ra", kOrdinaryUser, "rootboard", "/", "rootboard", true},
+      {"the owner's link to another's board", kH, "home/ra", kOrdinaryUser, "other", "/", "other", true},
+      {"another's link to the owner's board", kH, "home/ra", kOther, "board", "/", "board", true},
+      {"another's link in a sticky directory", kH, "tmp/ra", kOther, "board", "/", "board", true},
+      {"the owner's parent link, to root's board", kH, "home/up", kOrdinaryUser, "", "/rootboard/", "rootboard",
+       true},
+      {"hgsetup: the owner's link to the owner's board", Program::kHgsetup, "home/ra", kOrdinaryUser, "board", "/",
+       "board", false},
+      {"hgsetup: the owner's link to a root directory", Program::kHgsetup, "home/ra", kOrdinaryUser, "rootboard", "/",
+       "rootboard", true},
+      {"hgview: root's link to another's board", Program::kHgview, "ra", 0, "other", "/", "other", false},
+      {"hgview: the owner's link to another's board", Program::kHgview, "home/ra", kOrdinaryUser, "other", "/",
+       "other", true},
+  };
+  const std::map<std::string, Owner> boards = {
+      {"board", kNobody}, {"rootboard", {0, 0, 0755}}, {"other", {kOther, kOther, 0700}}};
+  const char* first[] = {"ERROR OPENING HOURGATE.CTL", "ERROR OPENING TIMELOG.BBS", ""};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Layout layout(0755, kNobody);
+    const std::string top = layout.top.path();
+    for (const auto& [name, owner] : boards) {
+      fs::create_directories(top + name);
+      Give(top + name, owner);
+      const Owner files{owner.uid, owner.gid, 0644};
+      if (c.program == Program::kHgsetup) {
+        WriteSetupBoard(top + name, files);
+      } else {
+        WriteOwnedBoard(top + name, files);
+      }
+    }
+    fs::create_directory(top + "home");
+    Give(top + "home", kNobody);
+    fs::create_directory(top + "tmp");
+    Give(top + "tmp", {0, 0, 01777});
+    Link(top + c.target, top + c.link, c.link_owner);
+    const std::string ra = top + c.link + c.after;
+    const Tree before = TreeOf(top);
+    const ProgramRun run = test::RunProgram(StartOf(c.program, ra));
+    const std::string program = NameOf(c.program);
+    const Owner reached = boards.at(c.reached);
+    if (c.refused) {
+      ExpectRun(run, c.program,
+                {first[static_cast<int>(c.program)],
+                 program + ": " + ra + ": the link " + top + c.link + " belongs to uid " +
+                     std::to_string(c.link_owner) + ", not to root or to " + Who(reached.uid) + ", the owner of " +
+                     top + c.reached + "/; give RA the directory's own path or chown -h root the link\n"});
+      EXPECT_EQ(TreeOf(top), before) << "something was created or changed";
+      continue;
+    }
+    ExpectRun(run, c.program, {nullptr, ""});
+    if (c.program == Program::kHgview) continue;
+    const std::string lock = c.program == Program::kHgsetup ? "hourgate.lck" : "HOURGATE.LCK";
+    EXPECT_EQ(OwnerOf(top + c.reached + "/" + lock).uid, reached.uid) << "worked as another user";
+    if (c.program == Program::kHourgate) {
+      EXPECT_EQ(test::TempDir::ReadFile(top + c.reached + "/LIMITS.CTL"), kRewritten);
+    }
+  }
+}
+
 // A root run that cannot give up root (its bounding set lacks the capabilities to switch)
 // does not go on as root.
 TEST(RootRunOverAUsersBoard, ImpossibleSwitch) {
