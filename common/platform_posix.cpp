@@ -258,6 +258,13 @@ IoStatus TakeOwnerAndMode(int fd, const struct stat& target) {
   return {};
 }
 
+// A failed open of an entry that is there. ENXIO comes from a socket, a FIFO opened for
+// writing without a reader, or a device without its driver: none is a regular file.
+IoStatus OpenFailure() {
+  if (errno == ENXIO) return {"not a regular file"};
+  return LastError();
+}
+
 IoStatus Closed(int fd, const IoStatus& status) {
   if (!status.ok()) close(fd);
   return status;
@@ -370,8 +377,12 @@ class PosixFileSystem : public FileSystem {
     // Replacing needs only the directory; the file itself must be writable, as in place.
     if (target_exists && faccessat(place.directory, place.name.c_str(), W_OK, AT_EACCESS) != 0) return LastError();
     const std::string name = TemporaryNameOf(place.name);
-    // Runs of a board take turns under its lock, so a file of this name is a leftover.
-    if (unlinkat(place.directory, name.c_str(), 0) != 0 && errno != ENOENT) return LastError();
+    // Runs of a board take turns under its lock, so a file of this name is a leftover; what
+    // cannot be removed, a directory say, is named in the reason, since the target is sound.
+    if (unlinkat(place.directory, name.c_str(), 0) != 0 && errno != ENOENT) {
+      const IoStatus failed = LastError();
+      return {DirectoryOf(target) + name + ": " + failed.error, failed.code};
+    }
     // The temporary is made in the target's directory, whose descriptor lives as long as the
     // file system: the signal handler and the rename reach it there.
     const int directory =
@@ -575,7 +586,7 @@ class PosixFileSystem : public FileSystem {
     for (int tries = 0; tries < 2; ++tries) {
       int fd = openat(place.directory, place.name.c_str(), flags | kEntryFlags);
       if (fd < 0 && errno == ELOOP) return OpenThroughLinks(path, place, flags, create, shared_name, handle);
-      if (fd < 0 && (errno != ENOENT || !create)) return LastError();
+      if (fd < 0 && (errno != ENOENT || !create)) return OpenFailure();
       if (fd < 0) {
         fd = openat(place.directory, place.name.c_str(), flags | O_CREAT | O_EXCL | kEntryFlags, 0666);
         // Made by another run a moment ago, or a dangling link: looked at again.
@@ -606,7 +617,7 @@ class PosixFileSystem : public FileSystem {
       if (!status.ok()) return status;
       if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return {"not a regular file"};
       fd = openat(directory, name, flags | kEntryFlags);
-      if (fd < 0) return LastError();
+      if (fd < 0) return OpenFailure();
       // The file opened decides, should the entry have changed since it was looked at.
       if (fstat(fd, &info) != 0) return Closed(fd, LastError());
       status = Closed(fd, CheckLinks(reached, &info.st_uid));

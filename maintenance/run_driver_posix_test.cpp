@@ -1,9 +1,14 @@
-// Whole runs in-process over boards as POSIX systems hold them: links, the one descriptor
-// of the RA directory, and the superuser's way with read-only files.
+// Whole runs in-process over boards as POSIX systems hold them: links, sockets, what may
+// stand at a temporary's name, the one descriptor of the RA directory, and the superuser's
+// way with read-only files.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <string>
@@ -134,6 +139,62 @@ TEST(HardLinks, BoardFileWithASecondName) {
     EXPECT_TRUE(HasLine(run.console, c.message)) << run.console;
     EXPECT_EQ(run.errors, "hourgate: " + board.Path(c.name) + ": has 2 hard links; a board file may have only one\n");
     EXPECT_EQ(elsewhere.Read("second name"), before.at(c.name));
+  }
+}
+
+// A socket in a file's place is no regular file, however the run opens it: read, updated,
+// locked or replaced.
+TEST(Sockets, SocketInAFilesPlace) {
+  struct Case {
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {{"LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
+                        {"TIMELOG.BBS", "ERROR OPENING TIMELOG.BBS"},
+                        {"HOURGATE.LCK", "ERROR OPENING HOURGATE.CTL"},
+                        {"LIMITS.CTL", "ERROR OPENING LIMITS.CTL"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    WriteBoard(board, DueRun());
+    fs::remove(board.Path(c.name));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(board.Path(c.name).size(), sizeof(address.sun_path));
+    std::strcpy(address.sun_path, board.Path(c.name).c_str());
+    const int bound = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(bound, 0);
+    ASSERT_EQ(bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    const RunResult run = board.Run(At(5, 14, 14));
+    close(bound);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(HasLine(run.console, c.message)) << run.console;
+    EXPECT_EQ(run.errors, "hourgate: " + board.Path(c.name) + ": not a regular file\n");
+    EXPECT_EQ(fs::status(board.Path(c.name)).type(), fs::file_type::socket);
+  }
+}
+
+// A directory where a replacement's temporary is made fails the replacement with a reason
+// that names the temporary, not the file, which stays as it was.
+TEST(Temporaries, DirectoryInATemporarysPlace) {
+  struct Case {
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {{"LIMITS.CTL", "ERROR OPENING LIMITS.CTL"}, {"HOURGATE.TXT", "ERROR OPENING HOURGATE.TXT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    WriteBoard(board, DueRun());
+    const std::string temporary = board.Path("." + std::string(c.name) + ".hgtmp");
+    fs::create_directory(temporary);
+    const std::string before = board.Read(c.name);
+    const RunResult run = board.Run(At(5, 14, 14));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(HasLine(run.console, c.message)) << run.console;
+    EXPECT_EQ(run.errors, "hourgate: " + board.Path(c.name) + ": " + temporary + ": Is a directory\n");
+    EXPECT_EQ(board.Read(c.name), before);
+    EXPECT_TRUE(fs::is_directory(temporary));
   }
 }
 
