@@ -74,6 +74,11 @@ constexpr int kMostLinks = 40;
 // Every open of a board file: a link in its place is never followed by the system (the run
 // follows it only after looking at it), and a FIFO or device never blocks the open.
 constexpr int kEntryFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// A file the run makes is never writable by others, whatever the umask takes away besides.
+constexpr mode_t kNewFileMode = 0664;
+// Anyone who can read the lock file can hold its lock: it is the owner's and the group's
+// alone, whatever the umask.
+constexpr mode_t kLockMode = 0660;
 
 std::string DirectoryOf(const std::string& path) { return path.substr(0, NameStart(path)); }
 
@@ -246,15 +251,16 @@ IoStatus CheckOpened(int fd, bool shared_name) {
   return {};
 }
 
-// The temporary takes what the replaced file had; a user who may not give it the owner or
-// group keeps the file as the user's own.
+// The temporary takes what the replaced file had, setuid and setgid aside (no run makes a
+// file that runs with another's rights); a user who may not give it the owner or group keeps
+// the file as the user's own.
 IoStatus TakeOwnerAndMode(int fd, const struct stat& target) {
   if (fchown(fd, target.st_uid, target.st_gid) != 0) {
     if (errno != EPERM) return LastError();
     // Not the owner's: the group alone may still be one of the user's own.
     if (fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0 && errno != EPERM) return LastError();
   }
-  if (fchmod(fd, target.st_mode & 07777) != 0) return LastError();
+  if (fchmod(fd, target.st_mode & 01777) != 0) return LastError();
   return {};
 }
 
@@ -285,6 +291,15 @@ IoStatus WalkToBoard(const std::string& directory, Descriptor& board, DirectoryO
   const IoStatus status = WalkRaPath(directory, fd, owner, walked);
   board = Descriptor(fd);
   return status;
+}
+
+// A lock file of the running user that others may read loses their bits, so that no one
+// outside the board's group can hold its lock; one that cannot be changed (a read-only file
+// system) still serves.
+void ShutOutOthers(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || info.st_uid != geteuid() || (info.st_mode & S_IRWXO) == 0) return;
+  [[maybe_unused]] const int changed = fchmod(fd, info.st_mode & 07770);
 }
 
 class PosixFileSystem : public FileSystem {
@@ -341,7 +356,9 @@ class PosixFileSystem : public FileSystem {
   }
 
   IoStatus OpenLock(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
-    return OpenFile(path, access, mode.create, true, handle);
+    const IoStatus status = OpenFile(path, access, mode.create, true, handle);
+    if (status.ok()) ShutOutOthers(handle);
+    return status;
   }
 
   IoStatus ReplacementTarget(const std::string& path, std::string& target) override {
@@ -390,7 +407,7 @@ class PosixFileSystem : public FileSystem {
     // Remembered before it exists, so that a signal right after its creation removes it.
     RememberTemporary(directory, name);
     const int fd = openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          target_exists ? 0600 : 0666);
+                          target_exists ? 0600 : kNewFileMode);
     if (fd < 0) {
       status = LastError();
       ForgetTemporary(directory, name);
@@ -572,8 +589,17 @@ class PosixFileSystem : public FileSystem {
     [[maybe_unused]] const int given = fchown(fd, static_cast<uid_t>(-1), *board_group_);
   }
 
+  // A file just made gets the board's group; the lock file (`lock`) also its mode, which the
+  // umask may have cut. A file system that keeps no modes keeps what it has.
+  void Made(int fd, bool lock) {
+    GiveBoardGroup(fd);
+    if (!lock) return;
+    [[maybe_unused]] const int given = fchmod(fd, kLockMode);
+  }
+
   // Opens the final entry named by `path`, from its directory, following a link in its place
-  // only as CheckLinks allows; a missing file is created when `create`.
+  // only as CheckLinks allows; a missing file is created when `create`. With `shared_name`
+  // the file is the lock file, made with the lock's mode.
   IoStatus OpenFile(const std::string& path, Access access, bool create, bool shared_name, FileHandle& handle) {
     int flags = O_RDWR;
     if (access == Access::kRead) flags = O_RDONLY;
@@ -588,11 +614,12 @@ class PosixFileSystem : public FileSystem {
       if (fd < 0 && errno == ELOOP) return OpenThroughLinks(path, place, flags, create, shared_name, handle);
       if (fd < 0 && (errno != ENOENT || !create)) return OpenFailure();
       if (fd < 0) {
-        fd = openat(place.directory, place.name.c_str(), flags | O_CREAT | O_EXCL | kEntryFlags, 0666);
+        fd = openat(place.directory, place.name.c_str(), flags | O_CREAT | O_EXCL | kEntryFlags,
+                    shared_name ? kLockMode : kNewFileMode);
         // Made by another run a moment ago, or a dangling link: looked at again.
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return LastError();
-        GiveBoardGroup(fd);
+        Made(fd, shared_name);
       }
       status = Closed(fd, CheckOpened(fd, shared_name));
       if (status.ok()) handle = fd;
@@ -626,9 +653,9 @@ class PosixFileSystem : public FileSystem {
       if (!create) return ErrorOf(ENOENT);
       status = CheckLinks(reached, nullptr);
       if (!status.ok()) return status;
-      fd = openat(directory, name, flags | O_CREAT | O_EXCL | kEntryFlags, 0666);
+      fd = openat(directory, name, flags | O_CREAT | O_EXCL | kEntryFlags, shared_name ? kLockMode : kNewFileMode);
       if (fd < 0) return LastError();
-      GiveBoardGroup(fd);
+      Made(fd, shared_name);
     }
     status = Closed(fd, CheckOpened(fd, shared_name));
     if (status.ok()) handle = fd;

@@ -1084,7 +1084,7 @@ TEST(RootOwnedBoard, WritableByOthers) {
       ExpectRun(run, c.program, {nullptr, ""});
       if (c.program != Program::kHgview) {
         EXPECT_EQ(OwnerOf(layout.board + (c.program == Program::kHgsetup ? "hourgate.lck" : "HOURGATE.LCK")),
-                  (Owner{0, 0, 0644}));
+                  (Owner{0, 0, 0660}));
       }
     } else {
       ExpectRun(run, c.program,
@@ -1136,7 +1136,7 @@ TEST(RootRunOverAUsersBoard, OwnersAccount) {
 }
 
 // A board its user owns, under a root timer: every file it replaces keeps the owner, group
-// and mode the user gave it, and every file it creates is the user's.
+// and mode the user gave it, and every file it creates is the user's (the lock file 0660).
 TEST(RootRunOverAUsersBoard, UsersOwnership) {
   if (geteuid() != 0) GTEST_SKIP() << kNotRoot;
   Layout layout(0755, kNobody);
@@ -1154,9 +1154,10 @@ TEST(RootRunOverAUsersBoard, UsersOwnership) {
   ExpectRun(test::RunProgram(StartOf(Program::kHourgate, layout.board)), Program::kHourgate, {nullptr, ""});
   for (const Kept& k : kept) EXPECT_EQ(OwnerOf(layout.board + k.name), k.owner) << k.name;
   EXPECT_EQ(test::TempDir::ReadFile(layout.board + "LIMITS.CTL"), kRewritten);
-  for (const char* created : {"TIMELOG.BBS", "HOURGATE.TXT", "HOURGATE.LCK"}) {
+  for (const char* created : {"TIMELOG.BBS", "HOURGATE.TXT"}) {
     EXPECT_EQ(OwnerOf(layout.board + created), kNobodyFile) << created;
   }
+  EXPECT_EQ(OwnerOf(layout.board + "HOURGATE.LCK"), (Owner{kOrdinaryUser, kOrdinaryUser, 0660}));
 
   // HGSETUP over the same user's board.
   Layout setup(0755, kNobody);
