@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,10 +16,13 @@
 #include "common/platform.h"
 #include "common/text_file.h"
 #include "tests/support/file_system_doubles.h"
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg {
 namespace {
+
+using test::ModeOf;
 
 class FilesPosixTest : public ::testing::Test {
  protected:
@@ -28,18 +30,45 @@ class FilesPosixTest : public ::testing::Test {
   std::unique_ptr<FileSystem> fs_ = platform::MakeRealFileSystem();
 };
 
-// A replacement keeps the permission bits.
+// A replacement keeps the permission bits, whatever the umask, but never setuid or setgid.
 TEST_F(FilesPosixTest, PermissionBits) {
-  namespace fs = std::filesystem;
-  dir_.Write("LIMITS.CTL", "x");
-  fs::permissions(dir_ / "LIMITS.CTL", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  const auto before = fs::status(dir_ / "LIMITS.CTL").permissions();
-  FileWork work(*fs_);
-  FileTable& files = work.files();
-  WriteLine(files.OpenWrite(dir_ / "LIMITS.CTL"), {"y"});
-  files.CloseAll();
-  EXPECT_EQ(dir_.Read("LIMITS.CTL"), "y\r\n");
-  EXPECT_EQ(fs::status(dir_ / "LIMITS.CTL").permissions(), before);
+  struct Case {
+    mode_t before;
+    mode_t after;
+  };
+  const Case cases[] = {{0640, 0640}, {0666, 0666}, {04755, 0755}, {02664, 0664}, {06770, 0770}, {01644, 01644}};
+  const test::ScopedUmask mask(077);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    dir_.Write("LIMITS.CTL", "x");
+    ASSERT_EQ(chmod((dir_ / "LIMITS.CTL").c_str(), c.before), 0);
+    FileWork work(*fs_);
+    FileTable& files = work.files();
+    WriteLine(files.OpenWrite(dir_ / "LIMITS.CTL"), {"y"});
+    files.CloseAll();
+    EXPECT_EQ(dir_.Read("LIMITS.CTL"), "y\r\n");
+    EXPECT_EQ(ModeOf(dir_ / "LIMITS.CTL"), c.after);
+  }
+}
+
+// A file made, by a replacement or by an open that creates, is never writable by others and
+// has no more than the umask leaves.
+TEST_F(FilesPosixTest, NewFileModes) {
+  struct Case {
+    mode_t umask;
+    mode_t mode;
+  };
+  for (const Case& c : {Case{0, 0664}, Case{022, 0644}, Case{077, 0600}, Case{0027, 0640}}) {
+    SCOPED_TRACE(c.umask);
+    test::TempDir dir;
+    const test::ScopedUmask mask(c.umask);
+    FileWork work(*fs_);
+    WriteLine(work.files().OpenWrite(dir / "HOURGATE.TXT"), {"report"});
+    work.files().OpenUpdate(dir / "TIMELOG.BBS");
+    work.files().CloseAll();
+    EXPECT_EQ(ModeOf(dir / "HOURGATE.TXT"), c.mode);
+    EXPECT_EQ(ModeOf(dir / "TIMELOG.BBS"), c.mode);
+  }
 }
 
 // The exact spelling wins, else the first in byte order.

@@ -17,6 +17,7 @@
 #include "tests/support/board_fixture.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/identity_double.h"
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg::maintenance {
@@ -254,6 +255,41 @@ TEST(OneDescriptor, RefusedRun) {
                             "): setresuid: Operation not permitted\n");
   EXPECT_EQ(recording.operations(), Names{});
   EXPECT_EQ(board.Files(), before);
+}
+
+// The files a run makes are never writable by others, and a lock file it makes is 0660,
+// whatever the umask; a lock file of the runner's loses the bits of others; a replaced
+// LIMITS.CTL keeps its mode but for setuid and setgid.
+TEST(Modes, FilesMadeAndReplaced) {
+  struct Case {
+    const char* name;
+    mode_t umask;
+    bool lock_there;  // as WriteBoard leaves it, 0644
+    mode_t made;
+    mode_t lock;
+  };
+  const Case cases[] = {{"umask 000", 0, false, 0664, 0660},
+                        {"umask 077", 077, false, 0600, 0660},
+                        {"umask 022, the lock file there", 022, true, 0644, 0640}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    WriteBoard(board, DueNewPeriod());
+    ASSERT_EQ(chmod(board.Path("HOURGATE.LCK").c_str(), 0644), 0);
+    if (!c.lock_there) fs::remove(board.Path("HOURGATE.LCK"));
+    for (const std::string name : {"HOURGATE.TXT", "TIMELOG.BBS", "TIMELOG.OLD"}) fs::remove(board.Path(name));
+    ASSERT_EQ(chmod(board.Path("LIMITS.CTL").c_str(), 06754), 0);
+    const test::ScopedUmask mask(c.umask);
+    const RunResult run = board.Run(At(5, 14, 14));
+    ASSERT_EQ(run.status, 0) << run.console << run.errors;
+    EXPECT_EQ(board.dir().Names(), (Names{"HOURGATE.CTL", "HOURGATE.LCK", "HOURGATE.TXT", "LIMITS.CTL", "LIMITS.OLD",
+                                          "TIMELOG.BBS", "TIMELOG.OLD"}));
+    for (const std::string name : {"HOURGATE.TXT", "TIMELOG.BBS", "TIMELOG.OLD"}) {
+      EXPECT_EQ(test::ModeOf(board.Path(name)), c.made) << name;
+    }
+    EXPECT_EQ(test::ModeOf(board.Path("HOURGATE.LCK")), c.lock);
+    EXPECT_EQ(test::ModeOf(board.Path("LIMITS.CTL")), 0754u);
+  }
 }
 
 // Root may write a file without write permission in place, so it may replace it too.

@@ -11,6 +11,7 @@
 #include "common/program_info.h"
 #include "setup/command_line.h"
 #include "tests/support/program_run.h"
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg::setup {
@@ -88,6 +89,40 @@ TEST(HgsetupBinaryTest, ScriptedAnswers) {
   EXPECT_EQ(dir.Read("hourgate.ctl"), " 2 \r\n 0 \r\n 1 \r\n 0 \r\n 3 \r\n 14 \r\n 0 \r\n 0 \r\n");
   EXPECT_EQ(dir.Read("limits.old"), "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200\r\n");
   EXPECT_EQ(dir.Read("timelog.old"), std::string(71, '\x01'));
+}
+
+// The files setup makes are never writable by others and the lock file is 0660, whatever the
+// umask; the files it replaces keep their modes but for setuid and setgid.
+TEST(HgsetupBinaryTest, FileModes) {
+  struct Case {
+    const char* name;
+    mode_t umask;
+    bool replaced;  // limits.old and hourgate.ctl there, setuid and setgid
+    mode_t made;
+  };
+  const Case cases[] = {{"umask 000", 0, false, 0664}, {"umask 077", 077, false, 0600}, {"replaced", 0, true, 0664}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    dir.Write("LIMITS.CTL", "10 30 100 200 400 800 1600\r\n");
+    if (c.replaced) {
+      dir.Write("limits.old", "an older copy\r\n");
+      dir.Write("hourgate.ctl", " 1 \r\n");
+      ASSERT_EQ(chmod((dir / "limits.old").c_str(), 04640), 0);
+      ASSERT_EQ(chmod((dir / "hourgate.ctl").c_str(), 06604), 0);
+    }
+    ProgramRun run;
+    {
+      const test::ScopedUmask mask(c.umask);
+      run = RunHgsetup(Answers(dir.path()));
+    }
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(dir.Names(), (Names{"LIMITS.CTL", "hourgate.ctl", "hourgate.lck", "limits.old", "timelog.bbs", "timelog.old"}));
+    for (const char* name : {"timelog.bbs", "timelog.old"}) EXPECT_EQ(test::ModeOf(dir / name), c.made) << name;
+    EXPECT_EQ(test::ModeOf(dir / "limits.old"), c.replaced ? 0640 : c.made);
+    EXPECT_EQ(test::ModeOf(dir / "hourgate.ctl"), c.replaced ? 0604 : c.made);
+    EXPECT_EQ(test::ModeOf(dir / "hourgate.lck"), 0660u);
+  }
 }
 
 // A LIMITS.CTL that HOURGATE would refuse as LIMITS.OLD is not copied: the board keeps the

@@ -1,0 +1,30 @@
+// The umask of the process for one scope, and the permission bits of a file. The umask is the
+// whole process's: a test that sets it makes files on one thread only, and gives it back at
+// the end of the scope however the scope ends. POSIX only.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace hg::test {
+
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : previous_(umask(mask)) {}
+  ~ScopedUmask() { umask(previous_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t previous_;
+};
+
+// The permission bits of `path`, setuid, setgid and sticky included; 0 when it cannot be
+// looked at.
+inline mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+}  // namespace hg::test
