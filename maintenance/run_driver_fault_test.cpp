@@ -15,6 +15,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/clock.h"
@@ -639,15 +640,20 @@ FileMap FilesAfterFailure(const FileMap &start, const FaultRun &clean, int fail_
 
 void PrintTo(const Variant &variant, std::ostream *out) { *out << variant.name; }
 
-class RunDriverFaultTest : public ::testing::TestWithParam<Variant> {};
+class RunDriverFaultTest : public ::testing::TestWithParam<std::tuple<Variant, test::Spelling>> {};
 
-// Every operation fails under its stage.
+// Every operation fails under its stage, on a board spelt in capitals and on one spelt in
+// lower case: the table names the files in capitals, and the reason line names each as the
+// failing operation spelt it.
 TEST_P(RunDriverFaultTest, EveryOperation) {
-  const Variant &variant = GetParam();
+  const auto &[variant, spelling] = GetParam();
   const FileMap start = StartFiles(variant.control, variant.limitsOld);
-  const FaultRun clean = test::RunWithFault(start, 0, RunMaintenanceOver);
+  const FileMap board = test::SpeltAs(start, spelling);
+  const FaultRun spelt_clean = test::RunWithFault(board, 0, RunMaintenanceOver);
+  const FaultRun clean = test::InCapitals(spelt_clean);
   ASSERT_EQ(clean.status, 0) << clean.transcript;
   ASSERT_EQ(clean.errors, "");
+  ASSERT_EQ(spelt_clean.files, test::SpeltAs(clean.files, spelling)) << "no file made beside another";
 
   std::vector<Operation> table;
   std::vector<Shown> shown;
@@ -674,16 +680,18 @@ TEST_P(RunDriverFaultTest, EveryOperation) {
   for (int n = 1; n <= static_cast<int>(clean.operations.size()); ++n) {
     if (n > 1 && clean.operations[n - 1] != clean.operations[n - 2]) ++line;
     const Operation &operation = table[line];
-    SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + operation.name);
-    const FaultRun run = test::RunWithFault(start, n, RunMaintenanceOver);
+    const std::string &spelt = spelt_clean.operations[n - 1];
+    SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + spelt);
+    const FaultRun run = test::RunWithFault(board, n, RunMaintenanceOver);
     ASSERT_GE(run.operations.size(), static_cast<size_t>(n));
-    EXPECT_TRUE(std::equal(run.operations.begin(), run.operations.begin() + n, clean.operations.begin()))
+    EXPECT_TRUE(std::equal(run.operations.begin(), run.operations.begin() + n, spelt_clean.operations.begin()))
         << "the run up to the failure is the clean run";
     if (operation.message == kCompletes) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.transcript, clean.transcript);
       EXPECT_EQ(run.errors, "");
-      EXPECT_EQ(run.files, clean.files);
+      EXPECT_EQ(run.files, spelt_clean.files);
+      EXPECT_EQ(test::ForcedAfter(run, 0), test::ForcedAfter(clean, 0)) << "the directory forced as cleanly";
       continue;
     }
     const Shown above = shown[line];
@@ -692,15 +700,21 @@ TEST_P(RunDriverFaultTest, EveryOperation) {
                                                              : clean.transcript;
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.transcript, screen + operation.message + "\n");
-    EXPECT_EQ(run.errors, test::ReasonLineOf("hourgate", operation.name));
+    EXPECT_EQ(run.errors, test::ReasonLineOf("hourgate", spelt));
     EXPECT_EQ(test::ForcedAfter(run, n), test::ChangedSinceForced(clean, n) ? 1 : 0)
         << "after a failure the directory is forced when a change waits for it";
-    EXPECT_EQ(run.files, FilesAfterFailure(start, clean, n));
+    EXPECT_EQ(run.files, test::SpeltAs(FilesAfterFailure(start, clean, n), spelling));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, RunDriverFaultTest, ::testing::ValuesIn(kVariants),
-                         [](const ::testing::TestParamInfo<Variant> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Runs, RunDriverFaultTest,
+                         ::testing::Combine(::testing::ValuesIn(kVariants),
+                                            ::testing::Values(test::Spelling::kCapitals,
+                                                              test::Spelling::kLowerCase)),
+                         [](const auto &info) {
+                           const bool lower = std::get<1>(info.param) == test::Spelling::kLowerCase;
+                           return std::get<0>(info.param).name + (lower ? "LowerCase" : "");
+                         });
 
 // A single refused open of an activity log falls back to another access, so
 // only a file that no access opens fails under its open stage: in the hour

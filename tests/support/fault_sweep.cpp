@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/file_names.h"
 #include "common/platform.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/temp_dir.h"
@@ -81,6 +82,25 @@ long ForcedAfter(const FaultRun& run, int fail_at) {
 
 std::string ReasonLineOf(const std::string& program, const std::string& operation) {
   return program + ": " + kDirectoryMark + operation.substr(operation.find(' ') + 1) + ": injected fault\n";
+}
+
+FileMap SpeltAs(const FileMap& files, Spelling spelling) {
+  FileMap spelt;
+  for (const auto& [name, bytes] : files) {
+    spelt[spelling == Spelling::kCapitals ? hg::InCapitals(name) : InLowerCase(name)] = bytes;
+  }
+  return spelt;
+}
+
+std::string InCapitals(const std::string& operation) {
+  const size_t name = operation.find(' ') + 1;
+  return operation.substr(0, name) + hg::InCapitals(operation.substr(name));
+}
+
+FaultRun InCapitals(FaultRun run) {
+  for (std::string& operation : run.operations) operation = InCapitals(operation);
+  run.files = SpeltAs(run.files, Spelling::kCapitals);
+  return run;
 }
 
 std::string LargeLimitsFile() {

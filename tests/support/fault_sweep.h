@@ -68,6 +68,20 @@ inline constexpr const char* kCompletes = "";
 // the reason the read-write open was refused for.
 std::string ReasonLineOf(const std::string& program, const std::string& operation);
 
+// How the files of a board are spelt: in capitals, or in lower case, which every program
+// finds the same way.
+enum class Spelling { kCapitals, kLowerCase };
+
+// The files with their names spelt so.
+FileMap SpeltAs(const FileMap& files, Spelling spelling);
+
+// The operation ("<operation> <file name>") with its file name in capitals, so that the
+// runs over boards of either spelling read alike.
+std::string InCapitals(const std::string& operation);
+
+// The run with the file names of its operations and of its files in capitals.
+FaultRun InCapitals(FaultRun run);
+
 // A limits file of 3000 lines of 28 bytes, 84000 bytes: more than one read or write of a
 // file's buffer.
 std::string LargeLimitsFile();
