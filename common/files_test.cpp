@@ -61,8 +61,10 @@ TEST_F(FilesTest, DirectoryInAFilesPlace) {
   EXPECT_THROW(files.OpenUpdate(dir_ / "LIMITS.CTL"), Failure);
   EXPECT_THROW(files.Delete(dir_ / "LIMITS.CTL"), Failure);
   const std::string path = dir_ / "LIMITS.CTL";
-  EXPECT_EQ(recording.operations(), (Names{"open-read " + path, "resolve " + path, "open-update " + path,
-                                           "open-write " + path, "open-read " + path}))
+  const std::string look = "kind " + path;  // the lookup of the name, found in capitals
+  EXPECT_EQ(recording.operations(), (Names{look, "open-read " + path, look, "resolve " + path, look, look, look,
+                                           "open-update " + path, "open-write " + path, "open-read " + path, look,
+                                           look}))
       << "the write open and the delete fail before touching the directory";
   EXPECT_EQ(dir_.Names(), Names{"LIMITS.CTL"});
 }
@@ -259,7 +261,8 @@ TEST_F(FilesTest, RecordedReplacement) {
   const std::string temporary = dir_ / ".HOURGATE.TXT.hgtmp";
   // Neither spelling exists yet, so the directory is listed once before the file is made.
   EXPECT_EQ(recording.operations(),
-            (Names{"list " + dir_.path(), "resolve " + path, "open-temporary " + path, "write " + temporary,
+            (Names{"kind " + path, "kind " + dir_ / "hourgate.txt", "list " + dir_.path(), "resolve " + path,
+                   "kind " + path, "open-temporary " + path, "write " + temporary,
                    "sync " + temporary, "close " + temporary, "rename " + path,
                    "sync-directory " + dir_.path()}))
       << "the replacement is forced to the disk when asked";

@@ -50,13 +50,15 @@ int RunPreviewOver(FileSystem& fs, const std::string& directory, std::string& tr
 }
 
 // The operations of a preview, in order: the control file, LIMITS.OLD counted and then read,
-// and the two logs, each read only.
+// and the two logs, each read only. Each file is first looked up by its name ("kind NAME":
+// in capitals, then on a board spelt in lower case in lower case); a look that fails fails
+// as its open would.
 const std::vector<std::string> kOperations = {
-    "open-read HOURGATE.CTL", "read HOURGATE.CTL", "close HOURGATE.CTL",
-    "open-read LIMITS.OLD",   "read LIMITS.OLD",   "close LIMITS.OLD",
-    "open-read LIMITS.OLD",   "read LIMITS.OLD",   "close LIMITS.OLD",
-    "open-read TIMELOG.OLD",  "read TIMELOG.OLD",  "close TIMELOG.OLD",
-    "open-read TIMELOG.BBS",  "read TIMELOG.BBS",  "close TIMELOG.BBS",
+    "kind HOURGATE.CTL", "open-read HOURGATE.CTL", "read HOURGATE.CTL", "close HOURGATE.CTL",
+    "kind LIMITS.OLD",   "open-read LIMITS.OLD",   "read LIMITS.OLD",   "close LIMITS.OLD",
+    "kind LIMITS.OLD",   "open-read LIMITS.OLD",   "read LIMITS.OLD",   "close LIMITS.OLD",
+    "kind TIMELOG.OLD",  "open-read TIMELOG.OLD",  "read TIMELOG.OLD",  "close TIMELOG.OLD",
+    "kind TIMELOG.BBS",  "open-read TIMELOG.BBS",  "read TIMELOG.BBS",  "close TIMELOG.BBS",
 };
 
 class RunPreviewFaultTest : public ::testing::TestWithParam<test::Spelling> {};

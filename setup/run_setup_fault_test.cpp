@@ -52,14 +52,20 @@ int RunSetupOver(FileSystem& fs, const std::string& directory, std::string& tran
 // The message that a failure of each operation of setup shows. A refused read-write open
 // falls back to write-only: the source then fails its read, while the destination takes
 // its record as usual. The lock file falls back to read-only, and its close at the end
-// changes nothing.
+// changes nothing. Every file is first looked up by its name ("kind NAME": in capitals,
+// then on a board spelt in lower case in lower case), and a file to be replaced is looked
+// at again where its name resolves: a look that fails fails the step's open, and nothing
+// is made beside a name that could not be seen.
 const std::map<std::string, std::string> kMessages = {
+    {"kind HOURGATE.LCK", "ERROR OPENING TIMELOG.BBS"},
     {"open-update HOURGATE.LCK", kCompletes},
     {"lock HOURGATE.LCK", "ERROR OPENING TIMELOG.BBS"},
     {"close HOURGATE.LCK", kCompletes},
     // Forcing the directory is as much as the system allows: setup goes on when it fails.
     {"sync-directory ", kCompletes},
+    {"kind TIMELOG.BBS", "ERROR OPENING TIMELOG.BBS"},
     {"open-update TIMELOG.BBS", "ERROR READING TIMELOG.BBS"},
+    {"kind TIMELOG.OLD", "ERROR OPENING TIMELOG.OLD"},
     {"open-update TIMELOG.OLD", kCompletes},
     {"read TIMELOG.BBS", "ERROR READING TIMELOG.BBS"},
     {"write TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"},
@@ -68,10 +74,13 @@ const std::map<std::string, std::string> kMessages = {
     {"close TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"},
     // The look for HOURGATE's last rewrite lists the directory for a HOURGATE.TXT that is not
     // there; a failure of the look leaves nothing to compare with, and the copy goes on.
+    {"kind HOURGATE.TXT", kCompletes},
     {"list ", kCompletes},
     {"open-read HOURGATE.TXT", kCompletes},
+    {"kind LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
     {"resolve LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
     {"open-temporary LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
+    {"kind LIMITS.CTL", "ERROR OPENING LIMITS.CTL"},
     {"open-read LIMITS.CTL", "ERROR OPENING LIMITS.CTL"},
     {"read LIMITS.CTL", "ERROR READING LIMITS.CTL"},
     {"write LIMITS.OLD", "ERROR WRITING LIMITS.OLD"},
@@ -79,6 +88,7 @@ const std::map<std::string, std::string> kMessages = {
     {"close LIMITS.OLD", "ERROR WRITING LIMITS.OLD"},
     {"rename LIMITS.OLD", "ERROR WRITING LIMITS.OLD"},
     {"close LIMITS.CTL", "ERROR WRITING LIMITS.OLD"},
+    {"kind HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
     {"resolve HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
     {"open-temporary HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
     {"write HOURGATE.CTL", "ERROR WRITING HOURGATES.CTL"},

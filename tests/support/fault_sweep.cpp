@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 
 #include "common/file_names.h"
 #include "common/platform.h"
@@ -12,15 +13,17 @@ namespace hg::test {
 
 namespace {
 
-// The file name after the directory; a temporary ".NAME.hgtmp" gives NAME.
-std::string NameOf(const std::string& path) {
+constexpr std::string_view kTemporarySuffix = ".hgtmp";
+
+// The file name after the directory; a temporary ".NAME.hgtmp" gives NAME, but to the look
+// for a leftover temporary.
+std::string NameOf(const std::string& operation, const std::string& path) {
   size_t start = path.size();
   while (start > 0 && !platform::IsDirectorySeparator(path[start - 1])) --start;
   std::string name = path.substr(start);
-  const std::string suffix = ".hgtmp";
-  const bool temporary = name.size() > suffix.size() + 1 && name.front() == '.' &&
-                         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-  return temporary ? name.substr(1, name.size() - suffix.size() - 1) : name;
+  const bool temporary = name.size() > kTemporarySuffix.size() + 1 && name.front() == '.' &&
+                         name.ends_with(kTemporarySuffix) && operation != "kind";
+  return temporary ? name.substr(1, name.size() - kTemporarySuffix.size() - 1) : name;
 }
 
 // The operation kind ("write", "open-read", ...).
@@ -42,7 +45,8 @@ FaultRun RunWithFault(const FileMap& start, int fail_at, const Program& program)
     }
   }
   for (const std::string& operation : recording.operations()) {
-    run.operations.push_back(KindOfOperation(operation) + " " + NameOf(operation.substr(operation.find(' ') + 1)));
+    const std::string kind = KindOfOperation(operation);
+    run.operations.push_back(kind + " " + NameOf(kind, operation.substr(operation.find(' ') + 1)));
   }
   for (const std::string& name : dir.Names()) run.files[name] = dir.Read(name);
   return run;
@@ -94,7 +98,8 @@ FileMap SpeltAs(const FileMap& files, Spelling spelling) {
 
 std::string InCapitals(const std::string& operation) {
   const size_t name = operation.find(' ') + 1;
-  return operation.substr(0, name) + hg::InCapitals(operation.substr(name));
+  const size_t end = operation.ends_with(kTemporarySuffix) ? operation.size() - kTemporarySuffix.size() : operation.size();
+  return operation.substr(0, name) + hg::InCapitals(operation.substr(name, end - name)) + operation.substr(end);
 }
 
 FaultRun InCapitals(FaultRun run) {

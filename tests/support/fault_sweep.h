@@ -24,7 +24,8 @@ struct FaultRun {
   std::string transcript;  // with the directory written as kDirectoryMark
   std::string errors;      // the lines for standard error, likewise
   // Each attempted operation as "<operation> <file name>"; writes to the temporary of a
-  // replacement name the file being replaced, as in "write LIMITS.CTL".
+  // replacement name the file being replaced, as in "write LIMITS.CTL", while the look for a
+  // leftover temporary names it, as in "kind .LIMITS.CTL.hgtmp".
   std::vector<std::string> operations;
   FileMap files;  // the directory after the run
 };
@@ -75,8 +76,8 @@ enum class Spelling { kCapitals, kLowerCase };
 // The files with their names spelt so.
 FileMap SpeltAs(const FileMap& files, Spelling spelling);
 
-// The operation ("<operation> <file name>") with its file name in capitals, so that the
-// runs over boards of either spelling read alike.
+// The operation ("<operation> <file name>") with its file name in capitals, a temporary's
+// suffix kept, so that the runs over boards of either spelling read alike.
 std::string InCapitals(const std::string& operation);
 
 // The run with the file names of its operations and of its files in capitals.
