@@ -23,7 +23,10 @@ void RequireFile(FileSystem& fs, FileNames& names, const std::string& path) {
 // Why the lock file could not be had: the first open's reason, which for a missing file is
 // the create's. A directory that refuses new files needs the lock file made once by hand.
 std::string ReasonNotTaken(FileSystem& fs, const std::string& path, const IoStatus& first) {
-  if (!platform::RefusesNewFiles(first) || fs.Kind(path) != FileKind::kMissing) return first.error;
+  FileKind kind = FileKind::kMissing;
+  if (!platform::RefusesNewFiles(first) || !fs.Kind(path, kind).ok() || kind != FileKind::kMissing) {
+    return first.error;
+  }
   return first.error + "; create " + path.substr(NameStart(path)) + " once (readable by this user)";
 }
 
@@ -34,7 +37,7 @@ bool BoardLock::Take(FileSystem& fs, FileNames& names, const std::string& path, 
   const std::string actual = names.Resolve(path);
   FileHandle handle = -1;
   IoStatus status = fs.OpenLock(actual, Access::kReadWrite, {.create = made_beside.empty(), .fallBack = true}, handle);
-  if (!status.ok() && !made_beside.empty() && fs.Kind(actual) == FileKind::kMissing) {
+  if (!status.ok() && !made_beside.empty() && KindOf(fs, actual) == FileKind::kMissing) {
     RequireFile(fs, names, made_beside);
     status = fs.OpenLock(actual, Access::kReadWrite, {.create = true, .fallBack = true}, handle);
   }

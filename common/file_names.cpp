@@ -23,7 +23,7 @@ std::string Respelt(const std::string& path, char (*convert)(char)) {
 // The name in capitals, else in lower case, when a file has it.
 std::optional<std::string> ExistingCapitalsOrLowerCase(FileSystem& fs, const std::string& path) {
   for (const std::string& spelt : {InCapitals(path), InLowerCase(path)}) {
-    if (fs.Kind(spelt) != FileKind::kMissing) return spelt;
+    if (KindOf(fs, spelt) != FileKind::kMissing) return spelt;
   }
   return std::nullopt;
 }
@@ -49,6 +49,13 @@ std::vector<std::string> List(FileSystem& fs, const std::string& directory, cons
 }
 
 }  // namespace
+
+FileKind KindOf(FileSystem& fs, const std::string& path) {
+  FileKind kind = FileKind::kMissing;
+  const IoStatus status = fs.Kind(path, kind);
+  if (!status.ok()) FailOn(path, status.error);
+  return kind;
+}
 
 size_t NameStart(const std::string& path) {
   for (size_t i = path.size(); i > 0; --i) {

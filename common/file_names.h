@@ -2,8 +2,9 @@
 // tells case apart, an existing file whose name equals the wanted name without regard to
 // ASCII case is used whatever its spelling: the name in capitals first, then in lower case,
 // and only when neither exists the first match in byte order of a listing of the directory,
-// so that every program means the same file. A listing that fails fails the lookup; a file
-// that has to be created gets the spelling asked for.
+// so that every program means the same file. A look at a spelling or a listing that fails
+// fails the lookup, so that no file is made beside one that could not be seen; a file that
+// has to be created gets the spelling asked for.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,9 @@ class FileNames {
 
 // The same lookup for a single question, keeping no listing.
 std::string ResolveFileName(FileSystem& fs, const std::string& path);
+
+// What `path` names; a look that fails throws Failure with the system's reason.
+FileKind KindOf(FileSystem& fs, const std::string& path);
 
 // Where the file name of `path` begins, after its directory and separator.
 size_t NameStart(const std::string& path);

@@ -22,6 +22,17 @@ std::string FileSystemWrapper::PathOf(FileHandle handle) const {
   return "?";
 }
 
+IoStatus FileSystemWrapper::Kind(const std::string& path, FileKind& kind) {
+  std::string fault = Intercept("kind", path);
+  if (!fault.empty()) return {fault};
+  return target_.Kind(path, kind);
+}
+
+uint64_t FileSystemWrapper::SizeOf(FileHandle handle) {
+  if (!Intercept("size", PathOf(handle)).empty()) return 0;
+  return target_.SizeOf(handle);
+}
+
 IoStatus FileSystemWrapper::List(const std::string& directory, std::vector<std::string>& names) {
   std::string fault = Intercept("list", directory);
   if (!fault.empty()) return {fault};

@@ -1,8 +1,8 @@
 // The narrow file-system interface through which every file operation of the programs
 // passes: a real implementation per platform, and a wrapper that forwards every call and
 // can look at or refuse each one on the way (the tests' recording and fault-injecting file
-// systems in tests/support/file_system_doubles.h are built on it). Every call but Kind
-// and SizeOf counts as an operation; those two are queries.
+// systems in tests/support/file_system_doubles.h are built on it). Every call but OpenBoard
+// counts as an operation, the queries of what a name is and of a file's size among them.
 #pragma once
 
 #include <cstddef>
@@ -73,9 +73,10 @@ class FileSystem {
   // nothing to open. Not counted: it comes before the first operation of a run.
   virtual IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner, WalkedPath* walked);
 
-  // What `path` names, following links: a dangling link is missing; what the user may not
-  // look at is kOther.
-  virtual FileKind Kind(const std::string& path) = 0;
+  // What `path` names, following links. Only what is not there is missing: no such entry, a
+  // directory on its way that is none, a dangling link, or a loop of links (which the link
+  // rules refuse at the open). Any other failure of the look is the system's error.
+  virtual IoStatus Kind(const std::string& path, FileKind& kind) = 0;
   // Names of the entries of a directory.
   virtual IoStatus List(const std::string& directory, std::vector<std::string>& names) = 0;
 
@@ -122,7 +123,7 @@ class FileSystemWrapper : public FileSystem {
   IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner, WalkedPath* walked) override {
     return target_.OpenBoard(directory, owner, walked);
   }
-  FileKind Kind(const std::string& path) override { return target_.Kind(path); }
+  IoStatus Kind(const std::string& path, FileKind& kind) override;
   IoStatus List(const std::string& directory, std::vector<std::string>& names) override;
   IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override;
   IoStatus OpenLock(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override;
@@ -130,7 +131,7 @@ class FileSystemWrapper : public FileSystem {
   IoStatus CreateTemporary(const std::string& target, std::string& temporary,
                            FileHandle& handle) override;
   IoStatus Lock(FileHandle handle, std::chrono::milliseconds patience, bool& held) override;
-  uint64_t SizeOf(FileHandle handle) override { return target_.SizeOf(handle); }
+  uint64_t SizeOf(FileHandle handle) override;
   IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,
                 size_t& got) override;
   IoStatus Write(FileHandle handle, uint64_t offset, const char* data, size_t size) override;
@@ -143,7 +144,8 @@ class FileSystemWrapper : public FileSystem {
 
  protected:
   // Called before each counted operation with its kind and path; a non-empty result fails
-  // the operation instead of performing it (a failing close still releases the handle).
+  // the operation instead of performing it (a failing close still releases the handle, a
+  // failing size query gives 0).
   virtual std::string Intercept(const std::string& operation, const std::string& path);
 
  private:

@@ -195,7 +195,9 @@ TextWriter& FileTable::OpenWrite(const std::string& path) {
   std::string target;
   IoStatus status = fs_.ReplacementTarget(actual, target);
   if (!status.ok()) FailWith(actual, status);
-  const FileKind kind = fs_.Kind(target);
+  FileKind kind = FileKind::kMissing;
+  status = fs_.Kind(target, kind);
+  if (!status.ok()) FailWith(actual, status);
   if (kind == FileKind::kDirectory) FailOn(actual, "is a directory");
   if (kind == FileKind::kOther) FailOn(actual, "not a regular file");
   FileHandle handle = -1;
@@ -220,7 +222,7 @@ ByteFile& FileTable::OpenBytes(const std::string& path, bool create, UpdateUse u
   const std::string actual = names_.Resolve(path);
   FileHandle handle = -1;
   // A log made by this run has its directory forced before a step that relies on it.
-  const bool made = create && fs_.Kind(actual) == FileKind::kMissing;
+  const bool made = create && KindOf(fs_, actual) == FileKind::kMissing;
   // An update takes what access it can get; a log that RA keeps read-only is still read.
   static constexpr Access kUpdate[] = {Access::kReadWrite, Access::kWrite, Access::kRead};
   const std::span<const Access> accesses = create ? std::span(kUpdate) : std::span(kUpdate).last(1);
@@ -244,7 +246,7 @@ ByteFile& FileTable::OpenBytes(const std::string& path, bool create, UpdateUse u
 
 void FileTable::Delete(const std::string& path) {
   const std::string actual = names_.Resolve(path);
-  const FileKind kind = fs_.Kind(actual);
+  const FileKind kind = KindOf(fs_, actual);
   if (kind == FileKind::kMissing) FailOn(actual, "no such file");
   if (kind == FileKind::kDirectory) FailOn(actual, "is a directory");
   const IoStatus status = fs_.Remove(actual);
@@ -265,7 +267,8 @@ void FileTable::RemoveLeftoverTemporaries(const std::string& path) {
   for (const std::string& spelt : spellings) {
     const size_t start = NameStart(spelt);
     const std::string temporary = spelt.substr(0, start) + TemporaryNameOf(spelt.substr(start));
-    if (fs_.Kind(temporary) == FileKind::kMissing) continue;
+    FileKind kind = FileKind::kMissing;
+    if (!fs_.Kind(temporary, kind).ok() || kind == FileKind::kMissing) continue;
     if (fs_.Remove(temporary).ok()) names_.NoteDeleted(temporary);
   }
 }

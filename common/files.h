@@ -155,7 +155,8 @@ class FileTable {
   void Delete(const std::string& path);
   // Removes the temporaries that replacements of the file at `path` may have left, killed
   // outright (SIGKILL, a crash, a power loss): for its name in capitals, in lower case and as
-  // found. A removal that fails is no failure; the next replacement of the file tries again.
+  // found. A look or a removal that fails is no failure; the next replacement of the file
+  // tries again.
   void RemoveLeftoverTemporaries(const std::string& path);
   // `tell` is called the first time a file is written in place (see TextWriter).
   void WhenWritingInPlace(std::function<void()> tell) { in_place_.Set(std::move(tell)); }

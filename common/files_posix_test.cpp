@@ -134,8 +134,9 @@ TEST_F(FilesPosixTest, RefusedReplacement) {
     }
     const Names written{"open-write " + path, "write " + path, "truncate " + path, "sync " + path, "close " + path};
     if (c.refused == Refused::kTemporary) {
-      EXPECT_EQ(report, (Names{"resolve " + path, "open-temporary " + path, "open-write " + path, "write " + path,
-                               "truncate " + path, "sync " + path, "close " + path}));
+      EXPECT_EQ(report, (Names{"kind " + path, "resolve " + path, "kind " + path, "open-temporary " + path,
+                               "open-write " + path, "write " + path, "truncate " + path, "sync " + path,
+                               "close " + path}));
     } else {
       ASSERT_GE(report.size(), written.size());
       EXPECT_EQ(Names(report.end() - 5, report.end()), written);

@@ -50,6 +50,51 @@ TEST_F(FilesTest, ReadOrDeleteOfAMissingFile) {
   EXPECT_THROW(files_.OpenUpdate(dir_ / "missing" + platform::kDirectorySeparator + "TIMELOG.BBS"), Failure);
 }
 
+// The look at a name tells what is there, and missing only where nothing is; any other
+// failure of the look is the system's, and the lookup of the name fails with it.
+TEST_F(FilesTest, LookAtAName) {
+  dir_.Write("LIMITS.CTL", "x");
+  std::filesystem::create_directory(dir_ / "sub");
+  const std::string separator(1, platform::kDirectorySeparator);
+#ifdef _WIN32
+  const std::string refused = "LIMITS<CTL";  // a character no name may hold
+#else
+  const std::string refused(300, 'N');  // longer than any name may be
+#endif
+  struct Case {
+    std::string name;
+    std::string path;
+    FileKind kind;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"a file", dir_ / "LIMITS.CTL", FileKind::kRegular, false},
+      {"a directory", dir_ / "sub", FileKind::kDirectory, false},
+      {"nothing", dir_ / "LIMITS.OLD", FileKind::kMissing, false},
+      {"under a missing directory", dir_ / "gone" + separator + "LIMITS.OLD", FileKind::kMissing, false},
+      {"under a file", dir_ / "LIMITS.CTL" + separator + "LIMITS.OLD", FileKind::kMissing, false},
+      {"a name the system refuses", dir_ / refused, FileKind::kMissing, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileKind kind = FileKind::kOther;
+    const IoStatus status = fs_->Kind(c.path, kind);
+    EXPECT_EQ(status.ok(), !c.fails) << status.error;
+    if (!c.fails) {
+      EXPECT_EQ(kind, c.kind);
+      continue;
+    }
+    EXPECT_NE(status.code, 0u);
+    try {
+      ResolveFileName(*fs_, c.path);
+      ADD_FAILURE() << "the lookup went on past a look that failed";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.path(), c.path);
+      EXPECT_EQ(failure.reason(), status.error);
+    }
+  }
+}
+
 // A directory in a file's place fails every open and delete.
 TEST_F(FilesTest, DirectoryInAFilesPlace) {
   std::filesystem::create_directory(dir_ / "LIMITS.CTL");
@@ -61,8 +106,10 @@ TEST_F(FilesTest, DirectoryInAFilesPlace) {
   EXPECT_THROW(files.OpenUpdate(dir_ / "LIMITS.CTL"), Failure);
   EXPECT_THROW(files.Delete(dir_ / "LIMITS.CTL"), Failure);
   const std::string path = dir_ / "LIMITS.CTL";
-  EXPECT_EQ(recording.operations(), (Names{"open-read " + path, "resolve " + path, "open-update " + path,
-                                           "open-write " + path, "open-read " + path}))
+  const std::string look = "kind " + path;  // the lookup of the name, found in capitals
+  EXPECT_EQ(recording.operations(), (Names{look, "open-read " + path, look, "resolve " + path, look, look, look,
+                                           "open-update " + path, "open-write " + path, "open-read " + path, look,
+                                           look}))
       << "the write open and the delete fail before touching the directory";
   EXPECT_EQ(dir_.Names(), Names{"LIMITS.CTL"});
 }
@@ -259,7 +306,8 @@ TEST_F(FilesTest, RecordedReplacement) {
   const std::string temporary = dir_ / ".HOURGATE.TXT.hgtmp";
   // Neither spelling exists yet, so the directory is listed once before the file is made.
   EXPECT_EQ(recording.operations(),
-            (Names{"list " + dir_.path(), "resolve " + path, "open-temporary " + path, "write " + temporary,
+            (Names{"kind " + path, "kind " + dir_ / "hourgate.txt", "list " + dir_.path(), "resolve " + path,
+                   "kind " + path, "open-temporary " + path, "write " + temporary,
                    "sync " + temporary, "close " + temporary, "rename " + path,
                    "sync-directory " + dir_.path()}))
       << "the replacement is forced to the disk when asked";

@@ -69,6 +69,10 @@ namespace {
 IoStatus ErrorOf(int code) { return {std::strerror(code), static_cast<uint32_t>(code)}; }
 IoStatus LastError() { return ErrorOf(errno); }
 
+// A look that failed because nothing is there: no such entry, a directory on its way that
+// is none, or a loop of links.
+bool NothingThere(uint32_t code) { return code == ENOENT || code == ENOTDIR || code == ELOOP; }
+
 // The links a name may lead through before the run gives up, as the kernel does.
 constexpr int kMostLinks = 40;
 // Every open of a board file: a link in its place is never followed by the system (the run
@@ -319,19 +323,18 @@ class PosixFileSystem : public FileSystem {
     return {};
   }
 
-  FileKind Kind(const std::string& path) override {
+  IoStatus Kind(const std::string& path, FileKind& kind) override {
+    kind = FileKind::kMissing;
     Place place;
-    if (!PlaceOf(path, place).ok()) return FileKind::kMissing;
+    IoStatus status = PlaceOf(path, place);
+    if (!status.ok()) return NothingThere(status.code) ? IoStatus{} : status;
     struct stat info {};
     const int flags = place.name.empty() ? AT_EMPTY_PATH : 0;
     if (fstatat(place.directory, place.name.c_str(), &info, flags) != 0) {
-      // Only what is not there is missing: an entry this user may not look at is something
-      // else, whose open then fails as it would for any program.
-      return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? FileKind::kMissing : FileKind::kOther;
+      return NothingThere(static_cast<uint32_t>(errno)) ? IoStatus{} : LastError();
     }
-    if (S_ISREG(info.st_mode)) return FileKind::kRegular;
-    if (S_ISDIR(info.st_mode)) return FileKind::kDirectory;
-    return FileKind::kOther;
+    kind = S_ISREG(info.st_mode) ? FileKind::kRegular : S_ISDIR(info.st_mode) ? FileKind::kDirectory : FileKind::kOther;
+    return {};
   }
 
   IoStatus List(const std::string& directory, std::vector<std::string>& names) override {

@@ -181,12 +181,18 @@ class WindowsFileSystem : public FileSystem {
  public:
   explicit WindowsFileSystem(WaitClock& clock) : waiter_(clock) { SetConsoleCtrlHandler(RemoveTemporaries, TRUE); }
 
-  FileKind Kind(const std::string& path) override {
+  IoStatus Kind(const std::string& path, FileKind& kind) override {
+    kind = FileKind::kMissing;
     const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::kMissing;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::kDirectory;
-    if (attributes & FILE_ATTRIBUTE_DEVICE) return FileKind::kOther;
-    return FileKind::kRegular;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = GetLastError();
+      // Only what is not there is missing: any other failure leaves the name unseen.
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? IoStatus{} : ErrorOf(error);
+    }
+    kind = attributes & FILE_ATTRIBUTE_DIRECTORY ? FileKind::kDirectory
+           : attributes & FILE_ATTRIBUTE_DEVICE  ? FileKind::kOther
+                                                 : FileKind::kRegular;
+    return {};
   }
 
   IoStatus List(const std::string& directory, std::vector<std::string>& names) override {

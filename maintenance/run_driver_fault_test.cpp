@@ -15,6 +15,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/clock.h"
@@ -447,9 +448,12 @@ struct Step {
 // destination only takes a write, so a refused read-write open of TIMELOG.OLD there
 // costs nothing. The lock file opens read-only when it cannot be opened for writing;
 // its close at the end of the run releases the lock, and a failing close changes
-// nothing.
+// nothing. Every file is first looked up by its name ("kind NAME": in capitals, then on a
+// board spelt in lower case in lower case): a look that fails fails the step's open, and
+// nothing is made beside a name that could not be seen.
 const Step kTakeLock = {Shown::kNothing,
-                        {{"open-update HOURGATE.LCK", kCompletes},
+                        {{"kind HOURGATE.LCK", "ERROR OPENING HOURGATE.CTL"},
+                         {"open-update HOURGATE.LCK", kCompletes},
                          {"lock HOURGATE.LCK", "ERROR OPENING HOURGATE.CTL"}}};
 const Step kReleaseLock = {Shown::kReport, {{"close HOURGATE.LCK", kCompletes}}};
 // Forcing the directory is as much as the system allows: a run goes on when it fails.
@@ -457,38 +461,62 @@ const Operation kSyncDirectory = {"sync-directory ", kCompletes};
 // The control file and the report reach the disk at the end of an acting run.
 const Step kEndRun = {Shown::kReport, {kSyncDirectory, {"close HOURGATE.LCK", kCompletes}}};
 const Step kLoadControl = {Shown::kNothing,
-                           {{"open-read HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
+                           {{"kind HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
+                            {"open-read HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
                             {"read HOURGATE.CTL", "ERROR READING HOURGATE.CTL"},
                             {"close HOURGATE.CTL", "ERROR READING HOURGATE.CTL"}}};
 
-Step ReadLimitsOld(Shown shown) {
-  return {shown,
-          {{"open-read LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
-           {"read LIMITS.OLD", "ERROR READING LIMITS.OLD"},
-           {"close LIMITS.OLD", "ERROR READING LIMITS.OLD"}}};
+// The leftover temporaries of the files a run replaces are sought by the files' names and
+// removed: a look that fails there is no failure, like a removal that fails.
+const Step kRemoveLeftovers = {Shown::kNothing,
+                               {{"kind LIMITS.OLD", kCompletes},
+                                {"kind .LIMITS.OLD.hgtmp", kCompletes},
+                                {"kind LIMITS.CTL", kCompletes},
+                                {"kind .LIMITS.CTL.hgtmp", kCompletes},
+                                {"kind HOURGATE.CTL", kCompletes},
+                                {"kind .HOURGATE.CTL.hgtmp", kCompletes},
+                                {"kind HOURGATE.TXT", kCompletes},
+                                {"kind .HOURGATE.TXT.hgtmp", kCompletes}}};
+
+// LIMITS.OLD read for its count of lines, or for its lines; the size of the file is a hint
+// for the room its lines take, and a failing query of it costs nothing.
+Step ReadLimitsOld(Shown shown, bool sized) {
+  Step step{shown,
+            {{"kind LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
+             {"open-read LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
+             {"read LIMITS.OLD", "ERROR READING LIMITS.OLD"},
+             {"close LIMITS.OLD", "ERROR READING LIMITS.OLD"}}};
+  if (sized) step.operations.insert(step.operations.begin() + 2, {"size LIMITS.OLD", kCompletes});
+  return step;
 }
 
-const Step kCountLimits = ReadLimitsOld(Shown::kNothing);
+const Step kCountLimits = ReadLimitsOld(Shown::kNothing, false);
 const Step kSnapshotCounts = {Shown::kNothing,
-                              {{"open-update TIMELOG.OLD", "ERROR READING TIMELOG.OLD"},
+                              {{"kind TIMELOG.OLD", "ERROR OPENING TIMELOG.OLD"},
+                               {"open-update TIMELOG.OLD", "ERROR READING TIMELOG.OLD"},
                                {"read TIMELOG.OLD", "ERROR READING TIMELOG.OLD"},
                                {"close TIMELOG.OLD", "ERROR READING TIMELOG.OLD"}}};
 const Step kLogCounts = {Shown::kNothing,
-                         {{"open-update TIMELOG.BBS", "ERROR READING TIMELOG.BBS"},
+                         {{"kind TIMELOG.BBS", "ERROR OPENING TIMELOG.BBS"},
+                          {"open-update TIMELOG.BBS", "ERROR READING TIMELOG.BBS"},
                           {"read TIMELOG.BBS", "ERROR READING TIMELOG.BBS"},
                           {"close TIMELOG.BBS", "ERROR READING TIMELOG.BBS"}}};
 const Step kRollOver = {Shown::kNothing,
-                        {{"open-update TIMELOG.BBS", "ERROR READING TIMELOG.BBS"},
+                        {{"kind TIMELOG.BBS", "ERROR OPENING TIMELOG.BBS"},
+                         {"open-update TIMELOG.BBS", "ERROR READING TIMELOG.BBS"},
+                         {"kind TIMELOG.OLD", "ERROR OPENING TIMELOG.OLD"},
                          {"open-update TIMELOG.OLD", kCompletes},
                          {"read TIMELOG.BBS", "ERROR READING TIMELOG.BBS"},
                          {"write TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"},
                          {"sync TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"},
                          {"close TIMELOG.BBS", "ERROR WRITING TIMELOG.OLD"},
                          {"close TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"}}};
-// A file replaced through a temporary: its name resolved, the temporary made, written,
-// forced to the disk and closed, then renamed over the file.
+// A file replaced through a temporary: its name looked up and resolved, what it resolves to
+// looked at, the temporary made, written, forced to the disk and closed, then renamed over
+// the file.
 std::vector<Operation> Replacement(const std::string& file) {
-  return {{"resolve " + file, "ERROR OPENING " + file}, {"open-temporary " + file, "ERROR OPENING " + file},
+  return {{"kind " + file, "ERROR OPENING " + file},    {"resolve " + file, "ERROR OPENING " + file},
+          {"kind " + file, "ERROR OPENING " + file},    {"open-temporary " + file, "ERROR OPENING " + file},
           {"write " + file, "ERROR WRITING " + file},   {"sync " + file, "ERROR WRITING " + file},
           {"close " + file, "ERROR WRITING " + file},   {"rename " + file, "ERROR WRITING " + file}};
 }
@@ -500,8 +528,10 @@ Step StorePeriod() {
   return step;
 }
 const Step kStorePeriod = StorePeriod();
-const Step kDeleteLog = {Shown::kNothing, {{"remove TIMELOG.BBS", "ERROR WRITING TIMELOG.OLD"}}};
-const Step kAdjustLimits = ReadLimitsOld(Shown::kStatusLine);
+const Step kDeleteLog = {Shown::kNothing,
+                         {{"kind TIMELOG.BBS", "ERROR WRITING TIMELOG.OLD"},
+                          {"remove TIMELOG.BBS", "ERROR WRITING TIMELOG.OLD"}}};
+const Step kAdjustLimits = ReadLimitsOld(Shown::kStatusLine, true);
 // The new limits are forced to the disk before the hour is stored as done.
 Step WriteLimits() {
   Step step{Shown::kReport, Replacement("LIMITS.CTL")};
@@ -540,33 +570,33 @@ const Variant kVariants[] = {
     {"NewPeriodKeepingTheLog",
      WeeklyControl(0, 1),
      "New Period .. Update TIMELOG.BBS",
-     {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kRollOver, kStorePeriod,
+     {kTakeLock, kLoadControl, kRemoveLeftovers, kCountLimits, kSnapshotCounts, kLogCounts, kRollOver, kStorePeriod,
       kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport, kEndRun}},
     {"NewPeriodDeletingTheLog",
      WeeklyControl(1, 1),
      "New Period .. Copy and Delete TIMELOG.BBS",
-     {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kRollOver, kStorePeriod, kDeleteLog,
+     {kTakeLock, kLoadControl, kRemoveLeftovers, kCountLimits, kSnapshotCounts, kRollOver, kStorePeriod, kDeleteLog,
       kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport, kEndRun}},
     // Below 0 the log is read for its growth and still deleted at a new period.
     {"NewPeriodWithDeleteSwitchBelowZero",
      WeeklyControl(-1, 1),
      "New Period .. Copy and Delete TIMELOG.BBS",
-     {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kRollOver, kStorePeriod, kDeleteLog,
+     {kTakeLock, kLoadControl, kRemoveLeftovers, kCountLimits, kSnapshotCounts, kLogCounts, kRollOver, kStorePeriod, kDeleteLog,
       kAdjustLimits, kWriteLimits, kSaveControl, kWriteReport, kEndRun}},
     {"NoNewPeriodReadingTheLog",
      WeeklyControl(0, 0),
      "Standard Hourly Maintenence",
-     {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kLogCounts, kAdjustLimits, kWriteLimits,
+     {kTakeLock, kLoadControl, kRemoveLeftovers, kCountLimits, kSnapshotCounts, kLogCounts, kAdjustLimits, kWriteLimits,
       kSaveControl, kWriteReport, kEndRun}},
     {"NoNewPeriodWithoutTheLog",
      WeeklyControl(1, 0),
      "Standard Hourly Maintenence",
-     {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kAdjustLimits, kWriteLimits, kSaveControl,
+     {kTakeLock, kLoadControl, kRemoveLeftovers, kCountLimits, kSnapshotCounts, kAdjustLimits, kWriteLimits, kSaveControl,
       kWriteReport, kEndRun}},
     {"NoNewPeriodWithALargeLimitsOld",
      WeeklyControl(1, 0),
      "Standard Hourly Maintenence",
-     {kTakeLock, kLoadControl, kCountLimits, kSnapshotCounts, kAdjustLimits, kWriteLimits, kSaveControl,
+     {kTakeLock, kLoadControl, kRemoveLeftovers, kCountLimits, kSnapshotCounts, kAdjustLimits, kWriteLimits, kSaveControl,
       kWriteReport, kEndRun},
      // Read in more pieces than a small one: a failure of each piece is swept.
      test::LargeLimitsFile()},
@@ -639,15 +669,20 @@ FileMap FilesAfterFailure(const FileMap &start, const FaultRun &clean, int fail_
 
 void PrintTo(const Variant &variant, std::ostream *out) { *out << variant.name; }
 
-class RunDriverFaultTest : public ::testing::TestWithParam<Variant> {};
+class RunDriverFaultTest : public ::testing::TestWithParam<std::tuple<Variant, test::Spelling>> {};
 
-// Every operation fails under its stage.
+// Every operation fails under its stage, on a board spelt in capitals and on one spelt in
+// lower case: the table names the files in capitals, and the reason line names each as the
+// failing operation spelt it.
 TEST_P(RunDriverFaultTest, EveryOperation) {
-  const Variant &variant = GetParam();
+  const auto &[variant, spelling] = GetParam();
   const FileMap start = StartFiles(variant.control, variant.limitsOld);
-  const FaultRun clean = test::RunWithFault(start, 0, RunMaintenanceOver);
+  const FileMap board = test::SpeltAs(start, spelling);
+  const FaultRun spelt_clean = test::RunWithFault(board, 0, RunMaintenanceOver);
+  const FaultRun clean = test::InCapitals(spelt_clean);
   ASSERT_EQ(clean.status, 0) << clean.transcript;
   ASSERT_EQ(clean.errors, "");
+  ASSERT_EQ(spelt_clean.files, test::SpeltAs(clean.files, spelling)) << "no file made beside another";
 
   std::vector<Operation> table;
   std::vector<Shown> shown;
@@ -674,16 +709,18 @@ TEST_P(RunDriverFaultTest, EveryOperation) {
   for (int n = 1; n <= static_cast<int>(clean.operations.size()); ++n) {
     if (n > 1 && clean.operations[n - 1] != clean.operations[n - 2]) ++line;
     const Operation &operation = table[line];
-    SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + operation.name);
-    const FaultRun run = test::RunWithFault(start, n, RunMaintenanceOver);
+    const std::string &spelt = spelt_clean.operations[n - 1];
+    SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + spelt);
+    const FaultRun run = test::RunWithFault(board, n, RunMaintenanceOver);
     ASSERT_GE(run.operations.size(), static_cast<size_t>(n));
-    EXPECT_TRUE(std::equal(run.operations.begin(), run.operations.begin() + n, clean.operations.begin()))
+    EXPECT_TRUE(std::equal(run.operations.begin(), run.operations.begin() + n, spelt_clean.operations.begin()))
         << "the run up to the failure is the clean run";
     if (operation.message == kCompletes) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.transcript, clean.transcript);
       EXPECT_EQ(run.errors, "");
-      EXPECT_EQ(run.files, clean.files);
+      EXPECT_EQ(run.files, spelt_clean.files);
+      EXPECT_EQ(test::ForcedAfter(run, 0), test::ForcedAfter(clean, 0)) << "the directory forced as cleanly";
       continue;
     }
     const Shown above = shown[line];
@@ -692,15 +729,21 @@ TEST_P(RunDriverFaultTest, EveryOperation) {
                                                              : clean.transcript;
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.transcript, screen + operation.message + "\n");
-    EXPECT_EQ(run.errors, test::ReasonLineOf("hourgate", operation.name));
+    EXPECT_EQ(run.errors, test::ReasonLineOf("hourgate", spelt));
     EXPECT_EQ(test::ForcedAfter(run, n), test::ChangedSinceForced(clean, n) ? 1 : 0)
         << "after a failure the directory is forced when a change waits for it";
-    EXPECT_EQ(run.files, FilesAfterFailure(start, clean, n));
+    EXPECT_EQ(run.files, test::SpeltAs(FilesAfterFailure(start, clean, n), spelling));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, RunDriverFaultTest, ::testing::ValuesIn(kVariants),
-                         [](const ::testing::TestParamInfo<Variant> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Runs, RunDriverFaultTest,
+                         ::testing::Combine(::testing::ValuesIn(kVariants),
+                                            ::testing::Values(test::Spelling::kCapitals,
+                                                              test::Spelling::kLowerCase)),
+                         [](const auto &info) {
+                           const bool lower = std::get<1>(info.param) == test::Spelling::kLowerCase;
+                           return std::get<0>(info.param).name + (lower ? "LowerCase" : "");
+                         });
 
 // A single refused open of an activity log falls back to another access, so
 // only a file that no access opens fails under its open stage: in the hour

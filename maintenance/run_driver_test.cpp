@@ -227,8 +227,9 @@ TEST_F(HourGate, SameHourAnyDay) {
     EXPECT_EQ(board_.Files(), before);
     const std::string control = board_.Path("HOURGATE.CTL");
     const std::string lock = board_.Path("HOURGATE.LCK");
-    EXPECT_EQ(recording.operations(), (Names{"open-update " + lock, "lock " + lock, "open-read " + control,
-                                             "read " + control, "close " + control, "close " + lock}));
+    EXPECT_EQ(recording.operations(),
+              (Names{"kind " + lock, "open-update " + lock, "lock " + lock, "kind " + control, "open-read " + control,
+                     "read " + control, "close " + control, "close " + lock}));
   }
 }
 
@@ -301,7 +302,7 @@ TEST(BoardLockHeld, GivingUp) {
   EXPECT_TRUE(HasLine(run.console, "HOURGATE: another run holds HOURGATE.LCK")) << run.console;
   EXPECT_EQ(board.Files(), before);
   const std::string lock = board.Path("HOURGATE.LCK");
-  EXPECT_EQ(held.operations(), (Names{"open-update " + lock, "close " + lock}));
+  EXPECT_EQ(held.operations(), (Names{"kind " + lock, "open-update " + lock, "close " + lock}));
 }
 
 // An acting run with a roll-over and the delete switch on: what later steps rely on is on

@@ -48,7 +48,7 @@ BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory) {
 
 std::optional<HourCounts> ReadLogCounts(FileWork& work, const std::string& path,
                                         std::vector<std::string>& notes) {
-  if (work.fs().Kind(work.names().Resolve(path)) == FileKind::kMissing) return std::nullopt;
+  if (KindOf(work.fs(), work.names().Resolve(path)) == FileKind::kMissing) return std::nullopt;
   ByteFile& file = work.files().OpenBytes(path);
   const LogHours hours = ReadLogHours(file);
   if (std::optional<std::string> note = ShortLogNote(hours, file.path())) {
@@ -58,9 +58,14 @@ std::optional<HourCounts> ReadLogCounts(FileWork& work, const std::string& path,
   return hours.counts;
 }
 
+// A look that fails tells nothing: no hint is given.
 bool LacksControlFile(FileSystem& fs, const std::string& directory) {
-  return fs.Kind(directory) == FileKind::kDirectory &&
-         fs.Kind(ResolveFileName(fs, BoardPathsIn(directory).control)) == FileKind::kMissing;
+  try {
+    return KindOf(fs, directory) == FileKind::kDirectory &&
+           KindOf(fs, ResolveFileName(fs, BoardPathsIn(directory).control)) == FileKind::kMissing;
+  } catch (const Failure&) {
+    return false;
+  }
 }
 
 }  // namespace hg::preview

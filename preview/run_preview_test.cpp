@@ -630,7 +630,7 @@ TEST(Notes, OddTimeWord) {
   }
 }
 
-// hgview only opens for reading, reads and closes.
+// hgview only looks names up, opens for reading, reads and closes.
 TEST(ReadOnly, OperationsOfAView) {
   struct Case {
     int16_t deleteSwitch;
@@ -650,7 +650,7 @@ TEST(ReadOnly, OperationsOfAView) {
     std::set<std::string> files;
     for (const std::string& operation : recording.operations()) {
       const std::string kind = operation.substr(0, operation.find(' '));
-      EXPECT_TRUE(kind == "open-read" || kind == "read" || kind == "close") << operation;
+      EXPECT_TRUE(kind == "kind" || kind == "open-read" || kind == "read" || kind == "close") << operation;
       files.insert(operation.substr(operation.find(' ') + 1 + board.dir().path().size()));
     }
     EXPECT_EQ(files, c.files);

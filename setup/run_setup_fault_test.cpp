@@ -3,8 +3,10 @@
 // replaced file whole, old or new, with no temporary file behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/clock.h"
@@ -50,14 +52,20 @@ int RunSetupOver(FileSystem& fs, const std::string& directory, std::string& tran
 // The message that a failure of each operation of setup shows. A refused read-write open
 // falls back to write-only: the source then fails its read, while the destination takes
 // its record as usual. The lock file falls back to read-only, and its close at the end
-// changes nothing.
+// changes nothing. Every file is first looked up by its name ("kind NAME": in capitals,
+// then on a board spelt in lower case in lower case), and a file to be replaced is looked
+// at again where its name resolves: a look that fails fails the step's open, and nothing
+// is made beside a name that could not be seen.
 const std::map<std::string, std::string> kMessages = {
+    {"kind HOURGATE.LCK", "ERROR OPENING TIMELOG.BBS"},
     {"open-update HOURGATE.LCK", kCompletes},
     {"lock HOURGATE.LCK", "ERROR OPENING TIMELOG.BBS"},
     {"close HOURGATE.LCK", kCompletes},
     // Forcing the directory is as much as the system allows: setup goes on when it fails.
     {"sync-directory ", kCompletes},
+    {"kind TIMELOG.BBS", "ERROR OPENING TIMELOG.BBS"},
     {"open-update TIMELOG.BBS", "ERROR READING TIMELOG.BBS"},
+    {"kind TIMELOG.OLD", "ERROR OPENING TIMELOG.OLD"},
     {"open-update TIMELOG.OLD", kCompletes},
     {"read TIMELOG.BBS", "ERROR READING TIMELOG.BBS"},
     {"write TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"},
@@ -66,10 +74,13 @@ const std::map<std::string, std::string> kMessages = {
     {"close TIMELOG.OLD", "ERROR WRITING TIMELOG.OLD"},
     // The look for HOURGATE's last rewrite lists the directory for a HOURGATE.TXT that is not
     // there; a failure of the look leaves nothing to compare with, and the copy goes on.
+    {"kind HOURGATE.TXT", kCompletes},
     {"list ", kCompletes},
-    {"open-read hourgate.txt", kCompletes},
+    {"open-read HOURGATE.TXT", kCompletes},
+    {"kind LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
     {"resolve LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
     {"open-temporary LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
+    {"kind LIMITS.CTL", "ERROR OPENING LIMITS.CTL"},
     {"open-read LIMITS.CTL", "ERROR OPENING LIMITS.CTL"},
     {"read LIMITS.CTL", "ERROR READING LIMITS.CTL"},
     {"write LIMITS.OLD", "ERROR WRITING LIMITS.OLD"},
@@ -77,6 +88,7 @@ const std::map<std::string, std::string> kMessages = {
     {"close LIMITS.OLD", "ERROR WRITING LIMITS.OLD"},
     {"rename LIMITS.OLD", "ERROR WRITING LIMITS.OLD"},
     {"close LIMITS.CTL", "ERROR WRITING LIMITS.OLD"},
+    {"kind HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
     {"resolve HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
     {"open-temporary HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
     {"write HOURGATE.CTL", "ERROR WRITING HOURGATES.CTL"},
@@ -99,34 +111,44 @@ FileMap LargeStart() {
   return start;
 }
 
-class RunSetupFaultTest : public ::testing::TestWithParam<FileMap> {};
+class RunSetupFaultTest : public ::testing::TestWithParam<std::tuple<FileMap, test::Spelling>> {};
 
-// Every operation fails under its stage.
+// Every operation fails under its stage, on a board spelt in capitals and on one spelt in
+// lower case: the table names the files in capitals, and the reason line names each as the
+// failing operation spelt it.
 TEST_P(RunSetupFaultTest, EveryOperation) {
-  const FileMap& start = GetParam();
-  const FaultRun clean = test::RunWithFault(start, 0, RunSetupOver);
+  const auto& [start, spelling] = GetParam();
+  const FileMap board = test::SpeltAs(start, spelling);
+  const FaultRun spelt_clean = test::RunWithFault(board, 0, RunSetupOver);
+  const FaultRun clean = test::InCapitals(spelt_clean);
   ASSERT_EQ(clean.status, 0);
   ASSERT_EQ(clean.errors, "");
+  ASSERT_EQ(spelt_clean.files, test::SpeltAs(clean.files, spelling)) << "no file made beside another";
   ASSERT_GE(clean.operations.size(), 20u);
   const std::string day_answer = "ENTER TODAYS DATE 1 - 31 : 25\n";
   const std::string screens = clean.transcript.substr(0, clean.transcript.find(day_answer) + day_answer.size());
 
   for (int n = 1; n <= static_cast<int>(clean.operations.size()); ++n) {
     const std::string& operation = clean.operations[n - 1];
-    SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + operation);
+    const std::string& spelt = spelt_clean.operations[n - 1];
+    SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + spelt);
     const auto message = kMessages.find(operation);
     ASSERT_NE(message, kMessages.end()) << "an operation the step table does not name";
-    const FaultRun run = test::RunWithFault(start, n, RunSetupOver);
+    const FaultRun run = test::RunWithFault(board, n, RunSetupOver);
+    ASSERT_GE(run.operations.size(), static_cast<size_t>(n));
+    EXPECT_TRUE(std::equal(run.operations.begin(), run.operations.begin() + n, spelt_clean.operations.begin()))
+        << "the run up to the failure is the clean run";
     if (message->second == kCompletes) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.transcript, clean.transcript);
       EXPECT_EQ(run.errors, "");
-      EXPECT_EQ(run.files, clean.files);
+      EXPECT_EQ(run.files, spelt_clean.files);
+      EXPECT_EQ(test::ForcedAfter(run, 0), test::ForcedAfter(clean, 0)) << "the directory forced as cleanly";
       continue;
     }
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.transcript, screens + message->second + "\n");
-    EXPECT_EQ(run.errors, test::ReasonLineOf("hgsetup", operation));
+    EXPECT_EQ(run.errors, test::ReasonLineOf("hgsetup", spelt));
     EXPECT_EQ(test::ForcedAfter(run, n), test::ChangedSinceForced(clean, n) ? 1 : 0)
         << "after a failure the directory is forced when a change waits for it";
     FileMap expected = {
@@ -137,13 +159,18 @@ TEST_P(RunSetupFaultTest, EveryOperation) {
         {"LIMITS.OLD", Expected(start, clean, "LIMITS.OLD", "rename LIMITS.OLD", n)},
         {"HOURGATE.CTL", Expected(start, clean, "HOURGATE.CTL", "rename HOURGATE.CTL", n)},
     };
-    EXPECT_EQ(run.files, expected);
+    EXPECT_EQ(run.files, test::SpeltAs(expected, spelling));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, RunSetupFaultTest, ::testing::Values(kStart, LargeStart()),
-                         [](const ::testing::TestParamInfo<FileMap>& info) {
-                           return info.index == 0 ? "SmallLimitsCtl" : "LargeLimitsCtl";
+INSTANTIATE_TEST_SUITE_P(Boards, RunSetupFaultTest,
+                         ::testing::Combine(::testing::Values(kStart, LargeStart()),
+                                            ::testing::Values(test::Spelling::kCapitals,
+                                                              test::Spelling::kLowerCase)),
+                         [](const auto& info) {
+                           const bool lower = std::get<1>(info.param) == test::Spelling::kLowerCase;
+                           return std::string(info.index / 2 == 0 ? "SmallLimitsCtl" : "LargeLimitsCtl") +
+                                  (lower ? "LowerCase" : "");
                          });
 
 }  // namespace

@@ -268,7 +268,8 @@ TEST_F(RunSetupTest, LockHeldByAnotherRun) {
   EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir_)) + "25\nHGSETUP: another run holds HOURGATE.LCK\n");
   const std::string lock = dir_.path() + "hourgate.lck";
   // Neither spelling of the missing lock file is there, so the directory is listed first.
-  EXPECT_EQ(held.operations(), (Names{"list " + dir_.path(), "open-update " + lock, "close " + lock}));
+  EXPECT_EQ(held.operations(), (Names{"kind " + dir_.path() + "HOURGATE.LCK", "kind " + lock, "list " + dir_.path(),
+                                      "open-update " + lock, "close " + lock}));
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), kPreviousTimelogOld);
   EXPECT_EQ(dir_.Read("LIMITS.OLD"), kPreviousLimitsOld);
   EXPECT_EQ(dir_.Read("HOURGATE.CTL"), kPreviousControl);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 
+#include "common/file_names.h"
 #include "common/platform.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/temp_dir.h"
@@ -11,15 +13,17 @@ namespace hg::test {
 
 namespace {
 
-// The file name after the directory; a temporary ".NAME.hgtmp" gives NAME.
-std::string NameOf(const std::string& path) {
+constexpr std::string_view kTemporarySuffix = ".hgtmp";
+
+// The file name after the directory; a temporary ".NAME.hgtmp" gives NAME, but to the look
+// for a leftover temporary.
+std::string NameOf(const std::string& operation, const std::string& path) {
   size_t start = path.size();
   while (start > 0 && !platform::IsDirectorySeparator(path[start - 1])) --start;
   std::string name = path.substr(start);
-  const std::string suffix = ".hgtmp";
-  const bool temporary = name.size() > suffix.size() + 1 && name.front() == '.' &&
-                         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-  return temporary ? name.substr(1, name.size() - suffix.size() - 1) : name;
+  const bool temporary = name.size() > kTemporarySuffix.size() + 1 && name.front() == '.' &&
+                         name.ends_with(kTemporarySuffix) && operation != "kind";
+  return temporary ? name.substr(1, name.size() - kTemporarySuffix.size() - 1) : name;
 }
 
 // The operation kind ("write", "open-read", ...).
@@ -41,7 +45,8 @@ FaultRun RunWithFault(const FileMap& start, int fail_at, const Program& program)
     }
   }
   for (const std::string& operation : recording.operations()) {
-    run.operations.push_back(KindOfOperation(operation) + " " + NameOf(operation.substr(operation.find(' ') + 1)));
+    const std::string kind = KindOfOperation(operation);
+    run.operations.push_back(kind + " " + NameOf(kind, operation.substr(operation.find(' ') + 1)));
   }
   for (const std::string& name : dir.Names()) run.files[name] = dir.Read(name);
   return run;
@@ -81,6 +86,26 @@ long ForcedAfter(const FaultRun& run, int fail_at) {
 
 std::string ReasonLineOf(const std::string& program, const std::string& operation) {
   return program + ": " + kDirectoryMark + operation.substr(operation.find(' ') + 1) + ": injected fault\n";
+}
+
+FileMap SpeltAs(const FileMap& files, Spelling spelling) {
+  FileMap spelt;
+  for (const auto& [name, bytes] : files) {
+    spelt[spelling == Spelling::kCapitals ? hg::InCapitals(name) : InLowerCase(name)] = bytes;
+  }
+  return spelt;
+}
+
+std::string InCapitals(const std::string& operation) {
+  const size_t name = operation.find(' ') + 1;
+  const size_t end = operation.ends_with(kTemporarySuffix) ? operation.size() - kTemporarySuffix.size() : operation.size();
+  return operation.substr(0, name) + hg::InCapitals(operation.substr(name, end - name)) + operation.substr(end);
+}
+
+FaultRun InCapitals(FaultRun run) {
+  for (std::string& operation : run.operations) operation = InCapitals(operation);
+  run.files = SpeltAs(run.files, Spelling::kCapitals);
+  return run;
 }
 
 std::string LargeLimitsFile() {

@@ -24,7 +24,8 @@ struct FaultRun {
   std::string transcript;  // with the directory written as kDirectoryMark
   std::string errors;      // the lines for standard error, likewise
   // Each attempted operation as "<operation> <file name>"; writes to the temporary of a
-  // replacement name the file being replaced, as in "write LIMITS.CTL".
+  // replacement name the file being replaced, as in "write LIMITS.CTL", while the look for a
+  // leftover temporary names it, as in "kind .LIMITS.CTL.hgtmp".
   std::vector<std::string> operations;
   FileMap files;  // the directory after the run
 };
@@ -67,6 +68,20 @@ inline constexpr const char* kCompletes = "";
 // read-write open falls back to write-only, so that the read after it fails instead, with
 // the reason the read-write open was refused for.
 std::string ReasonLineOf(const std::string& program, const std::string& operation);
+
+// How the files of a board are spelt: in capitals, or in lower case, which every program
+// finds the same way.
+enum class Spelling { kCapitals, kLowerCase };
+
+// The files with their names spelt so.
+FileMap SpeltAs(const FileMap& files, Spelling spelling);
+
+// The operation ("<operation> <file name>") with its file name in capitals, a temporary's
+// suffix kept, so that the runs over boards of either spelling read alike.
+std::string InCapitals(const std::string& operation);
+
+// The run with the file names of its operations and of its files in capitals.
+FaultRun InCapitals(FaultRun run);
 
 // A limits file of 3000 lines of 28 bytes, 84000 bytes: more than one read or write of a
 // file's buffer.
