@@ -246,12 +246,13 @@ class WindowsFileSystem : public FileSystem {
         target_exists ? attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE) : 0;
     const std::string directory = DirectoryOf(target);
     const std::string candidate = directory + TemporaryNameOf(target.substr(directory.size()));
-    // Runs of a board take turns under its lock, so a file of this name is a leftover.
+    // Runs of a board take turns under its lock, so a file of this name is a leftover; what
+    // cannot be removed, a directory say, is named in the reason, since the target is sound.
     const IoStatus removed = WhileHeld(HeldOperation::kRemove, [&]() -> IoStatus {
       if (DeleteFileA(candidate.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return {};
       return LastError();
     });
-    if (!removed.ok()) return removed;
+    if (!removed.ok()) return {candidate + ": " + removed.error, removed.code, removed.held};
     // Remembered before it exists, so that a Ctrl-C right after its creation removes it.
     RememberTemporary(candidate);
     // CREATE_NEW fails on any existing name, a link included, so nothing is written through

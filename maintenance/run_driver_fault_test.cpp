@@ -382,6 +382,32 @@ TEST(RunFailure, ReportFileFailure) {
   EXPECT_FALSE(board.Exists("HOURGATE.TXT"));
 }
 
+// A directory where a replacement's temporary is made fails the replacement with a reason
+// that names the temporary, not the file, which stays as it was.
+TEST(Temporaries, DirectoryInATemporarysPlace) {
+  struct Case {
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {{"LIMITS.CTL", "ERROR OPENING LIMITS.CTL"}, {"HOURGATE.TXT", "ERROR OPENING HOURGATE.TXT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    WriteBoard(board, DueRun());
+    const std::string temporary = board.Path("." + std::string(c.name) + ".hgtmp");
+    std::filesystem::create_directory(temporary);
+    const std::string before = board.Read(c.name);
+    const RunResult run = board.Run(At(5, 14, 14));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(HasLine(run.console, c.message)) << run.console;
+    // The system's own reason follows: "Is a directory" on POSIX, "Access is denied." on Windows.
+    EXPECT_EQ(run.errors.rfind("hourgate: " + board.Path(c.name) + ": ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find("." + std::string(c.name) + ".hgtmp: "), std::string::npos) << run.errors;
+    EXPECT_EQ(board.Read(c.name), before);
+    EXPECT_TRUE(std::filesystem::is_directory(temporary));
+  }
+}
+
 // A failure after the roll-over, and the runs that follow it.
 
 const std::string kLog = test::BoardLog();

@@ -1,6 +1,5 @@
-// Whole runs in-process over boards as POSIX systems hold them: links, sockets, what may
-// stand at a temporary's name, the one descriptor of the RA directory, and the superuser's
-// way with read-only files.
+// Whole runs in-process over boards as POSIX systems hold them: links, sockets, the one
+// descriptor of the RA directory, and the superuser's way with read-only files.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -172,30 +171,6 @@ TEST(Sockets, SocketInAFilesPlace) {
     EXPECT_TRUE(HasLine(run.console, c.message)) << run.console;
     EXPECT_EQ(run.errors, "hourgate: " + board.Path(c.name) + ": not a regular file\n");
     EXPECT_EQ(fs::status(board.Path(c.name)).type(), fs::file_type::socket);
-  }
-}
-
-// A directory where a replacement's temporary is made fails the replacement with a reason
-// that names the temporary, not the file, which stays as it was.
-TEST(Temporaries, DirectoryInATemporarysPlace) {
-  struct Case {
-    const char* name;
-    const char* message;
-  };
-  const Case cases[] = {{"LIMITS.CTL", "ERROR OPENING LIMITS.CTL"}, {"HOURGATE.TXT", "ERROR OPENING HOURGATE.TXT"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Board board;
-    WriteBoard(board, DueRun());
-    const std::string temporary = board.Path("." + std::string(c.name) + ".hgtmp");
-    fs::create_directory(temporary);
-    const std::string before = board.Read(c.name);
-    const RunResult run = board.Run(At(5, 14, 14));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(HasLine(run.console, c.message)) << run.console;
-    EXPECT_EQ(run.errors, "hourgate: " + board.Path(c.name) + ": " + temporary + ": Is a directory\n");
-    EXPECT_EQ(board.Read(c.name), before);
-    EXPECT_TRUE(fs::is_directory(temporary));
   }
 }
 
