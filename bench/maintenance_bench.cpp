@@ -45,8 +45,7 @@ void BM_AdjustLimits(benchmark::State& state) {
   const auto count = static_cast<int16_t>(state.range(0));
   for (auto _ : state) {
     FileWork work(*fs);
-    std::vector<std::string> notes;
-    benchmark::DoNotOptimize(AdjustLimits(work, path.string(), count, -16, 1, notes));
+    benchmark::DoNotOptimize(AdjustLimits(work, path.string(), count, -16, 1));
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   std::filesystem::remove_all(directory);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "common/failure.h"
 #include "common/integer.h"
 #include "common/number_text.h"
+#include "common/text_file.h"
 
 namespace hg {
 
@@ -42,10 +44,14 @@ void AppendLine(std::string& text, const LimitsLine& words, const NewNumbers& nu
   }
 }
 
-// The time word of the line at `index`.
-int16_t TimeOf(std::string_view word, size_t index) {
+// The time word of the line at `index`; one beyond 16 bits fails on `path`, when there is one.
+int16_t TimeOf(std::string_view word, size_t index, const std::string& path = "") {
   const double value = ParseNumber(word);
-  if (!FitsInt16(value)) Fail("line " + std::to_string(index + 1) + ": " + BeyondInt16(value));
+  if (!FitsInt16(value)) {
+    const std::string reason = "line " + std::to_string(index + 1) + ": " + BeyondInt16(value);
+    if (path.empty()) Fail(reason);
+    FailOn(path, reason);
+  }
   return ToInt16(value);
 }
 
@@ -75,36 +81,86 @@ int16_t NewTime(int16_t old_time, int16_t change, int16_t floor) {
   return changed >= floor ? changed : old_time;
 }
 
-bool IsPlainTime(std::string_view word) {
-  if (!word.empty() && (word.front() == '+' || word.front() == '-')) word.remove_prefix(1);
-  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+LineKind KindOf(const LimitsLine& words) {
+  if (words[0].empty()) return LineKind::kEmpty;
+  if (words[0].front() == ';') return LineKind::kComment;
+  if (words[kTimeWord].empty()) return LineKind::kNoTime;
+  return IsWholeNumber(words[kTimeWord]) ? LineKind::kLevel : LineKind::kOddTime;
+}
+
+std::string LeftLineReason(const LimitsLine& words) {
+  if (words[kTimeWord].empty()) return "no time word";
+  return "time \"" + std::string(words[kTimeWord]) + "\" is not a whole number";
 }
 
 LineTimes LimitsRewriter::Append(std::string_view line, std::string& text) {
   const size_t index = index_++;
-  if (!HoldsWord(line)) return LineTimes{0, 0, 0, index, false};
   const LimitsLine words = SplitWords(line);
-  const int16_t old_time = TimeOf(words[kTimeWord], index);
-  if (!oddTimeNote_ && !IsPlainTime(words[kTimeWord])) {
-    oddTimeNote_ = "line " + std::to_string(index + 1) + ": time \"" + std::string(words[kTimeWord]) +
-                   "\" read as " + std::to_string(old_time);
+  const LineKind kind = KindOf(words);
+  if (kind != LineKind::kLevel) {
+    // Passed over by the floor rule, as the sysop wrote it.
+    if (kind != LineKind::kEmpty) text.append(line);
+    return LineTimes{0, 0, 0, index, kind};
   }
+  const int16_t old_time = TimeOf(words[kTimeWord], index);
   const int16_t floor = floor_.value_or(old_time);
   const size_t floor_line = floor_ ? floorLine_ : index;
   const int16_t new_time = NewTime(old_time, change_, floor);
   NewNumbers numbers;
   numbers[kTimeWord] = new_time;
   if (kbyteSwitch_ != 0) {
-    const int16_t base = Sub16(new_time, kKbyteAllowance);
+    // Below the allowance a limit would be negative, which RA may take for a very large one.
+    const int16_t base = new_time < kKbyteAllowance ? int16_t{0} : Sub16(new_time, kKbyteAllowance);
     for (size_t k = 0; k < std::size(kKbyteMultipliers); ++k) {
       numbers[kFirstKbyteWord + k] = int32_t{base} * kKbyteMultipliers[k];
     }
   }
   AppendLine(text, words, numbers);
-  // The next line with words is held to this line's old time.
+  // The next level is held to this line's old time.
   floor_ = old_time;
   floorLine_ = index;
-  return LineTimes{old_time, new_time, floor, floor_line, true};
+  return LineTimes{old_time, new_time, floor, floor_line, LineKind::kLevel};
+}
+
+void LimitsCheck::Take(std::string_view line) {
+  const size_t index = lines_++;
+  if (lines_ > kMostLimitsLines) FailOn(path_, std::string(kTooManyLines));
+  const LimitsLine words = SplitWords(line);
+  switch (KindOf(words)) {
+    case LineKind::kLevel:
+      levels_ = true;
+      TimeOf(words[kTimeWord], index, path_);
+      return;
+    case LineKind::kNoTime:
+    case LineKind::kOddTime:
+      if (++left_ <= kMostNotedLines) {
+        notes_.push_back(path_ + ": line " + std::to_string(index + 1) + ": " + LeftLineReason(words) +
+                         std::string(wording_.each));
+      }
+      return;
+    case LineKind::kEmpty:
+    case LineKind::kComment:
+      return;
+  }
+}
+
+int16_t LimitsCheck::Finish() {
+  if (!levels_) FailOn(path_, std::string(kNoLevels));
+  if (left_ > kMostNotedLines) {
+    const size_t more = left_ - kMostNotedLines;
+    notes_.push_back(path_ + ": " + std::to_string(more) + (more == 1 ? " more line " : " more lines ") +
+                     std::string(wording_.more));
+  }
+  return static_cast<int16_t>(lines_);
+}
+
+int16_t CheckLimitsFile(TextReader& file, const LeftLinesWording& wording, std::vector<std::string>& notes) {
+  LimitsCheck check(file.path(), wording, notes);
+  WalkLines(file, [&](std::string_view line) {
+    check.Take(line);
+    return true;
+  });
+  return check.Finish();
 }
 
 }  // namespace hg

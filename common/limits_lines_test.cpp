@@ -11,10 +11,11 @@
 namespace hg {
 namespace {
 
+using enum LineKind;
+
 struct Rewritten {
   std::vector<std::string> lines;
   std::vector<LineTimes> times;
-  std::optional<std::string> note;
 };
 
 Rewritten Rewrite(const std::vector<std::string>& lines, int16_t change, int16_t kbyte_switch = 0) {
@@ -25,7 +26,6 @@ Rewritten Rewrite(const std::vector<std::string>& lines, int16_t change, int16_t
     rewritten.times.push_back(rewriter.Append(line, text));
     rewritten.lines.push_back(text);
   }
-  rewritten.note = rewriter.oddTimeNote();
   return rewritten;
 }
 
@@ -66,9 +66,9 @@ TEST(NewTime, ChangeDownToTheFloor) {
 // Tabs separate words as blanks do, as some editors write them. What is written keeps the
 // fixed blank spacing, and what follows the ninth word is dropped.
 TEST(LimitsRewriter, TabsBetweenWords) {
-  const Rewritten tabs = Rewrite({"10\t60\t100\t200\t400\t800\t1600", "20\t\t90 \t 200", "a\tb\tc\td\te\tf\tg\th\ti\tj"}, 12);
-  const Rewritten blanks = Rewrite({"10 60 100 200 400 800 1600", "20 90 200", "a b c d e f g h i j"}, 12);
-  EXPECT_EQ(tabs.lines, (std::vector<std::string>{"10  72 100 200 400 800 1600 ", "20  102 200     ", "a  0 c d e f g  h i"}));
+  const Rewritten tabs = Rewrite({"10\t60\t100\t200\t400\t800\t1600", "20\t\t90 \t 200", "a\t2\tc\td\te\tf\tg\th\ti\tj"}, 12);
+  const Rewritten blanks = Rewrite({"10 60 100 200 400 800 1600", "20 90 200", "a 2 c d e f g h i j"}, 12);
+  EXPECT_EQ(tabs.lines, (std::vector<std::string>{"10  72 100 200 400 800 1600 ", "20  102 200     ", "a  2 c d e f g  h i"}));
   EXPECT_EQ(tabs.lines, blanks.lines);
   EXPECT_EQ(tabs.times, blanks.times);
 }
@@ -85,15 +85,15 @@ TEST(LimitsRewriter, LineWithoutWords) {
   const Case cases[] = {
       {{"10 60", "", "20 90", " \t ", "30 100"}, -12, 0,
        {"10  60      ", "", "20  78      ", "", "30  100      "},
-       {{60, 60, 60, 0, true}, {0, 0, 0, 1, false}, {90, 78, 60, 0, true}, {0, 0, 0, 3, false},
-        {100, 100, 90, 2, true}}},
+       {{60, 60, 60, 0, kLevel}, {0, 0, 0, 1, kEmpty}, {90, 78, 60, 0, kLevel}, {0, 0, 0, 3, kEmpty},
+        {100, 100, 90, 2, kLevel}}},
       // A blank line ahead of the first level: the level is held to its own old time.
       {{"", "10 60"}, -12, 1, {"", "10  60  55  220  440  880  1760 "},
-       {{0, 0, 0, 0, false}, {60, 60, 60, 1, true}}},
+       {{0, 0, 0, 0, kEmpty}, {60, 60, 60, 1, kLevel}}},
       // A trailing blank line, the common case, gains no level of 0 minutes.
       {{"10 30 100", "20 60 200", ""}, 48, 1,
        {"10  78  73  292  584  1168  2336 ", "20  108  103  412  824  1648  3296 ", ""},
-       {{30, 78, 30, 0, true}, {60, 108, 30, 0, true}, {0, 0, 0, 2, false}}},
+       {{30, 78, 30, 0, kLevel}, {60, 108, 30, 0, kLevel}, {0, 0, 0, 2, kEmpty}}},
   };
   for (const Case& c : cases) {
     const Rewritten rewritten = Rewrite(c.lines, c.change, c.kbyteSwitch);
@@ -102,23 +102,68 @@ TEST(LimitsRewriter, LineWithoutWords) {
   }
 }
 
-// The first time word that is not plain is noted.
-TEST(LimitsRewriter, FirstOddTimeWord) {
+// A line whose time word is no number as a whole, or that has no time word, or a comment,
+// is written as read and passed over by the floor rule; a time word that is a number in
+// another form is a level.
+TEST(LimitsRewriter, LinesLeftAsWritten) {
   struct Case {
-    std::vector<std::string> lines;
-    std::optional<std::string> note;
+    std::string line;
+    LineKind kind;
   };
   const Case cases[] = {
-      {{"10 60", "20 +90", "30 -5", "40 0120", ""}, std::nullopt},
-      {{"10 60", "20 3O", "30 abc"}, "line 2: time \"3O\" read as 3"},
-      {{"10 abc 100"}, "line 1: time \"abc\" read as 0"},
-      {{"", "10"}, "line 2: time \"\" read as 0"},  // a level without a time word
-      {{"10 1.5e1"}, "line 1: time \"1.5e1\" read as 15"},
-      {{"10 60", "; level time kbytes"}, "line 2: time \"level\" read as 0"},
-      {{"10 -"}, "line 1: time \"-\" read as 0"},
+      {"; RA limits - a sysop's note a b c d e f g h", kComment},
+      {";10 30 100", kComment},
+      {"20 3O 100 200", kOddTime},
+      {"20 abc", kOddTime},
+      {"20 x60", kOddTime},
+      {"20 60x", kOddTime},
+      {"20 1e", kOddTime},
+      {"20 &H", kOddTime},
+      {"20 --5", kOddTime},
+      {"50", kNoTime},
+      {"\t 20\t3O \t100\t", kOddTime},
   };
+  for (const int16_t kbyte_switch : {int16_t{0}, int16_t{1}}) {
+    for (const Case& c : cases) {
+      // Line 1 is held to its own time, line 3 to line 1's: a change of -16 lowers neither.
+      const Rewritten rewritten = Rewrite({"10 30", c.line, "30 40"}, -16, kbyte_switch);
+      EXPECT_EQ(rewritten.lines[1], c.line);
+      EXPECT_EQ(rewritten.times[1], (LineTimes{0, 0, 0, 1, c.kind})) << c.line;
+      EXPECT_EQ(rewritten.times[2], (LineTimes{40, 40, 30, 0, kLevel})) << c.line;
+    }
+  }
+}
+
+// A time word that the conversion reads whole is a level, in any of its forms.
+TEST(LimitsRewriter, TimeWordsThatAreNumbers) {
+  struct Case {
+    std::string line;
+    std::string rebuilt;
+  };
+  const Case cases[] = {{"10 30.0 100", "10  30 100     "}, {"10 3e1", "10  30      "},
+                        {"10 &H1E", "10  30      "},      {"10 +30", "10  30      "},
+                        {"10 30%", "10  30      "},       {"10 29.5", "10  30      "},
+                        {"10 &O36", "10  30      "},      {"10 .3D2", "10  30      "}};
   for (const Case& c : cases) {
-    EXPECT_EQ(Rewrite(c.lines, 10).note, c.note) << c.lines.size();
+    const Rewritten rewritten = Rewrite({c.line}, 0);
+    EXPECT_EQ(rewritten.lines, std::vector<std::string>{c.rebuilt}) << c.line;
+    EXPECT_EQ(rewritten.times[0].kind, kLevel) << c.line;
+  }
+}
+
+// Recomputed K-byte words are the new time less 5, times 1, 4, 8, 16 and 32, and 0 where
+// that would fall below 0.
+TEST(LimitsRewriter, KbyteWordsFromSmallTimes) {
+  struct Case {
+    std::string time;
+    std::string rebuilt;
+  };
+  const Case cases[] = {{"0", "1  0  0  0  0  0  0 "}, {"1", "1  1  0  0  0  0  0 "},
+                        {"3", "1  3  0  0  0  0  0 "}, {"4", "1  4  0  0  0  0  0 "},
+                        {"5", "1  5  0  0  0  0  0 "}, {"6", "1  6  1  4  8  16  32 "},
+                        {"-32768", "1 -32768  0  0  0  0  0 "}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Rewrite({"1 " + c.time + " 9 9 9 9 9"}, 0, 1).lines, std::vector<std::string>{c.rebuilt}) << c.time;
   }
 }
 
@@ -143,11 +188,95 @@ TEST(LimitsRewriter, TimeBeyond16Bits) {
   }
 }
 
-// A plain time is an optional sign and decimal digits, in full.
-TEST(IsPlainTime, SignAndDigitsInFull) {
-  for (const char* word : {"0", "60", "+60", "-5", "007", "99999"}) EXPECT_TRUE(IsPlainTime(word)) << word;
-  for (const char* word : {"", "+", "-", "3O", "1.5", "1e2", "&H10", "60%", "--5", " 60"}) {
-    EXPECT_FALSE(IsPlainTime(word)) << word;
+struct Checked {
+  int16_t lines = 0;
+  std::vector<std::string> notes;
+};
+
+Checked Check(const std::vector<std::string>& lines, const LeftLinesWording& wording = kRunWording) {
+  Checked checked;
+  LimitsCheck check("/ra/LIMITS.OLD", wording, checked.notes);
+  for (const std::string& line : lines) check.Take(line);
+  checked.lines = check.Finish();
+  return checked;
+}
+
+// Each line left as written is noted but a comment; a file of such lines has no level.
+TEST(LimitsCheck, NotesOfLinesLeftAsWritten) {
+  const std::string at = "/ra/LIMITS.OLD: ";
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {{"10 60", "20 +90", "30 -5", "40 0120", "50 3e1", "60 &H1E", "70 30%", ""}, {}},
+      {{"; level time kbytes", "10 60", " ;", "; 40000"}, {}},
+      {{"10 60", "20 3O", "30 abc", "", "50"},
+       {at + "line 2: time \"3O\" is not a whole number; line left as written",
+        at + "line 3: time \"abc\" is not a whole number; line left as written",
+        at + "line 5: no time word; line left as written"}},
+      {{"10 60", "20 40000x"}, {at + "line 2: time \"40000x\" is not a whole number; line left as written"}},
+  };
+  for (const Case& c : cases) {
+    const Checked checked = Check(c.lines);
+    EXPECT_EQ(checked.lines, static_cast<int16_t>(c.lines.size()));
+    EXPECT_EQ(checked.notes, c.notes) << c.lines[1];
+  }
+  EXPECT_EQ(Check({"10 60", "20 x"}, kSetupWording).notes,
+            std::vector<std::string>{at + "line 2: time \"x\" is not a whole number; HOURGATE will leave the line as written"});
+}
+
+// Ten lines are noted one by one, the rest in one note; comments between them are not.
+TEST(LimitsCheck, NotesOfTenLinesAtMost) {
+  struct Case {
+    size_t odd;
+    const LeftLinesWording& wording;
+    std::string each;
+    std::optional<std::string> more;
+  };
+  const Case cases[] = {
+      {10, kRunWording, "; line left as written", std::nullopt},
+      {17, kRunWording, "; line left as written", "7 more lines left as written"},
+      {11, kSetupWording, "; HOURGATE will leave the line as written", "1 more line HOURGATE will leave as written"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = {"10 60"};
+    std::vector<std::string> notes;
+    for (size_t i = 0; i < c.odd; ++i) {
+      lines.push_back("20 x");
+      lines.push_back("; a comment");
+      if (i < 10) {
+        notes.push_back("/ra/LIMITS.OLD: line " + std::to_string(2 * i + 2) + ": time \"x\" is not a whole number" + c.each);
+      }
+    }
+    if (c.more) notes.push_back("/ra/LIMITS.OLD: " + *c.more);
+    EXPECT_EQ(Check(lines, c.wording).notes, notes) << c.odd;
+  }
+}
+
+// A file without a level, a level's time beyond 16 bits and more lines than a 16-bit count
+// fail, on the path given; a time beyond 16 bits where the line is no level does not.
+TEST(LimitsCheck, Failures) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{}, "holds no levels"},
+      {{"", " \t "}, "holds no levels"},
+      {{"; 10 30", "10", "20 3O", "x60", ""}, "holds no levels"},
+      {{"10 60", "20 3O", "30 40000", "40 50"}, "line 3: 40000 is beyond -32768..32767"},
+      {{"10 -32769"}, "line 1: -32769 is beyond -32768..32767"},
+      {std::vector<std::string>(32768, "10 60"), "more lines than a 16-bit count holds"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Check(c.lines);
+      ADD_FAILURE() << c.reason;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.path(), "/ra/LIMITS.OLD");
+      EXPECT_EQ(failure.reason(), c.reason);
+    }
   }
 }
 

@@ -30,6 +30,11 @@ class DecimalScanner {
     return pos_ < text_.size() ? text_[pos_] : '\0';
   }
   void Next() { ++pos_; }
+  // Whether nothing but ignored characters is left.
+  bool AtEnd() {
+    Peek();
+    return pos_ == text_.size();
+  }
 
  private:
   std::string_view text_;
@@ -58,8 +63,17 @@ bool IsDigitOfBase(char c, int base) {
   return IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'F');
 }
 
-// The &H, &O and & forms; `text` starts after the ampersand. Blanks are not ignored here.
-double ParseBasedNumber(std::string_view text) {
+bool IsTypeMark(char c) { return c == '#' || c == '!' || c == '%' || c == '&'; }
+
+// An &H, &O or & form as the conversion reads it.
+struct BasedReading {
+  double value = 0;
+  bool digit = false;  // a digit of the base after the mark
+  size_t end = 0;      // where the digits end
+};
+
+// `text` starts after the ampersand. Blanks are not ignored here.
+BasedReading ReadBasedNumber(std::string_view text) {
   size_t pos = 0;
   int base = 8;
   if (pos < text.size() && Upper(text[pos]) == 'H') {
@@ -68,13 +82,78 @@ double ParseBasedNumber(std::string_view text) {
   } else if (pos < text.size() && Upper(text[pos]) == 'O') {
     ++pos;
   }
-  double value = 0;
+  BasedReading reading;
   for (; pos < text.size() && IsDigitOfBase(text[pos], base); ++pos) {
-    value = value * base + DigitValue(text[pos]);
+    reading.value = reading.value * base + DigitValue(text[pos]);
+    reading.digit = true;
   }
-  RequireFinite(value);
-  if (pos < text.size()) CheckTypeMark(text[pos], false, value);
-  return value;
+  reading.end = pos;
+  return reading;
+}
+
+double ParseBasedNumber(std::string_view text) {
+  const BasedReading reading = ReadBasedNumber(text);
+  RequireFinite(reading.value);
+  if (reading.end < text.size()) CheckTypeMark(text[reading.end], false, reading.value);
+  return reading.value;
+}
+
+// The decimal form as the conversion reads it, up to the character that cannot continue it.
+struct DecimalReading {
+  bool negative = false;
+  std::string digits;  // significant digits, leading zeros dropped
+  long scale = 0;      // power of ten that the digits are to be multiplied by
+  bool mantissa = false;       // a digit or a point read
+  bool digit = false;          // a digit read before the exponent
+  bool fraction = false;       // a point read
+  bool exponent = false;       // an exponent letter read
+  bool exponentDigit = false;  // a digit read after it
+};
+
+// Decimal exponents beyond this already overflow or underflow any double; saturating keeps
+// the arithmetic in range for absurdly long exponent texts.
+constexpr long kExponentLimit = 1000000;
+
+void ReadExponent(DecimalScanner& scan, DecimalReading& reading) {
+  const char letter = Upper(scan.Peek());
+  if (letter != 'E' && letter != 'D') return;
+  reading.exponent = true;
+  scan.Next();
+  bool negative = false;
+  if (scan.Peek() == '+' || scan.Peek() == '-') {
+    negative = scan.Peek() == '-';
+    scan.Next();
+  }
+  long exponent = 0;
+  for (char c = scan.Peek(); IsDigit(c); c = scan.Peek()) {
+    reading.exponentDigit = true;
+    if (exponent < kExponentLimit) exponent = exponent * 10 + (c - '0');
+    scan.Next();
+  }
+  reading.scale += negative ? -exponent : exponent;
+}
+
+// Leaves `scan` at the character after the number; a text with neither digit nor point
+// has no exponent read.
+DecimalReading ReadDecimal(DecimalScanner& scan) {
+  DecimalReading reading;
+  if (scan.Peek() == '+' || scan.Peek() == '-') {
+    reading.negative = scan.Peek() == '-';
+    scan.Next();
+  }
+  for (char c = scan.Peek(); IsDigit(c) || (c == '.' && !reading.fraction); c = scan.Peek()) {
+    reading.mantissa = true;
+    if (c == '.') {
+      reading.fraction = true;
+    } else {
+      reading.digit = true;
+      if (!reading.digits.empty() || c != '0') reading.digits += c;
+      if (reading.fraction) --reading.scale;
+    }
+    scan.Next();
+  }
+  if (reading.mantissa) ReadExponent(scan, reading);
+  return reading;
 }
 
 // Powers of ten that a double holds exactly.
@@ -97,9 +176,11 @@ double DecimalValue(const std::string& digits, long scale) {
   return RequireFinite(std::strtod(written.c_str(), nullptr));
 }
 
-// Decimal exponents beyond this already overflow or underflow any double; saturating keeps
-// the arithmetic in range for absurdly long exponent texts.
-constexpr long kExponentLimit = 1000000;
+size_t SkipIgnored(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && IsIgnored(text[start])) ++start;
+  return start;
+}
 
 }  // namespace
 
@@ -163,54 +244,30 @@ std::string FormatSingle(float value) {
 }
 
 double ParseNumber(std::string_view text) {
-  size_t start = 0;
-  while (start < text.size() && IsIgnored(text[start])) ++start;
+  const size_t start = SkipIgnored(text);
   if (start < text.size() && text[start] == '&') return ParseBasedNumber(text.substr(start + 1));
-
   DecimalScanner scan(text);
-  bool negative = false;
-  if (scan.Peek() == '+' || scan.Peek() == '-') {
-    negative = scan.Peek() == '-';
-    scan.Next();
-  }
-  std::string digits;  // significant digits, leading zeros dropped
-  long scale = 0;      // power of ten that the digits are to be multiplied by
-  bool seen_mantissa = false;
-  bool fraction = false;
-  for (char c = scan.Peek(); IsDigit(c) || (c == '.' && !fraction); c = scan.Peek()) {
-    seen_mantissa = true;
-    if (c == '.') {
-      fraction = true;
-    } else {
-      if (!digits.empty() || c != '0') digits += c;
-      if (fraction) --scale;
-    }
-    scan.Next();
-  }
-  if (!seen_mantissa) return 0.0;
-
-  bool exponent_written = false;
-  const char letter = Upper(scan.Peek());
-  if (letter == 'E' || letter == 'D') {
-    exponent_written = true;
-    scan.Next();
-    bool exponent_negative = false;
-    if (scan.Peek() == '+' || scan.Peek() == '-') {
-      exponent_negative = scan.Peek() == '-';
-      scan.Next();
-    }
-    long exponent = 0;
-    for (char c = scan.Peek(); IsDigit(c); c = scan.Peek()) {
-      if (exponent < kExponentLimit) exponent = exponent * 10 + (c - '0');
-      scan.Next();
-    }
-    scale += exponent_negative ? -exponent : exponent;
-  }
-
-  double value = DecimalValue(digits, scale);
-  if (negative) value = -value;
-  CheckTypeMark(scan.Peek(), fraction || exponent_written, value);
+  const DecimalReading reading = ReadDecimal(scan);
+  if (!reading.mantissa) return 0.0;
+  double value = DecimalValue(reading.digits, reading.scale);
+  if (reading.negative) value = -value;
+  CheckTypeMark(scan.Peek(), reading.fraction || reading.exponent, value);
   return value;
+}
+
+bool IsWholeNumber(std::string_view text) {
+  const size_t start = SkipIgnored(text);
+  if (start < text.size() && text[start] == '&') {
+    const std::string_view digits = text.substr(start + 1);
+    const BasedReading reading = ReadBasedNumber(digits);
+    const size_t rest = digits.size() - reading.end;
+    return reading.digit && (rest == 0 || (rest == 1 && IsTypeMark(digits.back())));
+  }
+  DecimalScanner scan(text);
+  const DecimalReading reading = ReadDecimal(scan);
+  if (!reading.digit || (reading.exponent && !reading.exponentDigit)) return false;
+  if (IsTypeMark(scan.Peek())) scan.Next();
+  return scan.AtEnd();
 }
 
 namespace {

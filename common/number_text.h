@@ -30,6 +30,13 @@ void AppendNumber(std::string& text, int32_t value);
 // fraction or an exponent).
 double ParseNumber(std::string_view text);
 
+// Whether ParseNumber reads the whole text as one number with at least one digit: an
+// optional sign, digits with at most one point, an exponent letter only with digits after
+// it, and at most one type mark to end it; or an & form with a digit after its mark. "30",
+// "+5", "3e1", "&H1E" and "30%" are; "3O", "1e", "&H", "--5" and "" are not. Never fails:
+// ParseNumber may still fail on such a text, for its size or its type mark.
+bool IsWholeNumber(std::string_view text);
+
 // Rounds to the nearest integer, halves to even; throws Failure outside -32768..32767.
 int16_t ToInt16(double value);
 // Whether ToInt16 takes the value, and the reason it gives when not ("40000 is beyond

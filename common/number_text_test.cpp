@@ -99,6 +99,18 @@ TEST(ParseNumberTest, MarkOnAWholeNumber) {
   EXPECT_DOUBLE_EQ(ParseNumber("&HFF%"), 255);
 }
 
+// A whole number is all of the text read as one number, with a digit.
+TEST(IsWholeNumberTest, FormsOfANumber) {
+  for (const char* text : {"30", "+5", "-5", "30.0", "30.", ".5", "3e1", "3E+1", "3d-1", "&H1E", "&h1e", "&O36",
+                           "&36", "30%", "30#", "30!", "30&", "&H1E%", "1.5%", "1e400", "\n3\r0"}) {
+    EXPECT_TRUE(IsWholeNumber(text)) << text;
+  }
+  for (const char* text : {"", "3O", "abc", "x60", "60x", "1e", "1e+", "&H", "&O", "&", "&8", "--5", "-", ".", "+.",
+                           "E5", "30%%", "3 0x", "&H1 ", "1.2.3", "30%5"}) {
+    EXPECT_FALSE(IsWholeNumber(text)) << text;
+  }
+}
+
 // ToInt16 rounds half to even and fails outside the range.
 TEST(ToInt16Test, RoundingAndRange) {
   struct Case {

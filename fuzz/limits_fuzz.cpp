@@ -1,13 +1,14 @@
 // The limits rewrite over arbitrary LIMITS.OLD bytes and changes. The input is the change
 // (two bytes, low first), the K-byte switch (one byte, signed) and then the bytes of
-// LIMITS.OLD. Checked: only Failure escapes, and only for a time word beyond 16 bits or a
-// file with no word at all; the words of a line are its first nine runs separated by blanks
+// LIMITS.OLD. Checked: only Failure escapes, and only for a level's time word beyond 16 bits
+// or a file with no level; the words of a line are its first nine runs separated by blanks
 // and tabs; a rebuilt line split again gives the same words; a line without words is
-// rebuilt empty with the times 0 and is passed over by the floor rule; every other line
-// takes the change exactly when the floor rule allows it; the K-byte words are the new time
-// less 5, times 1, 4, 8, 16 and 32, or kept as they were; the FROM and TO texts are the
-// number texts of the old and new times; LIMITS.CTL holds exactly the rebuilt lines, each
-// ended by CR LF.
+// rebuilt empty, and any other line that is no level (a comment, one word, a time word that
+// is no number as a whole) is written as read, each with the times 0 and passed over by the
+// floor rule; every level takes the change exactly when the floor rule allows it; the K-byte
+// words are the new time less 5, times 1, 4, 8, 16 and 32, 0 below a time of 5, or kept as
+// they were; the FROM and TO texts are the number texts of the old and new times of the
+// levels; LIMITS.CTL holds exactly the rebuilt lines, each ended by CR LF.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -59,13 +60,16 @@ std::string NumberText(int64_t value) {
   return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
 }
 
-// The time a line's second run stands for, or nothing when it does not fit 16 bits; 0 for a
-// line without runs, which is never read.
-std::optional<int16_t> TimeOf(const std::string& line) {
+// Whether a line is a level: its first run is no comment and its second is a number whole.
+bool IsLevel(const std::string& line) {
   const std::vector<std::string> runs = Runs(line);
-  if (runs.empty()) return int16_t{0};
+  return runs.size() > 1 && runs[0].front() != ';' && hg::IsWholeNumber(runs[1]);
+}
+
+// The time a level's second run stands for, or nothing when it does not fit 16 bits.
+std::optional<int16_t> TimeOf(const std::string& line) {
   try {
-    return hg::ToInt16(hg::ParseNumber(runs.size() > 1 ? runs[1] : ""));
+    return hg::ToInt16(hg::ParseNumber(Runs(line)[1]));
   } catch (const hg::Failure&) {
     return std::nullopt;
   }
@@ -100,11 +104,13 @@ void CheckRewrite(const std::vector<std::string>& lines, const hg::maintenance::
   std::optional<int16_t> previous_old;
   for (size_t i = 0; i < lines.size(); ++i) {
     CheckWords(lines[i], hg::SplitWords(lines[i]));
-    if (Runs(lines[i]).empty()) {
-      Check(rebuilt[i].empty(), "a line without words is rebuilt empty");
+    if (!IsLevel(lines[i])) {
+      if (Runs(lines[i]).empty()) {
+        Check(rebuilt[i].empty(), "a line without words is rebuilt empty");
+      } else {
+        Check(rebuilt[i] == lines[i], "a line that is no level is written as read");
+      }
       Check(rewrite.times[i].oldTime == 0 && rewrite.times[i].newTime == 0, "its times are 0");
-      from += NumberText(0);
-      to += NumberText(0);
       continue;
     }
     Words words = Owned(hg::SplitWords(lines[i]));
@@ -119,7 +125,7 @@ void CheckRewrite(const std::vector<std::string>& lines, const hg::maintenance::
 
     words[1] = NumberText(new_time);
     if (kbyte_switch != 0) {
-      const auto base = static_cast<int16_t>(new_time - 5);
+      const int64_t base = new_time < 5 ? 0 : new_time - 5;
       const int64_t multipliers[] = {1, 4, 8, 16, 32};
       for (size_t k = 0; k < 5; ++k) words[2 + k] = NumberText(base * multipliers[k]);
     }
@@ -160,24 +166,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       hg::fuzz::WriteScratch("LIMITS.OLD", std::string(reinterpret_cast<const char*>(data) + 3, size - 3));
   try {
     const std::vector<std::string> lines = hg::fuzz::ReadLines(path);
-    bool fits = false;  // a file with no words has no level to rewrite
-    for (const std::string& line : lines) fits = fits || !Runs(line).empty();
-    for (const std::string& line : lines) fits = fits && TimeOf(line).has_value();
+    bool fits = false;  // a file with no level has nothing to rewrite
+    for (const std::string& line : lines) fits = fits || IsLevel(line);
+    for (const std::string& line : lines) fits = fits && (!IsLevel(line) || TimeOf(line).has_value());
 
     hg::FileWork work(hg::fuzz::RealFileSystem());
     constexpr hg::Stage kReadStage = hg::maintenance::kReadLimitsOld;
     hg::maintenance::LimitsRewrite rewrite;
     try {
-      const int16_t count = hg::maintenance::CountLimitsLines(work, path);
-      Check(static_cast<size_t>(count) == lines.size(), "the count is the number of lines");
       std::vector<std::string> notes;
-      rewrite = hg::maintenance::AdjustLimits(work, path, count, change, kbyte_switch, notes);
+      const int16_t count = hg::maintenance::CountLimitsLines(work, path, notes);
+      Check(static_cast<size_t>(count) == lines.size(), "the count is the number of lines");
+      rewrite = hg::maintenance::AdjustLimits(work, path, count, change, kbyte_switch);
     } catch (const hg::Failure&) {
-      Check(!fits, "the rewrite fails only for a time word beyond 16 bits or a file without words");
+      Check(!fits, "the rewrite fails only for a level's time beyond 16 bits or a file without a level");
       Check(work.stage() == kReadStage, "a time word beyond 16 bits fails under the read stage");
       return 0;
     }
-    Check(fits, "a time word beyond 16 bits or a file without words fails the rewrite");
+    Check(fits, "a level's time beyond 16 bits or a file without a level fails the rewrite");
     Check(work.stage() == kReadStage, "the rewrite ends under the read stage");
     CheckRewrite(lines, rewrite, change, kbyte_switch);
     CheckWritten(rewrite);

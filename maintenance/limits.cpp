@@ -26,6 +26,7 @@ void RewriteLine(LimitsRewrite& rewrite, LimitsRewriter& rewriter, std::string_v
   const LineTimes times = rewriter.Append(line, rewrite.text);
   rewrite.text += "\r\n";
   rewrite.times.push_back(times);
+  if (times.kind != LineKind::kLevel) return;
   AppendNumber(rewrite.fromText, times.oldTime);
   AppendNumber(rewrite.toText, times.newTime);
 }
@@ -56,19 +57,8 @@ std::vector<std::string_view> RewrittenLines(const LimitsRewrite& rewrite) {
   return lines;
 }
 
-int16_t CountLines(TextReader& file) {
-  // Lines are looked into only up to the first that holds a word; the rest are counted.
-  size_t count = 0;
-  bool levels = false;
-  WalkLines(file, [&](std::string_view line) {
-    ++count;
-    levels = HoldsWord(line);
-    return !levels;
-  });
-  if (!levels) FailOn(file.path(), std::string(kNoLevels));
-  count += CountRest(file);
-  if (count > kMostLimitsLines) FailOn(file.path(), std::string(kTooManyLines));
-  return static_cast<int16_t>(count);
+int16_t CountLines(TextReader& file, std::vector<std::string>& notes) {
+  return CheckLimitsFile(file, kRunWording, notes);
 }
 
 std::vector<std::string> ReadLines(TextReader& file, int16_t line_count) {
@@ -78,22 +68,19 @@ std::vector<std::string> ReadLines(TextReader& file, int16_t line_count) {
   return lines;
 }
 
-int16_t CountLimitsLines(FileWork& work, const std::string& path) {
-  const int16_t count = CountLines(work.OpenRead(path, kOpenLimitsOld, kReadLimitsOld));
+int16_t CountLimitsLines(FileWork& work, const std::string& path, std::vector<std::string>& notes) {
+  const int16_t count = CountLines(work.OpenRead(path, kOpenLimitsOld, kReadLimitsOld), notes);
   work.files().CloseAll();
   return count;
 }
 
 LimitsRewrite AdjustLimits(FileWork& work, const std::string& path, int16_t line_count, int16_t change,
-                           int16_t kbyte_switch, std::vector<std::string>& notes) {
+                           int16_t kbyte_switch) {
   TextReader& file = work.OpenRead(path, kOpenLimitsOld, kReadLimitsOld);
-  const std::string found = file.path();
   LimitsRewrite rewrite = StartRewrite(static_cast<size_t>(line_count), file.UnreadSize());
   LimitsRewriter rewriter(change, kbyte_switch);
   ForEachCountedLine(file, line_count, [&](std::string_view line) { RewriteLine(rewrite, rewriter, line); });
   work.files().CloseAll();
-  rewrite.oddTimeNote = rewriter.oddTimeNote();
-  if (rewrite.oddTimeNote) notes.push_back(found + ": " + *rewrite.oddTimeNote);
   return rewrite;
 }
 
@@ -104,7 +91,6 @@ LimitsRewrite RewriteLimitsLines(const std::vector<std::string>& lines, int16_t 
   LimitsRewrite rewrite = StartRewrite(lines.size(), bytes);
   LimitsRewriter rewriter(change, kbyte_switch);
   for (const std::string& line : lines) RewriteLine(rewrite, rewriter, line);
-  rewrite.oddTimeNote = rewriter.oddTimeNote();
   return rewrite;
 }
 

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,18 +21,17 @@ namespace hg::maintenance {
 struct LimitsRewrite {
   std::string text;              // the rebuilt lines in file order, each ended by CR LF
   std::vector<LineTimes> times;  // the times of each line, in file order
-  std::string fromText;          // the old time of every line, as number texts one after another
+  std::string fromText;          // the old time of every level, as number texts one after another
   std::string toText;            // the new times, likewise
-  // What a run notes of the first line whose time word is not plain (without the path).
-  std::optional<std::string> oddTimeNote;
 };
 
 // The rebuilt lines of a rewrite, without their CR LF, as views into its text.
 std::vector<std::string_view> RewrittenLines(const LimitsRewrite& rewrite);
 
-// Counts the lines of an open LIMITS.OLD. More lines than a signed 16-bit count holds is a
-// failure, and so is a file in which no line holds a word: it has no level to rewrite.
-int16_t CountLines(TextReader& file);
+// Counts the lines of an open LIMITS.OLD and checks the file whole: more lines than a signed
+// 16-bit count holds, a level whose time is beyond 16 bits and a file with no level fail.
+// Each line left as written adds a note to `notes`, as a run words it.
+int16_t CountLines(TextReader& file, std::vector<std::string>& notes);
 
 // Reads the lines of an open file, as a preview shows them. A file that has gained lines
 // since they were counted fails the read: its lines would not fit the table made for them.
@@ -48,13 +46,14 @@ inline constexpr Stage kReadLimitsOld{"ERROR READING LIMITS.OLD"};
 inline constexpr Stage kOpenLimitsCtl{"ERROR OPENING LIMITS.CTL"};
 inline constexpr Stage kWriteLimitsCtl{"ERROR WRITING LIMITS.CTL"};
 
-// LIMITS.OLD counted: opened under its open stage, read and closed under its read stage.
-int16_t CountLimitsLines(FileWork& work, const std::string& path);
+// LIMITS.OLD counted and checked: opened under its open stage, read and closed under its
+// read stage, so that a file the rewrite would fail on fails before anything is changed.
+int16_t CountLimitsLines(FileWork& work, const std::string& path, std::vector<std::string>& notes);
 
 // Reads LIMITS.OLD again, opened under its open stage, and rewrites every line under its
-// read stage. A time word that is not plain adds a line to `notes`, the first one only.
+// read stage.
 LimitsRewrite AdjustLimits(FileWork& work, const std::string& path, int16_t line_count, int16_t change,
-                           int16_t kbyte_switch, std::vector<std::string>& notes);
+                           int16_t kbyte_switch);
 
 // LIMITS.CTL replaced: opened under its open stage, written and put in place under its write
 // stage.

@@ -16,6 +16,7 @@ using test::At;
 using test::Board;
 using test::CrLf;
 using test::LineOf;
+using enum LineKind;
 
 // An acting run on May 14 at 14:05, in no new period, whose change of minutes is set by the
 // range and the calls at hour 14 over the 14 days of the month.
@@ -40,8 +41,8 @@ TEST(LimitsRun, KbyteWordsKept) {
   ASSERT_EQ(board.Run(At(5, 14, 14, 5, 9)).status, 0);
   EXPECT_EQ(board.Read("LIMITS.CTL"),
             CrLf({"10  30 100 200 400 800 1600 ", "20  44 200 400 800 1600 3200  5", "30  74      ", ""}));
-  EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 6), "FROM: 30 60 90 0");
-  EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 7), "  TO: 30 44 74 0");
+  EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 6), "FROM: 30 60 90");
+  EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 7), "  TO: 30 44 74");
   EXPECT_EQ(board.Read("LIMITS.OLD"), CrLf(kExampleLines));
 }
 
@@ -98,15 +99,17 @@ TEST(LimitsRun, LimitsOldWithNoLevel) {
 }
 
 // A line without words, as a trailing empty line often is, is no level: written empty, and
-// the next level is held to the old time of the nearest level above.
+// the next level is held to the old time of the nearest level above. It puts nothing in the
+// FROM and TO lines, and nor does a line left as written.
 TEST(LimitsRun, BlankLine) {
   Board board;
   PrepareRun(board, 2, 8 * 14);  // average 8: change -12
-  board.WriteLimits({"1 60", "", "2 90", " \t", "3 100", ""});
+  board.WriteLimits({"1 60", "", "2 90", " \t", "; the top level", "3 100", ""});
   ASSERT_EQ(board.Run(At(5, 14, 14)).status, 0);
-  EXPECT_EQ(board.Read("LIMITS.CTL"), CrLf({"1  60      ", "", "2  78      ", "", "3  100      ", ""}));
-  EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 6), "FROM: 60 0 90 0 100 0");
-  EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 7), "  TO: 60 0 78 0 100 0");
+  EXPECT_EQ(board.Read("LIMITS.CTL"),
+            CrLf({"1  60      ", "", "2  78      ", "", "; the top level", "3  100      ", ""}));
+  EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 6), "FROM: 60 90 100");
+  EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 7), "  TO: 60 78 100");
 }
 
 // Tab-separated limits are rewritten as blank-separated ones.
@@ -119,30 +122,93 @@ TEST(LimitsRun, TabSeparatedLimits) {
   EXPECT_EQ(tabs.Read("LIMITS.CTL"), CrLf({"10  78 100 200 400 800 1600 ", "20  108 200     "}));
 }
 
-// A time word that is not, in full, a sign and digits reads as a number all the same; the run
-// notes the first such line and goes on.
-TEST(LimitsRun, OddTimeWord) {
+// A line whose time word is no number, a one-word line and a comment are written as read,
+// tabs and every word kept; the floor rule passes over them, and each but the comment is
+// noted.
+TEST(LimitsRun, LinesLeftAsWritten) {
   struct Case {
     std::vector<std::string> lines;
-    std::string note;  // after the path; none when empty
-    std::string limits_ctl;
+    std::vector<std::string> notes;  // after the path
+    std::vector<std::string> limits_ctl;
+    std::string to;
   };
   const Case cases[] = {
-      {{"10 60", "20 90 100"}, "", CrLf({"10  108      ", "20  138 100     "})},
-      {{"10 60", "20 3O 100", "30 abc"}, ": line 2: time \"3O\" read as 3\n",
-       CrLf({"10  108      ", "20  3 100     ", "30  48      "})},
-      {{"10 abc 100"}, ": line 1: time \"abc\" read as 0\n", CrLf({"10  48 100     "})},
-      {{"", "10"}, ": line 2: time \"\" read as 0\n", CrLf({"", "10  48      "})},
+      {{"; RA limits - a sysop's note a b c d e f g h", "10 30 100 200 400 800 1600", "20 60"},
+       {},
+       {"; RA limits - a sysop's note a b c d e f g h", "10  30  25  100  200  400  800 ", "20  44  39  156  312  624  1248 "},
+       " 30 44"},
+      {{"10 30", "20 3O 25 100 200 400 800", "30\tabc\t1\t2 ", "50", "60 60.0"},
+       {": line 2: time \"3O\" is not a whole number; line left as written",
+        ": line 3: time \"abc\" is not a whole number; line left as written",
+        ": line 4: no time word; line left as written"},
+       {"10  30  25  100  200  400  800 ", "20 3O 25 100 200 400 800", "30\tabc\t1\t2 ", "50",
+        "60  44  39  156  312  624  1248 "},
+       " 30 44"},
   };
   for (const Case& c : cases) {
     Board board;
-    PrepareRun(board, 1, 0);  // no calls: +48
+    PrepareRun(board, 1, 8 * 14, 1);  // average 8: change -16
     board.WriteLimits(c.lines);
     const test::RunResult run = board.Run(At(5, 14, 14));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.errors, c.note.empty() ? "" : "hourgate: " + board.Path("LIMITS.OLD") + c.note);
-    EXPECT_EQ(board.Read("LIMITS.CTL"), c.limits_ctl);
+    std::string errors;
+    for (const std::string& note : c.notes) errors += "hourgate: " + board.Path("LIMITS.OLD") + note + "\n";
+    EXPECT_EQ(run.errors, errors);
+    EXPECT_EQ(board.Read("LIMITS.CTL"), CrLf(c.limits_ctl));
+    EXPECT_EQ(LineOf(board.Read("HOURGATE.TXT"), 7), "  TO:" + c.to);
   }
+}
+
+// Past ten lines left as written, one note tells how many more there are.
+TEST(LimitsRun, NotesOfTenLinesAtMost) {
+  Board board;
+  PrepareRun(board, 1, 0);
+  std::vector<std::string> lines = {"10 60"};
+  lines.insert(lines.end(), 17, "20 x");
+  board.WriteLimits(lines);
+  const test::RunResult run = board.Run(At(5, 14, 14));
+  EXPECT_EQ(run.status, 0);
+  std::string errors;
+  const std::string at = "hourgate: " + board.Path("LIMITS.OLD") + ": ";
+  for (int line = 2; line <= 11; ++line) {
+    errors += at + "line " + std::to_string(line) + ": time \"x\" is not a whole number; line left as written\n";
+  }
+  EXPECT_EQ(run.errors, errors + at + "7 more lines left as written\n");
+}
+
+// A LIMITS.OLD that would fail the rewrite fails while it is counted, before the new period
+// it is due in rolls the activity log over: every file stays as it was. The notes of the lines
+// read up to the failure come before the stage's reason.
+TEST(LimitsRun, TimeBeyond16BitsAtANewPeriod) {
+  Board board;
+  board.WriteControl({.period = 1, .range = 1, .deleteSwitch = 1, .lastMonth = 5, .lastDay = 13,
+                      .lastHour = 13, .periodIndex = 1});
+  board.Write("TIMELOG.OLD", ActivityBytes({{14, 10}}, "old      "));
+  board.Write("TIMELOG.BBS", ActivityBytes({{14, 38}}, "bbs      "));
+  board.WriteLimits({"10 60", "20 3O", "30 90", "40 40000"});
+  board.Write("LIMITS.CTL", "kept\r\n");
+  const test::Snapshot before = board.Files();
+  const test::RunResult run = board.Run(At(5, 14, 14));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.console.find("New Period"), std::string::npos) << run.console;
+  EXPECT_TRUE(run.console.ends_with("ERROR READING LIMITS.OLD\n")) << run.console;
+  const std::string at = "hourgate: " + board.Path("LIMITS.OLD") + ": ";
+  EXPECT_EQ(run.errors, at + "line 2: time \"3O\" is not a whole number; line left as written\n" + at +
+                            "line 4: 40000 is beyond -32768..32767\n");
+  EXPECT_EQ(board.Files(), before);
+}
+
+// A LIMITS.OLD whose every line is left as written has no level: refused as an empty one.
+TEST(LimitsRun, NoLineALevel) {
+  Board board;
+  PrepareRun(board, 1, 0);
+  board.WriteLimits({"; levels", "10", "20 3O", ""});
+  board.Write("LIMITS.CTL", "kept\r\n");
+  const test::RunResult run = board.Run(At(5, 14, 14));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.console.ends_with("ERROR READING LIMITS.OLD\n")) << run.console;
+  EXPECT_TRUE(run.errors.ends_with(board.Path("LIMITS.OLD") + ": holds no levels\n")) << run.errors;
+  EXPECT_EQ(board.Read("LIMITS.CTL"), "kept\r\n");
 }
 
 // Every line is treated alike.
@@ -153,11 +219,9 @@ TEST(RewriteLimitsLines, EveryLineAlike) {
     std::string rebuilt;
   };
   const Case cases[] = {
-      {"60", 12, 0, "60  12      "},  // one word: the time reads as 0
-      {"; level time kbytes", 12, 0, ";  12 time kbytes    "},
-      {"a b c d e f g h i j k", 10, 0, "a  10 c d e f g  h i"},  // j and k dropped
+      {"a 2 c d e f g h i j k", 10, 0, "a  12 c d e f g  h i"},  // j and k dropped
       {"1\t60 x", 12, 0, "1  72 x     "},                          // a tab separates as a blank
-      {"1 3", 0, 1, "1  3 -2 -8 -16 -32 -64 "},                  // K-bytes below 0
+      {"1 3", 0, 1, "1  3  0  0  0  0  0 "},                     // K-bytes not below 0
       {"1 60 x,y ;; 0.5 &H1 z", 0, 0, "1  60 x,y ;; 0.5 &H1 z "},
       {"1 1.5e1 a b c d e", 0, 0, "1  15 a b c d e "},  // the time is read as a number
       {"   7   60   ", 0, 0, "7  60      "},
@@ -181,10 +245,10 @@ TEST(RewriteLimitsLines, NegativeTimes) {
 TEST(RewriteLimitsLines, TimesAndFloors) {
   const LimitsRewrite rewrite = RewriteLimitsLines({"1 60", "2 90", "3 100", "4 40"}, -12, 0);
   EXPECT_EQ(rewrite.times, (std::vector<LineTimes>{
-                               {60, 60, 60, 0, true},    // the first line's floor is its own time
-                               {90, 78, 60, 0, true},    // took the change
-                               {100, 100, 90, 1, true},  // 88 is below 90: kept
-                               {40, 40, 100, 2, true},   // below its floor already: kept
+                               {60, 60, 60, 0, kLevel},    // the first line's floor is its own time
+                               {90, 78, 60, 0, kLevel},    // took the change
+                               {100, 100, 90, 1, kLevel},  // 88 is below 90: kept
+                               {40, 40, 100, 2, kLevel},   // below its floor already: kept
                            }));
   EXPECT_EQ(RewriteLimitsLines({}, 10, 0).times, std::vector<LineTimes>{});
 }

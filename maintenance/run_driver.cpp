@@ -97,7 +97,7 @@ int GuardedRun(Host& host, RunState& run) {
   }
   RemoveLeftoverTemporaries(run.work, run.paths);
   const PeriodDecision period = DecidePeriod(settings, run.clock);
-  const int16_t line_count = CountLimitsLines(run.work, run.paths.limitsOld);
+  const int16_t line_count = CountLimitsLines(run.work, run.paths.limitsOld, run.notes);
   const HourCounts hour_counts = LoadHourCounts(run.work, run.paths, settings.deleteSwitch, run.notes);
   ShowNotes(host.console, run);
   const int16_t next_period_index = AdvancePeriodIndex(settings.period, period.periodIndex);
@@ -108,8 +108,7 @@ int GuardedRun(Host& host, RunState& run) {
   PrintStatusLine(host.console, status_line);
   const UsageMeasure usage = ComputeAdjustment(hour_counts, settings, run.clock);
   const LimitsRewrite limits =
-      AdjustLimits(run.work, run.paths.limitsOld, line_count, usage.change, settings.kbyteSwitch, run.notes);
-  ShowNotes(host.console, run);
+      AdjustLimits(run.work, run.paths.limitsOld, line_count, usage.change, settings.kbyteSwitch);
   const ReportLines report = BuildReportLines(settings.period, usage, host.clock);
   const ReportContent content{report, usage.rangeMaximum, limits.fromText, limits.toText};
   ShowReport(host.console, kBanner, content);

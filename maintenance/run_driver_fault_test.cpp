@@ -422,8 +422,6 @@ TEST(FailedRollOver, LaterRuns) {
     const char* message;
   };
   const Case cases[] = {
-      {"time word beyond 16 bits in LIMITS.OLD", Put("LIMITS.OLD", "10 70000\r\n"),
-       Put("LIMITS.OLD", "10 60 100 200 400 800 1600\r\n"), "ERROR READING LIMITS.OLD"},
       {"directory in the place of LIMITS.CTL", DirectoryInPlaceOf("LIMITS.CTL"), Remove({"LIMITS.CTL"}),
        "ERROR OPENING LIMITS.CTL"},
   };
@@ -972,7 +970,7 @@ TEST(HostileLimitsOld, OddLines) {
   }
 }
 
-// A time word of 1 MB of digits fails the read.
+// A time word of 1 MB of digits fails the count, before the status line.
 TEST(HostileLimitsOld, TimeWordOf1MbDigits) {
   Board board;
   PrepareBoard(board);
@@ -980,7 +978,7 @@ TEST(HostileLimitsOld, TimeWordOf1MbDigits) {
   const test::Snapshot before = board.Files();
   const RunResult run = board.Run(kAt);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.console, test::kClear + "Standard Hourly Maintenence\nERROR READING LIMITS.OLD\n");
+  EXPECT_EQ(run.console, test::kClear + "ERROR READING LIMITS.OLD\n");
   EXPECT_EQ(board.Files(), before);
 }
 

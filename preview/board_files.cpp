@@ -33,7 +33,7 @@ BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory) {
   work.Enter(board.paths.limitsOld);
   TextReader& limits_old = files.OpenRead(board.paths.limitsOld);
   board.limitsOldFound = limits_old.path();
-  const int16_t line_count = maintenance::CountLines(limits_old);
+  const int16_t line_count = maintenance::CountLines(limits_old, board.notes);
   files.CloseAll();
   board.limitsLines = maintenance::ReadLines(files.OpenRead(board.paths.limitsOld), line_count);
   files.CloseAll();

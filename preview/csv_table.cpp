@@ -40,16 +40,15 @@ void WriteDayCsv(Console& console, const DayForecast& day, const NextRun& next) 
 
 void WriteLevelsCsv(Console& console, const PreviewView& view, const NextRun& next,
                     const LevelTimes& times) {
+  const std::vector<size_t> levels = LevelLines(view.board);
   std::vector<std::string> header = {"Hour", "Mark"};
-  for (const std::string& line : view.board.limitsLines) {
-    header.emplace_back(SplitWords(line)[0]);
-  }
+  for (const size_t line : levels) header.emplace_back(SplitWords(view.board.limitsLines[line])[0]);
   WriteRow(console, header);
   for (const HourForecast& hour : view.day.hours) {
     std::vector<std::string> fields = HourFields(hour, next);
     const std::vector<std::optional<int16_t>>& hour_times = times[static_cast<size_t>(hour.hour)];
-    for (size_t i = 0; i < view.board.limitsLines.size(); ++i) {
-      fields.push_back(hour.sameHour || !hour_times[i] ? "" : Decimal(*hour_times[i]));
+    for (const size_t line : levels) {
+      fields.push_back(hour.sameHour ? "" : Decimal(*hour_times[line]));
     }
     WriteRow(console, fields);
   }

@@ -45,7 +45,7 @@ LevelTimes ForecastLevelTimes(const BoardFiles& board, const DayForecast& day) {
     auto [found, fresh] = by_change.try_emplace(hour.usage.change);
     if (fresh) {
       for (const LineTimes& line : ForecastLimits(board, hour.usage.change).times) {
-        found->second.push_back(line.hasWords ? std::optional<int16_t>(line.newTime) : std::nullopt);
+        found->second.push_back(line.kind == LineKind::kLevel ? std::optional<int16_t>(line.newTime) : std::nullopt);
       }
     }
     times[static_cast<size_t>(hour.hour)] = found->second;

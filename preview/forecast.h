@@ -40,7 +40,7 @@ DayForecast ForecastDay(const BoardFiles& board, int16_t month, int16_t day);
 maintenance::LimitsRewrite ForecastLimits(const BoardFiles& board, int16_t change);
 
 // The time that a run in each hour writes for every line of LIMITS.OLD, in file order, none
-// for a line without words; none at all in the hour of the last change, in which a run
+// for a line that is no level; none at all in the hour of the last change, in which a run
 // writes nothing.
 using LevelTimes = std::array<std::vector<std::optional<int16_t>>, kHoursOfDay>;
 

@@ -142,32 +142,47 @@ void ShowTableNotes(Console& console, const DayForecast& day, const NextRun& nex
   for (const std::string_view line : closing) WriteLine(console, {line});
 }
 
-// Lines `first` up to `end` of LIMITS.OLD, each headed by word 1 cut to the column's width.
+// Levels `first` up to `end`, each headed by word 1 of its line cut to the column's width.
 void ShowLevelsBlock(Console& console, const PreviewView& view, const NextRun& next,
-                     const LevelTimes& times, size_t first, size_t end) {
+                     const LevelTimes& times, const std::vector<size_t>& levels, size_t first,
+                     size_t end) {
   std::string header = "Hour";
-  for (size_t i = first; i < end; ++i) {
-    const std::string level = Visible(SplitWords(view.board.limitsLines[i])[0]);
+  for (size_t k = first; k < end; ++k) {
+    const std::string level = Visible(SplitWords(view.board.limitsLines[levels[k]])[0]);
     header += PadLeft(std::string_view(level).substr(0, kLevelWidth - 1), kLevelWidth);
   }
   WriteLine(console, {header});
   for (const HourForecast& hour : view.day.hours) {
     std::string row = HourCell(hour, MarkOf(hour, next));
     const std::vector<std::optional<int16_t>>& hour_times = times[static_cast<size_t>(hour.hour)];
-    for (size_t i = first; i < end; ++i) {
-      if (hour.sameHour) {
-        row += PadLeft("-", kLevelWidth);
-      } else {
-        row += PadLeft(hour_times[i] ? Decimal(*hour_times[i]) : "", kLevelWidth);  // no level
-      }
+    for (size_t k = first; k < end; ++k) {
+      row += PadLeft(hour.sameHour ? "-" : Decimal(*hour_times[levels[k]]), kLevelWidth);
     }
     WriteLine(console, {row});
   }
 }
 
-std::string TimeNote(size_t index, const LineTimes& times, int16_t change) {
+// Which levels a block of the levels table shows, and on which lines of LIMITS.OLD.
+std::string BlockHeading(const std::vector<size_t>& levels, size_t first, size_t end) {
+  const auto number = [](size_t n) { return Decimal(static_cast<int>(n + 1)); };
+  if (end - first == 1) return Cat({"Level ", number(first), ": line ", number(levels[first]), " of LIMITS.OLD"});
+  return Cat({"Levels ", number(first), " to ", number(end - 1), ": lines ", number(levels[first]), " to ",
+              number(levels[end - 1]), " of LIMITS.OLD"});
+}
+
+std::string TimeNote(size_t index, std::string_view old_line, const LineTimes& times, int16_t change) {
   const std::string line = Cat({"Line ", Decimal(static_cast<int>(index + 1))});
-  if (!times.hasWords) return Cat({line, ": no words, so no level: written empty"});
+  switch (times.kind) {
+    case LineKind::kLevel:
+      break;
+    case LineKind::kEmpty:
+      return Cat({line, ": no words, so no level: written empty"});
+    case LineKind::kComment:
+      return Cat({line, ": a comment, so no level: left as written"});
+    case LineKind::kNoTime:
+    case LineKind::kOddTime:
+      return Cat({line, ": ", Visible(LeftLineReason(SplitWords(old_line))), ", so no level: left as written"});
+  }
   const std::string head = Cat({line, ": time ", Decimal(times.oldTime)});
   if (change == 0) return Cat({head, " stays"});
   const int16_t changed = Add16(times.oldTime, change);
@@ -204,17 +219,14 @@ void ShowLevelsTable(Console& console, const PreviewView& view, const NextRun& n
   ShowHeading(console, "levels on ", view);
   ShowSettings(console, view);
   WriteLine(console, {});
-  const size_t lines = view.board.limitsLines.size();
-  WriteLine(console, {"The time in minutes that a run in each hour writes for each line of"});
-  WriteLine(console, {"LIMITS.OLD, under the line's security level:"});
-  for (size_t first = 0; first < lines; first += kLevelColumns) {
-    const size_t end = std::min(first + kLevelColumns, lines);
+  const std::vector<size_t> levels = LevelLines(view.board);
+  WriteLine(console, {"The time in minutes that a run in each hour writes for each level of"});
+  WriteLine(console, {"LIMITS.OLD, under its security level:"});
+  for (size_t first = 0; first < levels.size(); first += kLevelColumns) {
+    const size_t end = std::min(first + kLevelColumns, levels.size());
     WriteLine(console, {});
-    if (lines > kLevelColumns) {
-      WriteLine(console, {Cat({"Lines ", Decimal(static_cast<int>(first + 1)), " to ",
-                               Decimal(static_cast<int>(end)), " of LIMITS.OLD"})});
-    }
-    ShowLevelsBlock(console, view, next, times, first, end);
+    if (levels.size() > kLevelColumns) WriteLine(console, {BlockHeading(levels, first, end)});
+    ShowLevelsBlock(console, view, next, times, levels, first, end);
   }
   WriteLine(console, {});
   ShowTableNotes(console, view.day, next,
@@ -238,7 +250,7 @@ void ShowHourListing(Console& console, const PreviewView& view, int16_t hour,
                            " writes, line by line below LIMITS.OLD:"})});
   for (size_t i = 0; i < rewritten.size(); ++i) {
     WriteLine(console, {});
-    WriteLine(console, {TimeNote(i, rewrite.times[i], usage.change)});
+    WriteLine(console, {TimeNote(i, view.board.limitsLines[i], rewrite.times[i], usage.change)});
     WriteLine(console, {Cat({"  LIMITS.OLD  ", Visible(view.board.limitsLines[i])})});
     WriteLine(console, {Cat({"  LIMITS.CTL  ", Visible(rewritten[i])})});
   }
@@ -251,6 +263,14 @@ void ShowSameHour(Console& console, const PreviewView& view, int16_t hour) {
                            hour_text, " as the hour of the"})});
   WriteLine(console,
             {"last change. LIMITS.CTL stays as it is until a run in another hour has acted."});
+}
+
+std::vector<size_t> LevelLines(const BoardFiles& board) {
+  std::vector<size_t> levels;
+  for (size_t i = 0; i < board.limitsLines.size(); ++i) {
+    if (KindOf(SplitWords(board.limitsLines[i])) == LineKind::kLevel) levels.push_back(i);
+  }
+  return levels;
 }
 
 char MarkOf(const HourForecast& hour, const NextRun& next) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 #include "maintenance/limits.h"
@@ -35,7 +36,7 @@ struct NextRun {
 
 void ShowDayTable(Console& console, const PreviewView& view, const NextRun& next);
 
-// A row per hour, a column per line of LIMITS.OLD headed by its security level, in blocks
+// A row per hour, a column per level of LIMITS.OLD headed by its security level, in blocks
 // of kLevelColumns columns.
 void ShowLevelsTable(Console& console, const PreviewView& view, const NextRun& next,
                      const LevelTimes& times);
@@ -47,6 +48,9 @@ void ShowHourListing(Console& console, const PreviewView& view, int16_t hour,
 
 // The hour of the last change: a run in it does nothing.
 void ShowSameHour(Console& console, const PreviewView& view, int16_t hour);
+
+// The lines of LIMITS.OLD that are levels, counted from 0: the columns of the levels tables.
+std::vector<size_t> LevelLines(const BoardFiles& board);
 
 // '*' for the hour of the next acting run, '=' for the hour of the last change, else ' '.
 char MarkOf(const HourForecast& hour, const NextRun& next);

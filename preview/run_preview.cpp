@@ -62,13 +62,6 @@ bool IsCalendarDay(const PreviewDate& date) {
   return date.day <= kLongestMonths[static_cast<size_t>(date.month - 1)];
 }
 
-// What a run notes of a time word that is not plain, as a run notes it.
-void NoteOddTime(Console& errors, const BoardFiles& board, const maintenance::LimitsRewrite& rewrite) {
-  if (rewrite.oddTimeNote) {
-    WriteLine(errors, {Cat({"hgview: ", board.limitsOldFound, ": ", *rewrite.oddTimeNote})});
-  }
-}
-
 // The day's table or the levels table, on the screen or as CSV. Notes that the screen
 // shows under the settings go to the error console beside CSV, which is data alone.
 void ShowTable(const PreviewOptions& options, Host& host, Console& errors, const PreviewView& view,
@@ -78,9 +71,6 @@ void ShowTable(const PreviewOptions& options, Host& host, Console& errors, const
       WriteLine(errors, {Cat({"hgview: ", MissingLogNote(name)})});
     }
   }
-  // A time word that does not convert fails every acting run, whatever its change: a table
-  // of such a day would show changes that are never made.
-  NoteOddTime(errors, view.board, ForecastLimits(view.board, 0));
   if (options.levels) {
     const LevelTimes times = ForecastLevelTimes(view.board, view.day);
     if (options.csv) return WriteLevelsCsv(host.console, view, next, times);
@@ -102,7 +92,6 @@ int ShowPreview(const PreviewOptions& options, Host& host, Console& errors, File
   work.Enter(board.paths.control);
   const DayForecast day = ForecastDay(board, date.month, date.day);
   const PreviewView view{directory, board, day};
-  work.Enter(board.paths.limitsOld + " (a time word)");
   if (!options.hour) {
     const NextRun next{now.month == date.month && now.day == date.day,
                        NextActingHour(board.settings, now, date.month, date.day)};
@@ -114,9 +103,7 @@ int ShowPreview(const PreviewOptions& options, Host& host, Console& errors, File
     ShowSameHour(host.console, view, hour.hour);
     return kExitSuccess;
   }
-  const maintenance::LimitsRewrite rewrite = ForecastLimits(board, hour.usage.change);
-  NoteOddTime(errors, board, rewrite);
-  ShowHourListing(host.console, view, hour.hour, rewrite);
+  ShowHourListing(host.console, view, hour.hour, ForecastLimits(board, hour.usage.change));
   return kExitSuccess;
 }
 

@@ -57,10 +57,11 @@ const Setting kSettings[] = {
     {"PeriodFourAfterDecember",
      {.period = 4, .range = 4, .lastMonth = 12, .lastHour = 99, .periodIndex = 3},
      kLimits},
-    // Blank lines, which the floor rule passes over, and tabs between the words.
+    // Blank lines and lines left as written, which the floor rule passes over, and tabs
+    // between the words.
     {"BlankLinesAndTabs",
      {.period = 1, .range = 2, .kbyteSwitch = 1, .lastMonth = 5, .lastHour = 99},
-     {"", "10\t30\t100", " \t", "20 45", "", "30\t\t60 x", ""}},
+     {"", "; limits", "10\t30\t100", " \t", "20 45", "", "25 3O 1", "30\t\t60 x", "40", ""}},
     {"NoTimelogBbs",
      {.period = 1, .range = 1, .lastMonth = 5, .lastHour = 9},
      kLimits,
@@ -98,8 +99,8 @@ std::map<int, std::vector<std::string>> LevelCells(const std::string& listing) {
         hour_field.find_first_not_of(" 0123456789") != std::string::npos) {
       continue;
     }
-    // Then a cell of kLevelWidth columns per line of LIMITS.OLD, the time right-aligned in
-    // it; a line without words has a blank cell.
+    // Then a cell of kLevelWidth columns per level of LIMITS.OLD, the time right-aligned in
+    // it.
     const int hour = std::stoi(hour_field);
     for (size_t at = 4; at < line.size(); at += kLevelWidth) {
       const std::string cell = line.substr(at, kLevelWidth);
@@ -158,8 +159,12 @@ TEST(AgreementWithHourgate, LevelsTable) {
       ASSERT_EQ(view.status, 0) << view.err;
       const std::map<int, std::vector<std::string>> cells = LevelCells(view.out);
       ASSERT_EQ(cells.size(), 24u) << view.out;
+      std::vector<size_t> levels;  // the lines a run rebuilds
+      for (size_t i = 0; i < setting.limits.size(); ++i) {
+        if (KindOf(SplitWords(setting.limits[i])) == LineKind::kLevel) levels.push_back(i);
+      }
       for (const auto& [hour, row] : cells) {
-        ASSERT_EQ(row.size(), setting.limits.size()) << "hour " << hour;
+        ASSERT_EQ(row.size(), levels.size()) << "hour " << hour;
         Board copy;
         Prepare(copy, setting);
         const std::string before = copy.Read("LIMITS.CTL");
@@ -170,9 +175,9 @@ TEST(AgreementWithHourgate, LevelsTable) {
           EXPECT_EQ(row, std::vector<std::string>(row.size(), "-"));
           continue;
         }
-        for (size_t i = 0; i < row.size(); ++i) {
-          EXPECT_EQ(row[i], SplitWords(LineOf(written, i))[1])
-              << "hour " << hour << ", line " << i + 1;
+        for (size_t k = 0; k < row.size(); ++k) {
+          EXPECT_EQ(row[k], SplitWords(LineOf(written, levels[k]))[1])
+              << "hour " << hour << ", line " << levels[k] + 1;
         }
       }
     }

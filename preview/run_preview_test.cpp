@@ -174,6 +174,32 @@ TEST(HourListing, FloorBelowABlankLine) {
       << run.out;
 }
 
+// A line left as written is listed with the reason it is no level, and the floor passes over
+// it.
+TEST(HourListing, LinesLeftAsWritten) {
+  Board board;
+  PrepareExample(board);
+  board.WriteLimits({"10 60", "; the sysop's note", "20\t3O", "30", "40 50"});
+  const ViewRun run = RunView(board, {"--hour", "20"}, kNow);  // change -8
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.substr(run.out.find("Line 2")),
+            "Line 2: a comment, so no level: left as written\n"
+            "  LIMITS.OLD  ; the sysop's note\n"
+            "  LIMITS.CTL  ; the sysop's note\n"
+            "\n"
+            "Line 3: time \"3O\" is not a whole number, so no level: left as written\n"
+            "  LIMITS.OLD  20^I3O\n"
+            "  LIMITS.CTL  20^I3O\n"
+            "\n"
+            "Line 4: no time word, so no level: left as written\n"
+            "  LIMITS.OLD  30\n"
+            "  LIMITS.CTL  30\n"
+            "\n"
+            "Line 5: time 50 kept: 50 - 8 = 42 is below 60, the old time of line 1\n"
+            "  LIMITS.OLD  40 50\n"
+            "  LIMITS.CTL  40  50      \n");
+}
+
 // The hour of the last change does nothing.
 TEST_F(Example, HourOfTheLastChange) {
   const ViewRun run = RunView(board_, {"--hour", "10", "--day", "20"}, kNow);
@@ -465,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Board& b) {
                     b.Write("LIMITS.OLD", CrLf({"10 60", "20 32768"}));
                   },
-                  nullptr, "LIMITS.OLD (a time word)", "line 2: 32768 is beyond -32768..32767"},
+                  nullptr, "LIMITS.OLD", "line 2: 32768 is beyond -32768..32767"},
         FaultCase{"DirectoryForTimelogBbs",
                   [](Board& b) {
                     Remove(b, "TIMELOG.BBS");
@@ -602,32 +628,39 @@ TEST(Notes, ShortLog) {
   }
 }
 
-// An odd time word is noted beside every listing that rewrites the limits.
-TEST(Notes, OddTimeWord) {
+// A line left as written is noted beside every listing, as a run notes it; the levels table
+// as CSV leaves it out, as it leaves out a comment.
+TEST(Notes, LineLeftAsWritten) {
   Board odd;
   PrepareExample(odd);
-  odd.WriteLimits({"10 60", "20 3O"});
+  odd.WriteLimits({"10 60", "20 3O", "; a comment"});
   Board plain;
   PrepareExample(plain);
-  plain.WriteLimits({"10 60", "20 3"});
-  const std::string note = "hgview: " + odd.Path("LIMITS.OLD") + ": line 2: time \"3O\" read as 3\n";
-  struct Listing {
-    std::vector<std::string> arguments;
-    bool noted;
-  };
-  const Listing listings[] = {{{}, true},          {{"--hour", "14"}, true}, {{"--levels"}, true},
-                              {{"--csv"}, true},   {{"--levels", "--csv"}, true},
-                              {{"--hour", "10"}, false}};  // the hour of the last change rewrites nothing
-  for (const Listing& listing : listings) {
-    const ViewRun run = RunView(odd, listing.arguments, kNow);
-    const ViewRun clean = RunView(plain, listing.arguments, kNow);
+  plain.WriteLimits({"10 60"});
+  const std::string note =
+      "hgview: " + odd.Path("LIMITS.OLD") + ": line 2: time \"3O\" is not a whole number; line left as written\n";
+  const std::vector<std::string> listings[] = {{},          {"--hour", "14"},          {"--levels"},
+                                               {"--csv"},   {"--levels", "--csv"},     {"--hour", "10"}};
+  for (const std::vector<std::string>& arguments : listings) {
+    const ViewRun run = RunView(odd, arguments, kNow);
+    const ViewRun clean = RunView(plain, arguments, kNow);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, listing.noted ? note : "") << ::testing::PrintToString(listing.arguments);
+    EXPECT_EQ(run.err, note) << ::testing::PrintToString(arguments);
     EXPECT_EQ(clean.err, "");
-    if (!listing.arguments.empty() && listing.arguments.back() == "--csv") {
-      EXPECT_EQ(run.out, clean.out);  // data alone, unchanged
+    if (!arguments.empty() && arguments.back() == "--csv") {
+      EXPECT_EQ(run.out, clean.out);  // data alone, the same levels
     }
   }
+}
+
+// A LIMITS.OLD with no level is refused, however many lines it has.
+TEST(Notes, NoLineALevel) {
+  Board board;
+  PrepareExample(board);
+  board.WriteLimits({"; levels", "10", "20 3O"});
+  const ViewRun run = RunView(board, {}, kNow);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.ends_with("hgview: " + board.Path("LIMITS.OLD") + ": holds no levels\n")) << run.err;
 }
 
 // hgview only looks names up, opens for reading, reads and closes.

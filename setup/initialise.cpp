@@ -18,29 +18,27 @@ namespace {
 
 constexpr std::string_view kLimitsOldKept = ": HOURGATE's last rewrite of limits.old; limits.old kept";
 
-// Every line as read, each written with CR LF; a line is looked into only for whether it
-// holds a word. A LIMITS.CTL that HOURGATE would refuse as LIMITS.OLD, one with no level
-// or with more lines than its count holds, fails the read and leaves LIMITS.OLD as it was.
-// A LIMITS.CTL that is HOURGATE's last rewrite of limits.old leaves it as it was too, and
-// adds a line to `notes`.
+// Every line as read, each written with CR LF, and checked as HOURGATE checks LIMITS.OLD. A
+// LIMITS.CTL that HOURGATE would refuse as LIMITS.OLD, one with no level, with a time beyond
+// 16 bits or with more lines than its count holds, fails the read and leaves LIMITS.OLD as it
+// was. Each line HOURGATE will leave as written adds a line to `notes`. A LIMITS.CTL that is
+// HOURGATE's last rewrite of limits.old leaves it as it was too, and adds a line to `notes`.
 void CopyLimits(FileWork& work, const BoardPaths& paths, std::vector<std::string>& notes) {
   LastRewriteSearch search = LookForLastRewrite(work, paths.report, paths.limitsOld);
   TextWriter& copy = work.OpenWrite(paths.limitsOld, kOpenLimitsOld, kWriteLimitsOld);
   TextReader& limits = work.OpenRead(paths.limitsCtl, kOpenLimitsCtl, kReadLimitsCtl);
-  size_t lines = 0;
-  bool levels = false;
+  LimitsCheck check(limits.path(), kSetupWording, notes);
   for (;;) {
     // The end test reads ahead in LIMITS.CTL, so it runs under the read stage too.
     work.Enter(kReadLimitsCtl, limits.path());
     if (AtEnd(limits)) break;
     const std::string line = ReadLine(limits);
-    if (++lines > kMostLimitsLines) FailOn(limits.path(), std::string(kTooManyLines));
-    levels = levels || HoldsWord(line);
+    check.Take(line);
     CompareLine(search, line);
     work.Enter(kWriteLimitsOld, copy.path());
     WriteLine(copy, {line});
   }
-  if (!levels) FailOn(limits.path(), std::string(kNoLevels));
+  check.Finish();
   if (FoundLastRewrite(search)) {
     notes.push_back(limits.path() + std::string(kLimitsOldKept));
     work.files().AbandonAll();  // the copy is dropped, limits.old left as it was

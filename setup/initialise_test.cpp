@@ -85,8 +85,8 @@ TEST_F(InitialiseFilesTest, LimitsCtlCopy) {
   };
   const Case cases[] = {
       {"10 30 100\r\n20 60 200", "10 30 100\r\n20 60 200\r\n"},
-      {"\r\n \t\r\n10\r\n", "\r\n \t\r\n10\r\n"},  // blank lines copied as they are
-      {"  ; level, \"time\"  \r\n\r\n5\r\n", "  ; level, \"time\"  \r\n\r\n5\r\n"},
+      {"\r\n \t\r\n10 30\r\n", "\r\n \t\r\n10 30\r\n"},  // blank lines copied as they are
+      {"  ; level, \"time\"  \r\n\r\n5 30\r\n", "  ; level, \"time\"  \r\n\r\n5 30\r\n"},
       {"10 30\r\n20 60\x1a" "30 90\r\n", "10 30\r\n20 60\r\n"},
       {"1\0 2\r\n"s, "1 2\r\n"},
       // LF line ends, alone or mixed, come out as CR LF lines.
@@ -121,7 +121,9 @@ TEST_F(InitialiseFilesTest, RefusedLimitsCtl) {
       {"a level after Ctrl-Z", "\r\n\x1a" "10 30\r\n", "holds no levels"},
       {"32 768 lines", most + "\r\n", "more lines than a 16-bit count holds"},
       {"32 767 lines", most, ""},
-      {"one word in a blank line", "\r\n \t;\r\n", ""},
+      {"a comment alone", "\r\n \t;\r\n", "holds no levels"},
+      {"lines left as written alone", "; level time\r\n10\r\n20 3O\r\n20 x60\r\n", "holds no levels"},
+      {"a time beyond 16 bits", "10 30\r\n\r\n20 32768\r\n", "line 3: 32768 is beyond -32768..32767"},
   };
   for (const Case& c : cases) {
     test::TempDir dir;

@@ -40,8 +40,7 @@ std::vector<std::vector<std::string>> RewritesOf(FileTable& files, const std::st
   LimitsRewriter recomputing(change, 1);
   bool levels = false;
   WalkLines(file, [&](std::string_view line) {
-    levels = levels || HoldsWord(line);
-    keeping.Append(line, kept.emplace_back());
+    levels = keeping.Append(line, kept.emplace_back()).kind == LineKind::kLevel || levels;
     recomputing.Append(line, recomputed.emplace_back());
     return kept.size() <= kMostLimitsLines;
   });

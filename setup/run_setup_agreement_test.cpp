@@ -166,11 +166,11 @@ TEST(SetupAgain, LimitsOldNoRunCouldRewrite) {
   Board board;
   board.Write("LIMITS.OLD", CrLf({"10 40000 100 200 400 800 1600"}));
   board.Write("HOURGATE.TXT", "banner\r\n\r\naverage\r\n\r\nNo Change to Limits.ctl Using Range 48 \r\n");
-  board.Write("LIMITS.CTL", CrLf({"10  40000 100 200 400 800 1600 "}));
+  board.Write("LIMITS.CTL", CrLf({"10  60 100 200 400 800 1600 "}));
   const SetupRun again = SetUpBoard(board);
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.errors, "");
-  EXPECT_EQ(board.Read("LIMITS.OLD"), CrLf({"10  40000 100 200 400 800 1600 "}));
+  EXPECT_EQ(board.Read("LIMITS.OLD"), CrLf({"10  60 100 200 400 800 1600 "}));
 }
 
 }  // namespace

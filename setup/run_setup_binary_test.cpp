@@ -134,7 +134,10 @@ TEST(HgsetupBinaryTest, RefusedLimitsCtl) {
   };
   std::string too_many;
   for (int i = 0; i < 32768; ++i) too_many += "10 30\n";
-  const Case cases[] = {{"", "holds no levels"}, {"\r\n\t \r\n", "holds no levels"},
+  const Case cases[] = {{"", "holds no levels"},
+                        {"\r\n\t \r\n", "holds no levels"},
+                        {"; levels\r\n\r\n", "holds no levels"},
+                        {"10 30\r\n20 90\r\n30 40000\r\n", "line 3: 40000 is beyond -32768..32767"},
                         {too_many, "more lines than a 16-bit count holds"}};
   for (const Case& c : cases) {
     test::TempDir dir;
@@ -151,6 +154,20 @@ TEST(HgsetupBinaryTest, RefusedLimitsCtl) {
     EXPECT_EQ(dir.Read("timelog.old"), std::string(71, '\x01'));  // made before the copy
     EXPECT_EQ(dir.Names(), (Names{"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS", "hourgate.lck", "timelog.old"}));
   }
+}
+
+// Each line that HOURGATE will leave as written is noted, but a comment; the copy is made.
+TEST(HgsetupBinaryTest, LinesHourgateLeavesAsWritten) {
+  test::TempDir dir;
+  const std::string limits_ctl = "; levels\r\n10 30\r\n20 3O\r\n30\r\n";
+  dir.Write("LIMITS.CTL", limits_ctl);
+  dir.Write("TIMELOG.BBS", std::string(71, '\x01'));
+  const ProgramRun run = RunHgsetup(Answers(dir.path()));
+  EXPECT_EQ(run.status, 0);
+  const std::string at = "hgsetup: " + dir.path() + "LIMITS.CTL: ";
+  EXPECT_EQ(run.errors, at + "line 3: time \"3O\" is not a whole number; HOURGATE will leave the line as written\n" +
+                            at + "line 4: no time word; HOURGATE will leave the line as written\n");
+  EXPECT_EQ(dir.Read("limits.old"), limits_ctl);
 }
 
 // Setting a board up again after hourgate has acted keeps the pristine copy; a LIMITS.CTL
