@@ -21,6 +21,7 @@
 #include "common/clock.h"
 #include "common/console.h"
 #include "common/environment.h"
+#include "common/file_names.h"
 #include "common/file_system.h"
 #include "common/files.h"
 #include "common/host.h"
@@ -394,7 +395,7 @@ TEST(Temporaries, DirectoryInATemporarysPlace) {
     SCOPED_TRACE(c.name);
     Board board;
     WriteBoard(board, DueRun());
-    const std::string temporary = board.Path("." + std::string(c.name) + ".hgtmp");
+    const std::string temporary = board.Path(TemporaryNameOf(c.name));
     std::filesystem::create_directory(temporary);
     const std::string before = board.Read(c.name);
     const RunResult run = board.Run(At(5, 14, 14));
@@ -402,7 +403,7 @@ TEST(Temporaries, DirectoryInATemporarysPlace) {
     EXPECT_TRUE(HasLine(run.console, c.message)) << run.console;
     // The system's own reason follows: "Is a directory" on POSIX, "Access is denied." on Windows.
     EXPECT_EQ(run.errors.rfind("hourgate: " + board.Path(c.name) + ": ", 0), 0u) << run.errors;
-    EXPECT_NE(run.errors.find("." + std::string(c.name) + ".hgtmp: "), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(TemporaryNameOf(c.name) + ": "), std::string::npos) << run.errors;
     EXPECT_EQ(board.Read(c.name), before);
     EXPECT_TRUE(std::filesystem::is_directory(temporary));
   }
