@@ -37,7 +37,7 @@ void ReadOneMegabyte(benchmark::State& state, const char* line_end, Read read) {
   for (auto _ : state) {
     FileWork work(*fs);
     FileTable& files = work.files();
-    benchmark::DoNotOptimize(read(files.OpenRead(dir / "LIMITS.OLD")));
+    benchmark::DoNotOptimize(read(files.OpenRead(dir / "LIMITS.OLD", {})));
     files.CloseAll();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
@@ -74,7 +74,7 @@ void BM_ReadControlValues(benchmark::State& state) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (auto _ : state) {
     FileWork work(*fs);
-    benchmark::DoNotOptimize(ReadControlValues(work.files().OpenRead(dir / "HOURGATE.CTL")));
+    benchmark::DoNotOptimize(ReadControlValues(work.files().OpenRead(dir / "HOURGATE.CTL", {})));
     work.files().CloseAll();
   }
 }

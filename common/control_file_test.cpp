@@ -19,7 +19,7 @@ class ControlFileTest : public ::testing::Test {
     dir_.Write("HOURGATE.CTL", bytes);
     FileWork work(*fs_);
     FileTable& files = work.files();
-    const ControlSettings settings = ReadControlValues(files.OpenRead(dir_ / "HOURGATE.CTL"));
+    const ControlSettings settings = ReadControlValues(files.OpenRead(dir_ / "HOURGATE.CTL", {}));
     files.CloseAll();
     return settings;
   }

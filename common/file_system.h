@@ -98,7 +98,8 @@ class FileSystem {
   // Takes the exclusive lock of an open file, waiting up to `patience` for another process
   // to release it; `held` tells whether it was had. Closing the handle releases it.
   virtual IoStatus Lock(FileHandle handle, std::chrono::milliseconds patience, bool& held) = 0;
-  // The size of an open file, or 0 when the system cannot tell: a hint, never a limit.
+  // The size of an open file, or 0 when the system cannot tell: a reader refuses a file
+  // over its limit by it at once, and still stops at the limit whatever it said.
   virtual uint64_t SizeOf(FileHandle handle) = 0;
   virtual IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size,
                         size_t& got) = 0;

@@ -38,10 +38,11 @@ class FileWork {
   // program whose failures show none.
   void Enter(const std::string& path) { Enter(Stage{}, path); }
   // Opens the file at `path` under `open`, then puts `use` in force about the file as found:
-  // the start of every step that reads a file, or writes one, from end to end.
-  TextReader& OpenRead(const std::string& path, const Stage& open, const Stage& use) {
+  // the start of every step that reads a file, or writes one, from end to end. A file
+  // beyond `limits` fails its reading, under `use`.
+  TextReader& OpenRead(const std::string& path, ReadLimits limits, const Stage& open, const Stage& use) {
     Enter(open, path);
-    TextReader& file = files_.OpenRead(path);
+    TextReader& file = files_.OpenRead(path, limits);
     Enter(use, file.path());
     return file;
   }

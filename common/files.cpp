@@ -16,15 +16,46 @@ constexpr int kEndOfData = 26;
 
 [[noreturn]] void FailWith(const std::string& path, const IoStatus& status) { FailOn(path, status.error); }
 
+// A limit as a reason names it: "4 MiB", "64 KiB", else in bytes.
+std::string SizeText(uint64_t bytes) {
+  if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
-TextReader::TextReader(FileSystem& fs, FileHandle handle, std::string path)
-    : fs_(fs), handle_(handle), path_(std::move(path)), buffer_(std::make_unique_for_overwrite<char[]>(kChunk)) {}
+TextReader::TextReader(FileSystem& fs, FileHandle handle, std::string path, ReadLimits limits)
+    : fs_(fs),
+      handle_(handle),
+      path_(std::move(path)),
+      limits_(limits),
+      buffer_(std::make_unique_for_overwrite<char[]>(kChunk)) {}
 
+void TextReader::FailTooLarge(uint64_t size) const {
+  FailOn(path_, std::to_string(size) + " bytes is more than " + SizeText(limits_.bytes));
+}
+
+void TextReader::CheckLineLength(size_t length) const {
+  if (length <= limits_.line) return;
+  FailOn(path_, "line " + std::to_string(lines_ + 1) + " is longer than " + std::to_string(limits_.line) + " bytes");
+}
+
+// The size is asked of the open file before its first byte is read, so that a large file,
+// sparse or not, fails at once; the reads never go more than a byte past the limit, so
+// that a file growing meanwhile fails as soon as it is beyond it.
 void TextReader::Refill() {
+  if (offset_ == 0) {
+    const uint64_t size = fs_.SizeOf(handle_);
+    if (size > limits_.bytes) FailTooLarge(size);
+  }
+  // One byte more than the limit leaves is asked for, to tell a file that has grown.
+  const uint64_t left = limits_.bytes - offset_;
+  const size_t want = left < kChunk ? static_cast<size_t>(left) + 1 : kChunk;
   size_t got = 0;
-  const IoStatus status = fs_.Read(handle_, offset_, buffer_.get(), kChunk, got);
+  const IoStatus status = fs_.Read(handle_, offset_, buffer_.get(), want, got);
   if (!status.ok()) FailWith(path_, status);
+  if (offset_ + got > limits_.bytes) FailTooLarge(std::max(fs_.SizeOf(handle_), offset_ + got));
   held_ = got;
   offset_ += got;
   position_ = 0;
@@ -33,7 +64,7 @@ void TextReader::Refill() {
 }
 
 uint64_t TextReader::UnreadSize() {
-  const uint64_t size = fs_.SizeOf(handle_);
+  const uint64_t size = std::min(fs_.SizeOf(handle_), limits_.bytes);
   return size > offset_ ? size - offset_ : 0;
 }
 
@@ -179,12 +210,12 @@ File& FileTable::Keep(const std::string& path, Arguments&&... arguments) {
   return std::get<File>(entry.file);
 }
 
-TextReader& FileTable::OpenRead(const std::string& path) {
+TextReader& FileTable::OpenRead(const std::string& path, ReadLimits limits) {
   const std::string actual = names_.Resolve(path);
   FileHandle handle = -1;
   const IoStatus status = fs_.Open(actual, Access::kRead, {}, handle);
   if (!status.ok()) FailWith(actual, status);
-  return Keep<TextReader>(actual, handle, actual);
+  return Keep<TextReader>(actual, handle, actual, limits);
 }
 
 TextWriter& FileTable::OpenWrite(const std::string& path) {

@@ -17,17 +17,19 @@
 #include "common/directory_sync.h"
 #include "common/file_names.h"
 #include "common/file_system.h"
+#include "common/read_limits.h"
 
 namespace hg {
 
 // What a step does with a file it opens for update.
 enum class UpdateUse { kReads, kWrites };
 
-// A file open for reading text from its first byte. Byte 26 ends the data for good.
+// A file open for reading text from its first byte, within its limits. Byte 26 ends the data
+// for good.
 class TextReader {
  public:
   static constexpr int kEnd = -1;
-  TextReader(FileSystem& fs, FileHandle handle, std::string path);
+  TextReader(FileSystem& fs, FileHandle handle, std::string path, ReadLimits limits);
   // The next byte of the data without consuming it, or kEnd.
   int Peek();
   void Advance() { ++position_; }
@@ -35,17 +37,26 @@ class TextReader {
   // reading more in when none are; empty only at the end of the data.
   std::string_view Buffered();
   void Consume(size_t count) { position_ += count; }
-  // How many bytes the file holds beyond what was read in so far: room to make, no more.
+  // Fails when the line being read is `length` bytes long so far and that is beyond the
+  // line limit, naming the line.
+  void CheckLineLength(size_t length) const;
+  // A line read to its end, for the number that a failure names.
+  void CountLine() { ++lines_; }
+  // How many bytes the file holds, within its limit, beyond what was read in so far: room
+  // to make, no more.
   uint64_t UnreadSize();
   const std::string& path() const { return path_; }
   FileHandle handle() const { return handle_; }
 
  private:
   void Refill();
+  [[noreturn]] void FailTooLarge(uint64_t size) const;
 
   FileSystem& fs_;
   FileHandle handle_;
   std::string path_;
+  ReadLimits limits_;
+  size_t lines_ = 0;  // read to their end
   std::unique_ptr<char[]> buffer_;  // made once, and never cleared: only `held_` bytes count
   size_t held_ = 0;                 // the bytes the last read put in the buffer
   size_t position_ = 0;
@@ -140,7 +151,8 @@ class FileTable {
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
-  TextReader& OpenRead(const std::string& path);
+  // A file read within `limits`, which its reads enforce.
+  TextReader& OpenRead(const std::string& path, ReadLimits limits);
   // Replaces the file, or the final target of a link in its place, when closed. A file that
   // the user could not write in place is refused. Where the directory refuses new files the
   // file is written in place, and the notice is told.

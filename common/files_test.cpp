@@ -45,7 +45,7 @@ TEST_F(FilesTest, UpdateOfAMissingFile) {
 
 // A read open and a delete fail on a missing file.
 TEST_F(FilesTest, ReadOrDeleteOfAMissingFile) {
-  EXPECT_THROW(files_.OpenRead(dir_ / "LIMITS.OLD"), Failure);
+  EXPECT_THROW(files_.OpenRead(dir_ / "LIMITS.OLD", {}), Failure);
   EXPECT_THROW(files_.Delete(dir_ / "TIMELOG.BBS"), Failure);
   EXPECT_THROW(files_.OpenUpdate(dir_ / "missing" + platform::kDirectorySeparator + "TIMELOG.BBS"), Failure);
 }
@@ -101,7 +101,7 @@ TEST_F(FilesTest, DirectoryInAFilesPlace) {
   test::RecordingFileSystem recording(*fs_);
   FileWork work(recording);
   FileTable& files = work.files();
-  EXPECT_THROW(files.OpenRead(dir_ / "LIMITS.CTL"), Failure);
+  EXPECT_THROW(files.OpenRead(dir_ / "LIMITS.CTL", {}), Failure);
   EXPECT_THROW(files.OpenWrite(dir_ / "LIMITS.CTL"), Failure);
   EXPECT_THROW(files.OpenUpdate(dir_ / "LIMITS.CTL"), Failure);
   EXPECT_THROW(files.Delete(dir_ / "LIMITS.CTL"), Failure);
@@ -118,7 +118,7 @@ TEST_F(FilesTest, DirectoryInAFilesPlace) {
 TEST_F(FilesTest, FileAsTheDirectory) {
   dir_.Write("ra", "not a directory");
   const std::string inside = dir_ / "ra" + platform::kDirectorySeparator + "HOURGATE.CTL";
-  EXPECT_THROW(files_.OpenRead(inside), Failure);
+  EXPECT_THROW(files_.OpenRead(inside, {}), Failure);
   EXPECT_THROW(files_.OpenWrite(inside), Failure);
   EXPECT_THROW(files_.OpenUpdate(inside), Failure);
 }
@@ -137,7 +137,7 @@ TEST_F(FilesTest, ReplacementOnClose) {
 // A write open of an open file fails.
 TEST_F(FilesTest, WriteOpenOfAnOpenFile) {
   dir_.Write("HOURGATE.CTL", "x");
-  files_.OpenRead(dir_ / "HOURGATE.CTL");
+  files_.OpenRead(dir_ / "HOURGATE.CTL", {});
   EXPECT_THROW(files_.OpenWrite(dir_ / "hourgate.ctl"), Failure);
 }
 
@@ -171,7 +171,7 @@ TEST_F(FilesTest, AbandonedWrite) {
 // Names match without regard to case.
 TEST_F(FilesTest, CaseOfNames) {
   dir_.Write("limits.ctl", "lower");
-  TextReader& in = files_.OpenRead(dir_ / "LIMITS.CTL");
+  TextReader& in = files_.OpenRead(dir_ / "LIMITS.CTL", {});
   EXPECT_EQ(ReadLine(in), "lower");
   files_.CloseAll();
   WriteText(*fs_, "LIMITS.CTL", "replaced");

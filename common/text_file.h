@@ -18,7 +18,8 @@ namespace hg {
 // Throws Failure when nothing is left to read and when the value does not convert.
 int16_t ReadInteger(TextReader& file);
 
-// One line, exactly as stored; throws Failure when nothing is left to read.
+// One line, exactly as stored; throws Failure when nothing is left to read and when the line
+// is beyond the reader's line limit.
 std::string ReadLine(TextReader& file);
 
 // True when no further byte can be read: the end of the file or a byte 26 is next.
@@ -28,7 +29,8 @@ bool AtEnd(TextReader& file);
 size_t CountRest(TextReader& file);
 
 // Calls `line` with each line from the read position on, as ReadLine reads them, until it
-// returns false; the file goes by a buffer at a time, so a large file is never held whole.
+// returns false; the file goes by a buffer at a time, so a large file is never held whole,
+// and a line beyond the reader's line limit fails as soon as it is.
 // A line is a view into the reader's buffer, valid during the call; only a line across a
 // buffer's end or around a NUL is put together in a string of the walk's own.
 template <typename OnLine>
@@ -53,6 +55,7 @@ void WalkLines(TextReader& file, OnLine&& line) {
     if (run == bytes.size() || bytes[run] == '\0') {
       // The line goes on past the buffer's end, or past a NUL, which is dropped.
       joined.append(bytes.substr(0, run));
+      file.CheckLineLength(joined.size());
       joining = true;
       file.Consume(run);
       if (run < bytes.size()) file.Advance();
@@ -60,6 +63,8 @@ void WalkLines(TextReader& file, OnLine&& line) {
     }
     std::string_view text = bytes.substr(0, run);
     if (joining) text = joined.append(text);
+    file.CheckLineLength(text.size());
+    file.CountLine();
     const bool go_on = line(text);
     joined.clear();
     joining = false;
@@ -68,7 +73,9 @@ void WalkLines(TextReader& file, OnLine&& line) {
     ConsumeLineEnd(file);
     if (!go_on) return;
   }
-  if (joining) line(std::string_view(joined));
+  if (!joining) return;
+  file.CountLine();
+  line(std::string_view(joined));
 }
 
 }  // namespace hg

@@ -20,7 +20,7 @@ class TextFileTest : public ::testing::Test {
  protected:
   TextReader& Reader(const std::string& bytes) {
     dir_.Write("IN.TXT", bytes);
-    return files_.OpenRead(dir_ / "IN.TXT");
+    return files_.OpenRead(dir_ / "IN.TXT", {});
   }
   std::vector<std::string> AllLines(const std::string& bytes) {
     TextReader& file = Reader(bytes);
@@ -215,7 +215,7 @@ TEST_F(TextFileTest, WrittenLines) {
   TextWriter& out = files_.OpenWrite(dir_ / "OUT.TXT");
   for (const std::string& line : lines) WriteLine(out, {line});
   files_.CloseAll();
-  TextReader& in = files_.OpenRead(dir_ / "OUT.TXT");
+  TextReader& in = files_.OpenRead(dir_ / "OUT.TXT", {});
   std::vector<std::string> read;
   while (!AtEnd(in)) read.push_back(ReadLine(in));
   EXPECT_EQ(read, lines);

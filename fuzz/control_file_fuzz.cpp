@@ -18,7 +18,7 @@ using hg::fuzz::Check;
 
 hg::ControlSettings ReadFrom(const std::string& path) {
   hg::FileWork work(hg::fuzz::RealFileSystem());
-  const hg::ControlSettings settings = hg::ReadControlValues(work.files().OpenRead(path));
+  const hg::ControlSettings settings = hg::ReadControlValues(work.files().OpenRead(path, hg::kControlLimits));
   work.files().CloseAll();
   return settings;
 }

@@ -48,7 +48,7 @@ std::string ReadWhole(const std::string& path) {
 std::vector<std::string> ReadLines(const std::string& path) {
   FileWork work(RealFileSystem());
   FileTable& files = work.files();
-  TextReader& in = files.OpenRead(path);
+  TextReader& in = files.OpenRead(path, {});
   std::vector<std::string> lines;
   while (!AtEnd(in)) lines.push_back(ReadLine(in));
   files.CloseAll();

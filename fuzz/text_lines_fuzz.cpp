@@ -35,11 +35,11 @@ void CheckArbitraryBytes(const std::string& bytes) {
   hg::FileWork work(hg::fuzz::RealFileSystem());
   hg::FileTable& files = work.files();
   std::vector<std::string> walked;
-  hg::WalkLines(files.OpenRead(path), [&](std::string_view line) {
+  hg::WalkLines(files.OpenRead(path, {}), [&](std::string_view line) {
     walked.emplace_back(line);
     return true;
   });
-  Check(hg::CountRest(files.OpenRead(path)) == lines.size(), "the count is the number of lines ReadLine reads");
+  Check(hg::CountRest(files.OpenRead(path, {})) == lines.size(), "the count is the number of lines ReadLine reads");
   files.CloseAll();
   Check(walked == lines, "the walk over the file gives the lines that ReadLine reads one by one");
 }

@@ -1,15 +1,17 @@
 #include "maintenance/control.h"
 
+#include "common/read_limits.h"
+
 namespace hg::maintenance {
 
 ControlSettings LoadControl(FileWork& work, const std::string& path) {
-  const ControlSettings settings = ReadControlValues(work.OpenRead(path, kOpenControl, kReadControl));
+  const ControlSettings settings = ReadControlValues(work.OpenRead(path, kControlLimits, kOpenControl, kReadControl));
   work.files().CloseAll();
   return settings;
 }
 
 ControlSettings ReadControl(FileTable& files, const std::string& path) {
-  const ControlSettings settings = ReadControlValues(files.OpenRead(path));
+  const ControlSettings settings = ReadControlValues(files.OpenRead(path, kControlLimits));
   files.CloseAll();
   return settings;
 }

@@ -2,6 +2,7 @@
 
 #include "common/failure.h"
 #include "common/number_text.h"
+#include "common/read_limits.h"
 #include "common/text_file.h"
 
 namespace hg::maintenance {
@@ -69,14 +70,14 @@ std::vector<std::string> ReadLines(TextReader& file, int16_t line_count) {
 }
 
 int16_t CountLimitsLines(FileWork& work, const std::string& path, std::vector<std::string>& notes) {
-  const int16_t count = CountLines(work.OpenRead(path, kOpenLimitsOld, kReadLimitsOld), notes);
+  const int16_t count = CountLines(work.OpenRead(path, kLimitsOldLimits, kOpenLimitsOld, kReadLimitsOld), notes);
   work.files().CloseAll();
   return count;
 }
 
 LimitsRewrite AdjustLimits(FileWork& work, const std::string& path, int16_t line_count, int16_t change,
                            int16_t kbyte_switch) {
-  TextReader& file = work.OpenRead(path, kOpenLimitsOld, kReadLimitsOld);
+  TextReader& file = work.OpenRead(path, kLimitsOldLimits, kOpenLimitsOld, kReadLimitsOld);
   LimitsRewrite rewrite = StartRewrite(static_cast<size_t>(line_count), file.UnreadSize());
   LimitsRewriter rewriter(change, kbyte_switch);
   ForEachCountedLine(file, line_count, [&](std::string_view line) { RewriteLine(rewrite, rewriter, line); });

@@ -825,14 +825,15 @@ struct ControlCase {
 // The run ends with the read message or acts on what it reads.
 TEST(HostileControlFile, OddContents) {
   const std::string values = ControlBytes(DueRun());
-  const std::string megabyte(1 << 20, ' ');
+  // 60 KiB: as much as a control file may hold, with room for the eight values.
+  const size_t most = 60 * 1024;
   const ControlCase cases[] = {
       {"byte 26 first", "\x1a" + values, "ERROR READING HOURGATE.CTL"},
       {"eight values of 32768", CrLf(std::vector<std::string>(8, "32768")), "ERROR READING HOURGATE.CTL"},
-      {"1 MB of blanks", megabyte, "ERROR READING HOURGATE.CTL"},
-      {"a number of 1 MB digits", std::string(1 << 20, '9') + "\r\n" + values, "ERROR READING HOURGATE.CTL"},
-      {"1 MB of zeros and nothing after", std::string(1 << 20, '0') + "\r\n", "ERROR READING HOURGATE.CTL"},
-      {"1 MB after the eight values", values + megabyte + "32768\r\n", ""},
+      {"60 KiB of blanks", std::string(most, ' '), "ERROR READING HOURGATE.CTL"},
+      {"a number of 60 KiB digits", std::string(most, '9') + "\r\n" + values, "ERROR READING HOURGATE.CTL"},
+      {"60 KiB of zeros and nothing after", std::string(most, '0') + "\r\n", "ERROR READING HOURGATE.CTL"},
+      {"60 KiB after the eight values", values + std::string(most, ' ') + "32768\r\n", ""},
   };
   for (const ControlCase& c : cases) {
     Board board;
@@ -949,7 +950,7 @@ TEST(HostileLimitsOld, OddLines) {
     std::string bytes;
     std::string limits_ctl;
   };
-  const std::string megabyte(1 << 20, 'x');
+  const std::string longest_word(32767 - 6, 'x');
   const Case cases[] = {
       {"blanks, tabs and NULs around a level", "      \r\n\t\t\t\r\n" + std::string(3, '\0') + "\r\n10 60\r\n",
        CrLf({"", "", "", "10  108      "})},
@@ -959,7 +960,7 @@ TEST(HostileLimitsOld, OddLines) {
                    "0\r\n",
                    9),
        CrLf({"10  108      "})},
-      {"a single line of 1 MB", "10 60 " + megabyte, CrLf({"10  108 " + megabyte + "     "})},
+      {"a line of 32767 bytes", "10 60 " + longest_word, CrLf({"10  108 " + longest_word + "     "})},
   };
   for (const Case& c : cases) {
     Board board;
@@ -971,11 +972,11 @@ TEST(HostileLimitsOld, OddLines) {
   }
 }
 
-// A time word of 1 MB of digits fails the count, before the status line.
-TEST(HostileLimitsOld, TimeWordOf1MbDigits) {
+// A time word of as many digits as a line holds fails the count, before the status line.
+TEST(HostileLimitsOld, TimeWordOfALineOfDigits) {
   Board board;
   PrepareBoard(board);
-  board.Write("LIMITS.OLD", "10 " + std::string(1 << 20, '9') + "\r\n");
+  board.Write("LIMITS.OLD", "10 " + std::string(32767 - 3, '9') + "\r\n");
   const test::Snapshot before = board.Files();
   const RunResult run = board.Run(kAt);
   EXPECT_EQ(run.status, 1);

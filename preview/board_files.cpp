@@ -2,6 +2,7 @@
 
 #include "common/failure.h"
 #include "common/files.h"
+#include "common/read_limits.h"
 #include "maintenance/control.h"
 #include "maintenance/limits.h"
 #include "maintenance/usage.h"
@@ -31,11 +32,11 @@ BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory) {
   board.settings = maintenance::ReadControl(files, board.paths.control);
 
   work.Enter(board.paths.limitsOld);
-  TextReader& limits_old = files.OpenRead(board.paths.limitsOld);
+  TextReader& limits_old = files.OpenRead(board.paths.limitsOld, kLimitsOldLimits);
   board.limitsOldFound = limits_old.path();
   const int16_t line_count = maintenance::CountLines(limits_old, board.notes);
   files.CloseAll();
-  board.limitsLines = maintenance::ReadLines(files.OpenRead(board.paths.limitsOld), line_count);
+  board.limitsLines = maintenance::ReadLines(files.OpenRead(board.paths.limitsOld, kLimitsOldLimits), line_count);
   files.CloseAll();
 
   board.counts = CountsOrEmpty(work, board.paths.timelogOld, "TIMELOG.OLD", board);

@@ -9,6 +9,7 @@
 #include "common/board_paths.h"
 #include "common/exit_status.h"
 #include "common/limits_lines.h"
+#include "common/read_limits.h"
 #include "common/text_file.h"
 #include "setup/last_rewrite.h"
 
@@ -26,7 +27,7 @@ constexpr std::string_view kLimitsOldKept = ": HOURGATE's last rewrite of limits
 void CopyLimits(FileWork& work, const BoardPaths& paths, std::vector<std::string>& notes) {
   LastRewriteSearch search = LookForLastRewrite(work, paths.report, paths.limitsOld);
   TextWriter& copy = work.OpenWrite(paths.limitsOld, kOpenLimitsOld, kWriteLimitsOld);
-  TextReader& limits = work.OpenRead(paths.limitsCtl, kOpenLimitsCtl, kReadLimitsCtl);
+  TextReader& limits = work.OpenRead(paths.limitsCtl, kLimitsCtlLimits, kOpenLimitsCtl, kReadLimitsCtl);
   LimitsCheck check(limits.path(), kSetupWording, notes);
   for (;;) {
     // The end test reads ahead in LIMITS.CTL, so it runs under the read stage too.

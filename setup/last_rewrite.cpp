@@ -9,6 +9,7 @@
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/limits_lines.h"
+#include "common/read_limits.h"
 #include "common/text_file.h"
 
 namespace hg::setup {
@@ -19,7 +20,7 @@ constexpr size_t kRangeLine = 5;  // of HOURGATE.TXT: the change line and the ra
 
 // The change that HOURGATE.TXT reports; nothing when its fifth line is no change line.
 std::optional<int16_t> ReportedChangeOf(FileTable& files, const std::string& report) {
-  TextReader& file = files.OpenRead(report);
+  TextReader& file = files.OpenRead(report, kReportLimits);
   std::optional<int16_t> change;
   for (size_t line = 1; line <= kRangeLine && !AtEnd(file); ++line) {
     const std::string text = ReadLine(file);
@@ -33,7 +34,7 @@ std::optional<int16_t> ReportedChangeOf(FileTable& files, const std::string& rep
 // HOURGATE could make them: not more lines than a 16-bit count holds, at least one level;
 // else none. Fails as the rewrite would, on a time word beyond 16 bits.
 std::vector<std::vector<std::string>> RewritesOf(FileTable& files, const std::string& limits_old, int16_t change) {
-  TextReader& file = files.OpenRead(limits_old);
+  TextReader& file = files.OpenRead(limits_old, kLimitsOldLimits);
   std::vector<std::string> kept;
   std::vector<std::string> recomputed;
   LimitsRewriter keeping(change, 0);
