@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "common/failure.h"
 #include "common/file_work.h"
 #include "common/platform.h"
+#include "tests/support/file_system_doubles.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg {
@@ -46,6 +50,27 @@ class TextFileTest : public ::testing::Test {
     files_.CloseAll();
     EXPECT_EQ(CountRest(Reader(bytes)), lines.size());
     files_.CloseAll();
+  }
+  // The reason reading every line of the data within `limits` fails for, line by line and
+  // walked alike; empty when every line is read.
+  std::string RefusalWithin(const std::string& bytes, ReadLimits limits) {
+    dir_.Write("IN.TXT", bytes);
+    std::string refusals[2];
+    for (std::string& refusal : refusals) {
+      TextReader& file = files_.OpenRead(dir_ / "IN.TXT", limits);
+      try {
+        if (&refusal == refusals) {
+          while (!AtEnd(file)) ReadLine(file);
+        } else {
+          CountRest(file);
+        }
+      } catch (const Failure& failure) {
+        refusal = failure.reason();
+      }
+      files_.CloseAll();
+    }
+    EXPECT_EQ(refusals[0], refusals[1]) << "ReadLine and the walk refuse alike";
+    return refusals[0];
   }
   // What is left in the stream, read byte by byte.
   static std::string Rest(TextReader& file) {
@@ -160,7 +185,7 @@ TEST_F(TextFileTest, ReadLineStopsAtItsEnd) {
   }
 }
 
-// ReadLine fails at the end and has no length limit.
+// ReadLine fails at the end, and a reader without limits has no length limit.
 TEST_F(TextFileTest, ReadLineEndAndLength) {
   const std::string long_line(1 << 20, 'x');
   TextReader& file = Reader(long_line + "\r\nz");
@@ -168,6 +193,93 @@ TEST_F(TextFileTest, ReadLineEndAndLength) {
   EXPECT_EQ(ReadLine(file), "z");
   EXPECT_TRUE(AtEnd(file));
   EXPECT_THROW(ReadLine(file), Failure);
+}
+
+// A file over its size limit, or a line over its length limit (NULs not counted), is refused
+// with a reason that names the limit; one just within is read.
+TEST_F(TextFileTest, ReadWithinLimits) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    ReadLimits limits;
+    std::string refusal;
+  };
+  const ReadLimits small{16, 4};
+  const std::string longest(kLongestLine, 'x');
+  const Case cases[] = {
+      {"lines of the longest length", "abcd\r\nefgh", small, ""},
+      {"a first line too long", "abcde\r\n", small, "line 1 is longer than 4 bytes"},
+      {"a last line too long", "ab\r\nabcde", small, "line 2 is longer than 4 bytes"},
+      {"NULs in a line", "ab\r\na\0b\0c\0d\r\n"s, small, ""},
+      {"a file of NULs", std::string(16, '\0'), small, ""},
+      {"one byte too many", "a\r\nb\r\nc\r\nd\r\ne\r\nfg", small, "17 bytes is more than 16 bytes"},
+      {"a byte 26 early in a large file", "a\x1a" + std::string(15, 'b'), small,
+       "17 bytes is more than 16 bytes"},
+      {"a 40,000-byte line", "10 60\r\n" + std::string(40000, 'x'), kLimitsOldLimits,
+       "line 2 is longer than 32767 bytes"},
+      {"a line too long across read chunks", longest + "\r\n" + longest + "y", kLimitsOldLimits,
+       "line 2 is longer than 32767 bytes"},
+      {"the longest line padded with NULs", longest + std::string(70000, '\0') + "\r\n", kLimitsOldLimits, ""},
+      {"a LIMITS.OLD of 4 MiB", std::string(4 * kMiB, '\n'), kLimitsOldLimits, ""},
+      {"a LIMITS.OLD over 4 MiB", std::string(4 * kMiB + 1, '\n'), kLimitsOldLimits,
+       "4194305 bytes is more than 4 MiB"},
+      {"a control file over 64 KiB", std::string(100 * kKiB, ' '), kControlLimits,
+       "102400 bytes is more than 64 KiB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RefusalWithin(c.bytes, c.limits), c.refusal) << c.name;
+}
+
+// The size comes from the open file before anything is read: a sparse file of 3 GiB is
+// refused without a read.
+TEST_F(TextFileTest, SparseFileRefusedUnread) {
+  dir_.Write("IN.TXT", "");
+  std::filesystem::resize_file(dir_ / "IN.TXT", 3 * 1024 * kMiB);
+  test::RecordingFileSystem recording(*fs_);
+  FileWork work(recording);
+  TextReader& file = work.files().OpenRead(dir_ / "IN.TXT", kLimitsOldLimits);
+  try {
+    AtEnd(file);
+    ADD_FAILURE() << "read on";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.reason(), "3221225472 bytes is more than 4 MiB");
+  }
+  EXPECT_EQ(recording.operations(), (std::vector<std::string>{"open-read " + dir_ / "IN.TXT"}));
+}
+
+// A file that grows past its limit after its size was asked fails when the reads reach the
+// limit, and no read goes further than a byte past it.
+TEST_F(TextFileTest, GrowingFileStopsAtLimit) {
+  // Grows the file by a line right after its size is first asked.
+  class GrowingFile : public FileSystemWrapper {
+   public:
+    GrowingFile(FileSystem& target, std::filesystem::path path) : FileSystemWrapper(target), path_(path) {}
+    uint64_t SizeOf(FileHandle handle) override {
+      const uint64_t size = FileSystemWrapper::SizeOf(handle);
+      if (!grown_) std::ofstream(path_, std::ios::binary | std::ios::app) << std::string(100, 'y') << "\r\n";
+      grown_ = true;
+      return size;
+    }
+    IoStatus Read(FileHandle handle, uint64_t offset, char* buffer, size_t size, size_t& got) override {
+      farthest = std::max(farthest, offset + size);
+      return FileSystemWrapper::Read(handle, offset, buffer, size, got);
+    }
+    uint64_t farthest = 0;
+
+   private:
+    std::filesystem::path path_;
+    bool grown_ = false;
+  };
+  dir_.Write("IN.TXT", std::string(16, 'x'));
+  GrowingFile growing(*fs_, dir_ / "IN.TXT");
+  FileWork work(growing);
+  TextReader& file = work.files().OpenRead(dir_ / "IN.TXT", {16, 64});
+  try {
+    CountRest(file);
+    ADD_FAILURE() << "read on";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.reason(), "118 bytes is more than 16 bytes");
+  }
+  EXPECT_EQ(growing.farthest, 17u);
 }
 
 // Line ends and the end of the data across read chunks.
