@@ -26,6 +26,7 @@
 #include "common/files.h"
 #include "common/host.h"
 #include "common/platform.h"
+#include "common/read_limits.h"
 #include "maintenance/period.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/fault_sweep.h"
@@ -982,6 +983,56 @@ TEST(HostileLimitsOld, TimeWordOfALineOfDigits) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.console, test::kClear + "ERROR READING LIMITS.OLD\n");
   EXPECT_EQ(board.Files(), before);
+}
+
+// A file beyond its size, or a line beyond the longest text, is refused under the stage of
+// its reading before the roll-over or anything else changes a file; a size beyond the
+// limit is refused without a byte read, a sparse file of 3 GiB included.
+TEST(OversizedInput, RefusedBeforeAnyChange) {
+  struct Case {
+    std::string name;
+    std::string file;
+    std::string bytes;
+    uint64_t sparseSize;  // 0: the bytes as they are; else they end in zeros to this size
+    std::string message;
+    std::string reason;
+  };
+  const std::string levels = "10 60\r\n";
+  const std::string control = ControlBytes(DueNewPeriod());
+  const Case cases[] = {
+      {"a 40,000-byte line", "LIMITS.OLD", levels + std::string(40000, 'x') + "\r\n", 0,
+       "ERROR READING LIMITS.OLD", "line 2 is longer than 32767 bytes"},
+      {"one byte over 4 MiB", "LIMITS.OLD", levels + std::string(4 * kMiB + 1 - levels.size(), ' '), 0,
+       "ERROR READING LIMITS.OLD", "4194305 bytes is more than 4 MiB"},
+      {"a sparse file of 3 GiB", "LIMITS.OLD", levels, 3 * 1024 * kMiB, "ERROR READING LIMITS.OLD",
+       "3221225472 bytes is more than 4 MiB"},
+      {"a crash-zeroed file", "LIMITS.OLD", std::string(100000, '\0'), 0, "ERROR READING LIMITS.OLD",
+       "holds no levels"},
+      {"a control file of 100 KiB", "HOURGATE.CTL", control + std::string(100 * kKiB - control.size(), ' '), 0,
+       "ERROR READING HOURGATE.CTL", "102400 bytes is more than 64 KiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    PrepareBoard(board);
+    board.WriteControl(DueNewPeriod());
+    board.Write(c.file, c.bytes);
+    const test::Snapshot before = board.Files();
+    if (c.sparseSize != 0) std::filesystem::resize_file(board.Path(c.file), c.sparseSize);
+    test::RecordingFileSystem recording(board.fs());
+    const RunResult run = board.Run(recording, kAt);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.console, Stopped(c.message));
+    EXPECT_EQ(run.errors, "hourgate: " + board.Path(c.file) + ": " + c.reason + "\n");
+    const std::vector<std::string>& operations = recording.operations();
+    const bool read = std::find(operations.begin(), operations.end(), "read " + board.Path(c.file)) != operations.end();
+    EXPECT_EQ(read, !c.reason.ends_with("MiB") && !c.reason.ends_with("KiB")) << "a size refused unread";
+    if (c.sparseSize != 0) {
+      EXPECT_EQ(std::filesystem::file_size(board.Path(c.file)), c.sparseSize);
+      std::filesystem::resize_file(board.Path(c.file), c.bytes.size());
+    }
+    EXPECT_EQ(board.Files(), before);
+  }
 }
 
 // Short and long activity logs at a new period, both files of the same size: the counts

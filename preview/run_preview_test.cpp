@@ -492,6 +492,16 @@ INSTANTIATE_TEST_SUITE_P(
                     b.Write("LIMITS.OLD", CrLf({"10 60", "20 32768"}));
                   },
                   nullptr, "LIMITS.OLD", "line 2: 32768 is beyond -32768..32767"},
+        FaultCase{"LimitsOldLineOf40000Bytes",
+                  [](Board& b) { b.Write("LIMITS.OLD", CrLf({"10 60", std::string(40000, 'x')})); },
+                  nullptr, "LIMITS.OLD", "line 2 is longer than 32767 bytes"},
+        // Sparse, and no larger, as the view's check that nothing changed reads every file whole.
+        FaultCase{"LimitsOldSparseOf5MiB",
+                  [](Board& b) { std::filesystem::resize_file(b.Path("LIMITS.OLD"), 5 << 20); },
+                  nullptr, "LIMITS.OLD", "5242880 bytes is more than 4 MiB"},
+        FaultCase{"ControlFileOf100KiB",
+                  [](Board& b) { b.Write("HOURGATE.CTL", b.Read("HOURGATE.CTL") + std::string(100 << 10, ' ')); },
+                  nullptr, "HOURGATE.CTL", "bytes is more than 64 KiB"},
         FaultCase{"DirectoryForTimelogBbs",
                   [](Board& b) {
                     Remove(b, "TIMELOG.BBS");

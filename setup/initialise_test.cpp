@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include "common/failure.h"
 #include "common/file_work.h"
 #include "common/platform.h"
+#include "common/read_limits.h"
 #include "setup/run_setup.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/recording_console.h"
@@ -104,15 +107,17 @@ TEST_F(InitialiseFilesTest, LimitsCtlCopy) {
 }
 
 // HOURGATE refuses a LIMITS.OLD with no level, or with more lines than a 16-bit count holds:
-// setup does not make one. TIMELOG.OLD is already refreshed; LIMITS.OLD and the control
-// file stay as they were.
+// setup does not make one; nor from a LIMITS.CTL over its size or with a line beyond the
+// longest text. TIMELOG.OLD is already refreshed; LIMITS.OLD and the control file stay as
+// they were.
 TEST_F(InitialiseFilesTest, RefusedLimitsCtl) {
   std::string most;
   for (int i = 0; i < 32767; ++i) most += "10 30\r\n";
   struct Case {
     std::string name;
     std::string limitsCtl;
-    std::string reason;  // none: copied
+    std::string reason;       // none: copied
+    uint64_t sparseSize = 0;  // else the file ends in zeros to this size
   };
   const Case cases[] = {
       {"empty", "", "holds no levels"},
@@ -124,10 +129,16 @@ TEST_F(InitialiseFilesTest, RefusedLimitsCtl) {
       {"a comment alone", "\r\n \t;\r\n", "holds no levels"},
       {"lines left as written alone", "; level time\r\n10\r\n20 3O\r\n20 x60\r\n", "holds no levels"},
       {"a time beyond 16 bits", "10 30\r\n\r\n20 32768\r\n", "line 3: 32768 is beyond -32768..32767"},
+      {"a crash-zeroed file", std::string(100000, '\0'), "holds no levels"},
+      {"a 40,000-byte line", "10 30\r\n" + std::string(40000, 'x') + "\r\n", "line 2 is longer than 32767 bytes"},
+      {"one byte over 8 MiB", most + std::string(8 * kMiB + 1 - most.size(), ' '),
+       "8388609 bytes is more than 8 MiB"},
+      {"a sparse file of 3 GiB", "10 30\r\n", "3221225472 bytes is more than 8 MiB", 3 * 1024 * kMiB},
   };
   for (const Case& c : cases) {
     test::TempDir dir;
     dir.Write("limits.ctl", c.limitsCtl);
+    if (c.sparseSize != 0) std::filesystem::resize_file(dir / "limits.ctl", c.sparseSize);
     dir.Write("limits.old", "previous\r\n");
     dir.Write("hourgate.ctl", "previous control\r\n");
     dir.Write("timelog.bbs", Bytes(71, 'a'));

@@ -109,6 +109,15 @@ TEST(SetupAgain, LastRewrite) {
        [](Board& board) { board.Write("LIMITS.CTL", board.Read("LIMITS.CTL") + "80 240\r\n"); }, false},
       {"no HOURGATE.TXT", kLevels, "0", 0,
        [](Board& board) { std::filesystem::remove(board.Path("HOURGATE.TXT")); }, false},
+      {"a report line beyond the longest text", kLevels, "0", 0,
+       [](Board& board) {
+         std::string report = board.Read("HOURGATE.TXT");
+         report.insert(report.find("\r\n"), std::string(32767, ' '));
+         board.Write("HOURGATE.TXT", report);
+       }, false},
+      {"a report over 1 MiB after its fifth line", kLevels, "0", 0,
+       [](Board& board) { board.Write("HOURGATE.TXT", board.Read("HOURGATE.TXT") + std::string(1 << 20, ' ')); },
+       false},
       {"LF line ends", kLevels, "0", 0, [](Board& board) {
          std::string limits = board.Read("LIMITS.CTL");
          std::erase(limits, '\r');
@@ -137,6 +146,29 @@ TEST(SetupAgain, LastRewrite) {
     }
     EXPECT_EQ(board.Read("LIMITS.CTL"), limits_ctl);
   }
+}
+
+// The largest LIMITS.OLD a run accepts, 32 767 lines of short K-byte words that the rewrite
+// lengthens, just under 4 MiB: rewritten at +48 with the K-bytes recomputed, the LIMITS.CTL
+// of that run is accepted by setup, which tells it for the last rewrite.
+TEST(SetupThenMaintenance, LargestLimitsOld) {
+  const std::string words = std::string(56, 'w') + " " + std::string(55, 'v');
+  const std::string line = "1 1 1 1 1 1 1 " + words;  // 128 bytes with CR LF
+  std::string limits;
+  for (int i = 0; i < 32767; ++i) limits += line + "\r\n";
+  ASSERT_LT(limits.size(), 4u << 20);
+  Board board;
+  board.Write("LIMITS.CTL", limits);
+  ASSERT_EQ(SetUpBoard(board, "1").status, 0);
+  ASSERT_EQ(board.Run(At(5, 14, 14, 5)).status, 0);
+  const std::string rewritten = board.Read("LIMITS.CTL");
+  EXPECT_EQ(test::LineOf(rewritten, 0), "1  49  44  176  352  704  1408  " + words);
+  const SetupRun again = SetUpBoard(board);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.errors, "hgsetup: " + board.Path("LIMITS.CTL") +
+                              ": HOURGATE's last rewrite of limits.old; limits.old kept\n");
+  EXPECT_EQ(board.Read("limits.old"), limits);
+  EXPECT_EQ(board.Read("LIMITS.CTL"), rewritten);
 }
 
 // The look for the last rewrite is no step of the setup: when HOURGATE.TXT or limits.old
