@@ -7,7 +7,10 @@
 // few milliseconds, whatever the program. A directory holding answers.bench gives that file
 // to the command as its standard input, as a setup's scripted answers.
 //
-// Usage: measure <runs> <label> <dir> <command...> -- <label> <dir> <command...>
+// With --refused, each run of the first command must end with status 1, as a run that
+// refuses its input does; the slowest run of each is printed too.
+//
+// Usage: measure [--refused] <runs> <label> <dir> <command...> -- <label> <dir> <command...>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,6 +32,7 @@ struct Subject {
   std::vector<char*> command;
   std::vector<double> milliseconds;
   std::vector<double> peak_kilobytes;
+  int status = 0;  // the exit status every run must end with
 };
 
 void Restore(const std::string& directory) {
@@ -58,7 +62,7 @@ void RunOnce(Subject& subject) {
   rusage usage{};
   wait4(child, &status, 0, &usage);
   const auto stop = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != subject.status) {
     std::fprintf(stderr, "%s failed (status %d)\n", subject.label.c_str(), status);
     std::exit(1);
   }
@@ -72,7 +76,7 @@ double Median(std::vector<double> values) {
 }
 
 Subject Parse(char** first, char** last) {
-  Subject subject{first[0], first[1], {}, {}, {}};
+  Subject subject{first[0], first[1], {}, {}, {}, 0};
   for (char** arg = first + 2; arg != last; ++arg) subject.command.push_back(*arg);
   subject.command.push_back(nullptr);
   return subject;
@@ -81,22 +85,30 @@ Subject Parse(char** first, char** last) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool refused = argc > 1 && std::string(argv[1]) == "--refused";
+  if (refused) {
+    --argc;
+    ++argv;
+  }
   char** end = argv + argc;
   char** separator = std::find(argv + 2, end, std::string("--"));
   if (argc < 2 || separator - argv < 5 || end - separator < 4) {
-    std::fprintf(stderr, "usage: measure <runs> <label> <dir> <command...> -- <label> <dir> <command...>\n");
+    std::fprintf(stderr,
+                 "usage: measure [--refused] <runs> <label> <dir> <command...> -- <label> <dir> <command...>\n");
     return 2;
   }
   const int runs = std::atoi(argv[1]);
   Subject a = Parse(argv + 2, separator);
   Subject b = Parse(separator + 1, end);
+  if (refused) a.status = 1;
   for (int run = 0; run < runs; ++run) {
     RunOnce(a);
     RunOnce(b);
   }
   for (const Subject* subject : {&a, &b}) {
-    std::printf("%-28s median %8.3f ms  peak %5.0f KiB (median %5.0f)\n", subject->label.c_str(),
-                Median(subject->milliseconds),
+    std::printf("%-28s median %8.3f ms  slowest %8.3f ms  peak %5.0f KiB (median %5.0f)\n",
+                subject->label.c_str(), Median(subject->milliseconds),
+                *std::max_element(subject->milliseconds.begin(), subject->milliseconds.end()),
                 *std::max_element(subject->peak_kilobytes.begin(), subject->peak_kilobytes.end()),
                 Median(subject->peak_kilobytes));
   }
