@@ -40,14 +40,28 @@ std::vector<std::vector<std::string>> RewritesOf(FileTable& files, const std::st
   LimitsRewriter keeping(change, 0);
   LimitsRewriter recomputing(change, 1);
   bool levels = false;
+  // Each line is rebuilt in one buffer, then kept in a string of its own length: a line
+  // grown where it is kept would hold up to twice its room.
+  std::string rebuilt;
+  const auto keep = [&rebuilt](LimitsRewriter& rewriter, std::string_view line, std::vector<std::string>& lines) {
+    rebuilt.clear();
+    const LineTimes times = rewriter.Append(line, rebuilt);
+    lines.push_back(rebuilt);
+    return times;
+  };
   WalkLines(file, [&](std::string_view line) {
-    levels = keeping.Append(line, kept.emplace_back()).kind == LineKind::kLevel || levels;
-    recomputing.Append(line, recomputed.emplace_back());
+    levels = keep(keeping, line, kept).kind == LineKind::kLevel || levels;
+    keep(recomputing, line, recomputed);
     return kept.size() <= kMostLimitsLines;
   });
   files.CloseAll();
   if (!levels || kept.size() > kMostLimitsLines) return {};
-  return {std::move(kept), std::move(recomputed)};
+  // Moved in one by one: a list of the two would be copied.
+  std::vector<std::vector<std::string>> rewrites;
+  rewrites.reserve(2);
+  rewrites.push_back(std::move(kept));
+  rewrites.push_back(std::move(recomputed));
+  return rewrites;
 }
 
 }  // namespace
