@@ -243,7 +243,8 @@ TEST_F(TextFileTest, SparseFileRefusedUnread) {
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.reason(), "3221225472 bytes is more than 4 MiB");
   }
-  EXPECT_EQ(recording.operations(), (std::vector<std::string>{"open-read " + dir_ / "IN.TXT"}));
+  const std::string path = dir_ / "IN.TXT";
+  EXPECT_EQ(recording.operations(), (std::vector<std::string>{"kind " + path, "open-read " + path, "size " + path}));
 }
 
 // A file that grows past its limit after its size was asked fails when the reads reach the

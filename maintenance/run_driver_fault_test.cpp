@@ -476,7 +476,9 @@ struct Step {
 // its close at the end of the run releases the lock, and a failing close changes
 // nothing. Every file is first looked up by its name ("kind NAME": in capitals, then on a
 // board spelt in lower case in lower case): a look that fails fails the step's open, and
-// nothing is made beside a name that could not be seen.
+// nothing is made beside a name that could not be seen. A text file's size is asked before
+// its first byte is read, for its limit: a failing query costs nothing, as the reads stop at
+// the limit whatever it said.
 const Step kTakeLock = {Shown::kNothing,
                         {{"kind HOURGATE.LCK", "ERROR OPENING HOURGATE.CTL"},
                          {"open-update HOURGATE.LCK", kCompletes},
@@ -489,6 +491,7 @@ const Step kEndRun = {Shown::kReport, {kSyncDirectory, {"close HOURGATE.LCK", kC
 const Step kLoadControl = {Shown::kNothing,
                            {{"kind HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
                             {"open-read HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
+                            {"size HOURGATE.CTL", kCompletes},
                             {"read HOURGATE.CTL", "ERROR READING HOURGATE.CTL"},
                             {"close HOURGATE.CTL", "ERROR READING HOURGATE.CTL"}}};
 
@@ -504,19 +507,18 @@ const Step kRemoveLeftovers = {Shown::kNothing,
                                 {"kind HOURGATE.TXT", kCompletes},
                                 {"kind .HOURGATE.TXT.hgtmp", kCompletes}}};
 
-// LIMITS.OLD read for its count of lines, or for its lines; the size of the file is a hint
-// for the room its lines take, and a failing query of it costs nothing.
-Step ReadLimitsOld(Shown shown, bool sized) {
-  Step step{shown,
-            {{"kind LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
-             {"open-read LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
-             {"read LIMITS.OLD", "ERROR READING LIMITS.OLD"},
-             {"close LIMITS.OLD", "ERROR READING LIMITS.OLD"}}};
-  if (sized) step.operations.insert(step.operations.begin() + 2, {"size LIMITS.OLD", kCompletes});
-  return step;
+// LIMITS.OLD read for its count of lines, or for its lines; the size of the file is asked
+// for its limit and, before the lines, for the room they take.
+Step ReadLimitsOld(Shown shown) {
+  return {shown,
+          {{"kind LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
+           {"open-read LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
+           {"size LIMITS.OLD", kCompletes},
+           {"read LIMITS.OLD", "ERROR READING LIMITS.OLD"},
+           {"close LIMITS.OLD", "ERROR READING LIMITS.OLD"}}};
 }
 
-const Step kCountLimits = ReadLimitsOld(Shown::kNothing, false);
+const Step kCountLimits = ReadLimitsOld(Shown::kNothing);
 const Step kSnapshotCounts = {Shown::kNothing,
                               {{"kind TIMELOG.OLD", "ERROR OPENING TIMELOG.OLD"},
                                {"open-update TIMELOG.OLD", "ERROR READING TIMELOG.OLD"},
@@ -557,7 +559,7 @@ const Step kStorePeriod = StorePeriod();
 const Step kDeleteLog = {Shown::kNothing,
                          {{"kind TIMELOG.BBS", "ERROR WRITING TIMELOG.OLD"},
                           {"remove TIMELOG.BBS", "ERROR WRITING TIMELOG.OLD"}}};
-const Step kAdjustLimits = ReadLimitsOld(Shown::kStatusLine, true);
+const Step kAdjustLimits = ReadLimitsOld(Shown::kStatusLine);
 // The new limits are forced to the disk before the hour is stored as done.
 Step WriteLimits() {
   Step step{Shown::kReport, Replacement("LIMITS.CTL")};

@@ -229,7 +229,7 @@ TEST_F(HourGate, SameHourAnyDay) {
     const std::string lock = board_.Path("HOURGATE.LCK");
     EXPECT_EQ(recording.operations(),
               (Names{"kind " + lock, "open-update " + lock, "lock " + lock, "kind " + control, "open-read " + control,
-                     "read " + control, "close " + control, "close " + lock}));
+                     "size " + control, "read " + control, "close " + control, "close " + lock}));
   }
 }
 

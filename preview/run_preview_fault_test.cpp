@@ -50,13 +50,14 @@ int RunPreviewOver(FileSystem& fs, const std::string& directory, std::string& tr
 }
 
 // The operations of a preview, in order: the control file, LIMITS.OLD counted and then read,
-// and the two logs, each read only. Each file is first looked up by its name ("kind NAME":
+// and the two logs, each read only. A text file's size is asked for its limit before it is
+// read; a failing query of it costs nothing, as the reads stop at the limit anyway. Each file is first looked up by its name ("kind NAME":
 // in capitals, then on a board spelt in lower case in lower case); a look that fails fails
 // as its open would.
 const std::vector<std::string> kOperations = {
-    "kind HOURGATE.CTL", "open-read HOURGATE.CTL", "read HOURGATE.CTL", "close HOURGATE.CTL",
-    "kind LIMITS.OLD",   "open-read LIMITS.OLD",   "read LIMITS.OLD",   "close LIMITS.OLD",
-    "kind LIMITS.OLD",   "open-read LIMITS.OLD",   "read LIMITS.OLD",   "close LIMITS.OLD",
+    "kind HOURGATE.CTL", "open-read HOURGATE.CTL", "size HOURGATE.CTL", "read HOURGATE.CTL", "close HOURGATE.CTL",
+    "kind LIMITS.OLD",   "open-read LIMITS.OLD",   "size LIMITS.OLD",   "read LIMITS.OLD",   "close LIMITS.OLD",
+    "kind LIMITS.OLD",   "open-read LIMITS.OLD",   "size LIMITS.OLD",   "read LIMITS.OLD",   "close LIMITS.OLD",
     "kind TIMELOG.OLD",  "open-read TIMELOG.OLD",  "read TIMELOG.OLD",  "close TIMELOG.OLD",
     "kind TIMELOG.BBS",  "open-read TIMELOG.BBS",  "read TIMELOG.BBS",  "close TIMELOG.BBS",
 };
@@ -79,9 +80,15 @@ TEST_P(RunPreviewFaultTest, EveryOperation) {
     ASSERT_GE(run.operations.size(), static_cast<size_t>(n));
     EXPECT_TRUE(std::equal(run.operations.begin(), run.operations.begin() + n, spelt_clean.operations.begin()))
         << "the run up to the failure is the clean run";
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.transcript, "");
-    EXPECT_EQ(run.errors, test::ReasonLineOf("hgview", spelt));
+    if (spelt.starts_with("size ")) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.transcript, spelt_clean.transcript);
+      EXPECT_EQ(run.errors, "");
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.transcript, "");
+      EXPECT_EQ(run.errors, test::ReasonLineOf("hgview", spelt));
+    }
     EXPECT_EQ(test::ForcedAfter(run, 0), 0) << "a preview forces nothing";
     EXPECT_EQ(run.files, board);
   }

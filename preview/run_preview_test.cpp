@@ -693,7 +693,8 @@ TEST(ReadOnly, OperationsOfAView) {
     std::set<std::string> files;
     for (const std::string& operation : recording.operations()) {
       const std::string kind = operation.substr(0, operation.find(' '));
-      EXPECT_TRUE(kind == "kind" || kind == "open-read" || kind == "read" || kind == "close") << operation;
+      EXPECT_TRUE(kind == "kind" || kind == "open-read" || kind == "size" || kind == "read" || kind == "close")
+          << operation;
       files.insert(operation.substr(operation.find(' ') + 1 + board.dir().path().size()));
     }
     EXPECT_EQ(files, c.files);

@@ -82,6 +82,8 @@ const std::map<std::string, std::string> kMessages = {
     {"open-temporary LIMITS.OLD", "ERROR OPENING LIMITS.OLD"},
     {"kind LIMITS.CTL", "ERROR OPENING LIMITS.CTL"},
     {"open-read LIMITS.CTL", "ERROR OPENING LIMITS.CTL"},
+    // Asked for its limit: a failing query costs nothing, as the reads stop at it anyway.
+    {"size LIMITS.CTL", kCompletes},
     {"read LIMITS.CTL", "ERROR READING LIMITS.CTL"},
     {"write LIMITS.OLD", "ERROR WRITING LIMITS.OLD"},
     {"sync LIMITS.OLD", "ERROR WRITING LIMITS.OLD"},
