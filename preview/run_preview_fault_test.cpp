@@ -50,12 +50,13 @@ int RunPreviewOver(FileSystem& fs, const std::string& directory, std::string& tr
 }
 
 // The operations of a preview, in order: the control file, LIMITS.OLD counted and then read,
-// and the two logs, each read only. A text file's size is asked for its limit before it is
-// read; a failing query of it costs nothing, as the reads stop at the limit anyway. Each file is first looked up by its name ("kind NAME":
+// and the two logs, each read only. Each file is first looked up by its name ("kind NAME":
 // in capitals, then on a board spelt in lower case in lower case); a look that fails fails
-// as its open would.
+// as its open would. A text file's size is asked for its limit before it is read; a failing
+// query of it costs nothing, as the reads stop at the limit anyway.
 const std::vector<std::string> kOperations = {
-    "kind HOURGATE.CTL", "open-read HOURGATE.CTL", "size HOURGATE.CTL", "read HOURGATE.CTL", "close HOURGATE.CTL",
+    "kind HOURGATE.CTL", "open-read HOURGATE.CTL", "size HOURGATE.CTL", "read HOURGATE.CTL",
+    "close HOURGATE.CTL",
     "kind LIMITS.OLD",   "open-read LIMITS.OLD",   "size LIMITS.OLD",   "read LIMITS.OLD",   "close LIMITS.OLD",
     "kind LIMITS.OLD",   "open-read LIMITS.OLD",   "size LIMITS.OLD",   "read LIMITS.OLD",   "close LIMITS.OLD",
     "kind TIMELOG.OLD",  "open-read TIMELOG.OLD",  "read TIMELOG.OLD",  "close TIMELOG.OLD",
