@@ -66,7 +66,8 @@ void PutFirst(std::deque<std::string>& parts, const std::string& text) {
 IoStatus StartAt(Walk& walk, bool absolute) {
   walk.current = Held(open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (walk.current.get() < 0) return LastError();
-  walk.where = absolute ? "/" : "";
+  walk.where.clear();
+  if (absolute) walk.where.push_back('/');
   return {};
 }
 
