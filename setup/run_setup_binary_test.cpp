@@ -170,8 +170,9 @@ TEST(HgsetupBinaryTest, LinesHourgateLeavesAsWritten) {
   EXPECT_EQ(dir.Read("limits.old"), limits_ctl);
 }
 
-// Setting a board up again after hourgate has acted keeps the pristine copy; a LIMITS.CTL
-// that the sysop changed, even by one byte, is copied.
+// Setting a board up again after hourgate has acted keeps the pristine copy; of a LIMITS.CTL
+// that the sysop changed, even by one byte, the changed line is copied and the rest taken
+// back.
 TEST(HgsetupBinaryTest, SettingUpAgain) {
   const std::string limits_old = "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200\r\n";
   for (const bool changed : {false, true}) {
@@ -194,8 +195,11 @@ TEST(HgsetupBinaryTest, SettingUpAgain) {
     const ProgramRun run = RunHgsetup(Answers(dir.path()));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, ScreensUntilDay(dir.path()) + "14\n" + kCompletion);
-    EXPECT_EQ(run.errors, changed ? "" : "hgsetup: " + dir.path() + "LIMITS.CTL: HOURGATE's last rewrite of limits.old; limits.old kept\n");
-    EXPECT_EQ(dir.Read("LIMITS.OLD"), changed ? limits_ctl : limits_old);
+    const std::string note = changed ? "1 line taken back from limits.old; line 1 copied as edited"
+                                     : "HOURGATE's last rewrite of limits.old; limits.old kept";
+    EXPECT_EQ(run.errors, "hgsetup: " + dir.path() + "LIMITS.CTL: " + note + "\n");
+    EXPECT_EQ(dir.Read("LIMITS.OLD"),
+              changed ? "10  79 100 200 400 800 1600 \r\n20 60 200 400 800 1600 3200\r\n" : limits_old);
     EXPECT_EQ(dir.Read("HOURGATE.CTL"), " 2 \r\n 0 \r\n 1 \r\n 0 \r\n 3 \r\n 14 \r\n 0 \r\n 0 \r\n");
   }
 }
