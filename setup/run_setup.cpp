@@ -67,8 +67,9 @@ int RunSetup(Host& host) {
     ShowNotes(host.console, notes);
     return HandleSetupFailure(host.console, work, failure);
   }
-  ShowNotes(host.console, notes);
+  // The completion screen clears the screen: the notes come after it, where they stay.
   ShowSetupComplete(host.console);
+  ShowNotes(host.console, notes);
   return kExitSuccess;
 }
 

@@ -136,6 +136,41 @@ TEST_F(RunSetupTest, CompleteSetup) {
   EXPECT_EQ(dir_.Read("TIMELOG.BBS"), kTimelogBbs);
 }
 
+// A console that writes each error line into the transcript too, to show where it comes.
+class InterleavingConsole : public test::RecordingConsole {
+ public:
+  using RecordingConsole::RecordingConsole;
+
+ protected:
+  void EmitErrorLine(std::string_view line) override {
+    RecordingConsole::EmitErrorLine(line);
+    Emit("[stderr] " + std::string(line) + "\n");
+  }
+};
+
+// The completion screen clears the screen: setup's notes come after it.
+TEST_F(RunSetupTest, NotesAfterCompletion) {
+  const std::string limits_ctl_path = dir_.path() + "LIMITS.CTL";
+  struct Case {
+    std::string limitsOld;
+    std::string note;
+  };
+  const Case cases[] = {
+      {kLimitsCtl, "HOURGATE's last rewrite of limits.old; limits.old kept"},
+      {"10 30 100 200 400 800 1600\r\n", "1 line taken back from limits.old; line 2 copied as edited"},
+  };
+  for (const Case& c : cases) {
+    dir_.Write("LIMITS.OLD", c.limitsOld);
+    dir_.Write("HOURGATE.TXT", "banner\r\n\r\naverage\r\n\r\nNo Change to Limits.ctl Using Range 36 \r\n");
+    InterleavingConsole console(Answers(TypedDirectory(dir_)));
+
+    EXPECT_EQ(RunSetupWith(*fs_, console), 0);
+    EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir_)) + "25\n" + kCompletion +
+                                        "[stderr] hgsetup: " + limits_ctl_path + ": " + c.note + "\n");
+    EXPECT_EQ(dir_.Read("LIMITS.OLD"), kLimitsCtl) << "kept, or its line and LIMITS.CTL's second";
+  }
+}
+
 // The dialogue, as the console shows it, is passed on before the lock is taken and before
 // every later step that makes a change durable, so that a setup killed in one shows it.
 TEST_F(RunSetupTest, ConsoleFlushed) {
