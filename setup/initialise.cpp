@@ -63,11 +63,12 @@ bool CopyIsLimitsOld(const LimitsCtl& limits, const TakenBack& taken) {
 // Every line of LIMITS.CTL, or the line of limits.old it was rewritten from, each written
 // with CR LF. A LIMITS.CTL that HOURGATE would refuse as LIMITS.OLD fails the read and
 // leaves LIMITS.OLD as it was; so does a copy that comes out as limits.old, which adds a
-// line to `notes`, as a copy with lines taken back does. Each line HOURGATE will leave as
-// written adds a line to `notes` too.
+// line to `notes`, as a copy with lines taken back does. The notes of LIMITS.CTL's lines
+// are the check's before the lock, not this read's.
 void CopyLimits(FileWork& work, const BoardPaths& paths, std::vector<std::string>& notes) {
   TextWriter& copy = work.OpenWrite(paths.limitsOld, kOpenLimitsOld, kWriteLimitsOld);
-  const LimitsCtl limits = ReadLimitsCtl(work, paths.limitsCtl, notes);
+  std::vector<std::string> line_notes;
+  const LimitsCtl limits = ReadLimitsCtl(work, paths.limitsCtl, line_notes);
   const TakenBack taken = TakeBackRewrittenLines(work, paths.report, paths.limitsOld, limits.lines);
   if (CopyIsLimitsOld(limits, taken)) {
     notes.push_back(limits.path + std::string(kLimitsOldKept));

@@ -40,7 +40,8 @@ LimitsCtl ReadLimitsCtl(FileWork& work, const std::string& path, std::vector<std
 // lastHour 0 and periodIndex 0, each step forced to the disk before the next relies on it.
 // The limits copy takes back each line of LIMITS.CTL that HOURGATE's last rewrite of
 // limits.old holds as the line of limits.old it was made from, and copies the others; a
-// copy that comes out as limits.old keeps limits.old. Either gives `notes` a line. The
+// copy that comes out as limits.old keeps limits.old. Either gives `notes` a line; the
+// notes of LIMITS.CTL's lines come from the read that checks it first (ReadLimitsCtl). The
 // files are spelt in lower case where setup creates them; an existing file is found
 // whatever the case of its name. Fails at the first failing operation, with the work's stage
 // naming it; what was done before stays done.

@@ -125,8 +125,8 @@ TEST(HgsetupBinaryTest, FileModes) {
   }
 }
 
-// A LIMITS.CTL that HOURGATE would refuse as LIMITS.OLD is not copied: the board keeps the
-// pristine copy and the settings it had.
+// A LIMITS.CTL that HOURGATE would refuse as LIMITS.OLD is refused before any file is
+// touched: the board keeps its files as they were.
 TEST(HgsetupBinaryTest, RefusedLimitsCtl) {
   struct Case {
     std::string limitsCtl;
@@ -151,8 +151,7 @@ TEST(HgsetupBinaryTest, RefusedLimitsCtl) {
     EXPECT_EQ(run.errors, "hgsetup: " + dir.path() + "LIMITS.CTL: " + c.reason + "\n");
     EXPECT_EQ(dir.Read("LIMITS.OLD"), "10 30\r\n");
     EXPECT_EQ(dir.Read("HOURGATE.CTL"), "previous\r\n");
-    EXPECT_EQ(dir.Read("timelog.old"), std::string(71, '\x01'));  // made before the copy
-    EXPECT_EQ(dir.Names(), (Names{"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS", "hourgate.lck", "timelog.old"}));
+    EXPECT_EQ(dir.Names(), (Names{"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS"})) << "nothing made";
   }
 }
 
@@ -232,18 +231,20 @@ TEST(HgsetupBinaryTest, HelpAndVersion) {
   }
 }
 
-// An unfinished setup ends with status 1.
+// An unfinished setup ends with status 1 and leaves the folder as it was.
 TEST(HgsetupBinaryTest, UnfinishedSetup) {
   struct Case {
     const char* name;
     bool withLimitsCtl;
     bool allAnswers;
     std::string ending;  // what follows the day prompt
+    std::string reason;  // after "hgsetup: "
     Names names;
   };
   const Case cases[] = {
-      {"input ends", true, false, "\nHGSETUP: input ended before setup was complete\n", {"LIMITS.CTL"}},
-      {"no LIMITS.CTL", false, true, "14\nERROR OPENING LIMITS.CTL\n", {"hourgate.lck", "timelog.bbs", "timelog.old"}},
+      {"input ends", true, false, "\nHGSETUP: input ended before setup was complete\n",
+       "standard input: ended before setup was complete", {"LIMITS.CTL"}},
+      {"no LIMITS.CTL", false, true, "14\nERROR OPENING LIMITS.CTL\n", "limits.ctl: No such file or directory", {}},
   };
   for (const Case& c : cases) {
     test::TempDir dir;
@@ -254,6 +255,8 @@ TEST(HgsetupBinaryTest, UnfinishedSetup) {
 
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.output, ScreensUntilDay(dir.path()) + c.ending) << c.name;
+    const std::string in_folder = c.withLimitsCtl ? "" : dir.path();
+    EXPECT_EQ(run.errors, "hgsetup: " + in_folder + c.reason + "\n") << c.name;
     EXPECT_EQ(dir.Names(), c.names) << c.name;
   }
 }
