@@ -57,12 +57,11 @@ std::string CheckLinksOnPath(Identity& identity, const DirectoryOwner& directory
   return "";
 }
 
-std::string EnterBoard(Host& host, const std::string& directory, const std::string& first_file,
-                       std::string_view program) {
+std::string EnterBoard(Host& host, const std::string& directory, std::string_view program) {
   DirectoryOwner owner;
   WalkedPath walked;
   const IoStatus status = host.fs.OpenBoard(directory, owner, host.identity.IsSuperuser() ? &walked : nullptr);
-  if (!status.ok()) FailOn(first_file, status.error);
+  if (!status.ok()) FailOn(directory, status.error);
   const std::string refusal = CheckLinksOnPath(host.identity, owner, walked);
   if (!refusal.empty()) return refusal;
   return WorkAsDirectoryOwner(host.identity, owner, program);

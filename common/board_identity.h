@@ -67,10 +67,8 @@ std::string CheckLinksOnPath(Identity& identity, const DirectoryOwner& directory
 
 // Opens the RA directory `directory` for the run (the first thing a program does with a
 // board), in a superuser's run walked and its links checked, and works as its owner. A
-// directory that cannot be opened fails with `first_file`, the path of the first file the
-// program would have opened, and the system's reason; a refusal is returned, with nothing
-// opened or created.
-std::string EnterBoard(Host& host, const std::string& directory, const std::string& first_file,
-                       std::string_view program);
+// directory that cannot be opened, one missing or no directory, fails naming it with the
+// system's reason; a refusal is returned, with nothing opened or created.
+std::string EnterBoard(Host& host, const std::string& directory, std::string_view program);
 
 }  // namespace hg

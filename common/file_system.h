@@ -69,8 +69,10 @@ class FileSystem {
   // swapped for a link later leads nowhere), from which every file of the board is reached
   // and whose owner is given. Given `walked`, as in a superuser's run, the path is walked one
   // component at a time instead, and the links met on it are given there for the run to
-  // judge once the directory's owner is known. A file system that works by paths alone has
-  // nothing to open. Not counted: it comes before the first operation of a run.
+  // judge once the directory's owner is known. A file system that works by paths alone
+  // (Windows) has nothing to open: it fails only a directory that is missing or no
+  // directory, as found by its attributes. Not counted: it comes before the first operation
+  // of a run.
   virtual IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner, WalkedPath* walked);
 
   // What `path` names, following links. Only what is not there is missing: no such entry, a

@@ -270,6 +270,13 @@ bool IsWholeNumber(std::string_view text) {
   return scan.AtEnd();
 }
 
+bool ReadsDigit(std::string_view text) {
+  const size_t start = SkipIgnored(text);
+  if (start < text.size() && text[start] == '&') return ReadBasedNumber(text.substr(start + 1)).digit;
+  DecimalScanner scan(text);
+  return ReadDecimal(scan).digit;
+}
+
 namespace {
 
 double RoundHalfToEven(double value) {

@@ -37,6 +37,11 @@ double ParseNumber(std::string_view text);
 // ParseNumber may still fail on such a text, for its size or its type mark.
 bool IsWholeNumber(std::string_view text);
 
+// Whether ParseNumber meets a digit in the text: in the whole part or the fraction, or after
+// the mark of an & form. "", "abc", "-", ".", "E5", "&" and "&H" have none; "0", ".0", "2x"
+// and "&H1" have one. Never fails.
+bool ReadsDigit(std::string_view text);
+
 // Rounds to the nearest integer, halves to even; throws Failure outside -32768..32767.
 int16_t ToInt16(double value);
 // Whether ToInt16 takes the value, and the reason it gives when not ("40000 is beyond

@@ -87,6 +87,21 @@ TEST(ParseNumberTest, Values) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(ParseNumber(c.text), c.value) << c.text;
 }
 
+// Whether a digit was read: in the whole part or the fraction, or after an & form's mark.
+TEST(ReadsDigitTest, DigitRead) {
+  struct Case {
+    const char* text;
+    bool digit;
+  };
+  const Case cases[] = {
+      {"", false},    {"  ", false},   {"abc", false}, {"-", false},  {"+", false},   {".", false},
+      {"E5", false},  {".E5", false},  {"&", false},   {"&H", false}, {"&O", false},  {"&H 1F", false},
+      {"&8", false},  {"x2", false},   {"0", true},    {".0", true},  {"-0", true},   {"0.", true},
+      {"&H1", true},  {"&0", true},    {"&o7", true},  {"1e", true},  {" 6 0 ", true}, {"2x", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadsDigit(c.text), c.digit) << c.text;
+}
+
 TEST(ParseNumberTest, Failures) {
   const std::string cases[] = {"1.5%", "1E2%", "40000%", "-32769%", "1.5&", "1E2&",
                                "1E400", "&H" + std::string(300, 'F'), "&H10000%"};

@@ -181,6 +181,15 @@ class WindowsFileSystem : public FileSystem {
  public:
   explicit WindowsFileSystem(WaitClock& clock) : waiter_(clock) { SetConsoleCtrlHandler(RemoveTemporaries, TRUE); }
 
+  // Files are reached by their paths: the directory is only looked at, and has no owner.
+  IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner, WalkedPath*) override {
+    owner = {};
+    const DWORD attributes = GetFileAttributesA(directory.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ErrorOf(ERROR_DIRECTORY);
+    return {};
+  }
+
   IoStatus Kind(const std::string& path, FileKind& kind) override {
     kind = FileKind::kMissing;
     const DWORD attributes = GetFileAttributesA(path.c_str());

@@ -224,7 +224,7 @@ TEST_F(HourgateProgram, StageFailure) {
   const ProgramRun run = RunHourgate(board_.Path("missing"), "");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "ERROR OPENING HOURGATE.CTL\n");
-  EXPECT_EQ(run.errors, "hourgate: " + board_.Path("missing") + "/HOURGATE.LCK: No such file or directory\n");
+  EXPECT_EQ(run.errors, "hourgate: " + board_.Path("missing") + "/: No such file or directory\n");
 }
 
 // Each file an acting run writes, in the order written, with the message that a full disk
@@ -1165,6 +1165,35 @@ TEST(RootRunOverAUsersBoard, UsersOwnership) {
   ExpectRun(test::RunProgram(StartOf(Program::kHgsetup, setup.board)), Program::kHgsetup, {nullptr, ""});
   for (const char* created : {"hourgate.ctl", "hourgate.lck", "limits.old", "timelog.old"}) {
     EXPECT_EQ(OwnerOf(setup.board + created).uid, kOrdinaryUser) << created;
+  }
+}
+
+// HGSETUP run as root reads LIMITS.CTL as the board's owner, before it makes any file: a
+// LIMITS.CTL only root may read fails with the board left as it was.
+TEST(RootRunOverAUsersBoard, SetupReadsLimitsCtlAsTheOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << kNotRoot;
+  struct Case {
+    const char* name;
+    Owner limitsCtl;
+    bool acts;
+  };
+  const Case cases[] = {{"the owner's", {kOrdinaryUser, kOrdinaryUser, 0600}, true},
+                        {"root's alone", kRootSecret, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Layout layout(0755, kNobody);
+    WriteSetupBoard(layout.board, kNobodyFile);
+    Give(layout.board + "limits.ctl", c.limitsCtl);
+    const Tree before = TreeOf(layout.top.path());
+    const ProgramRun run = test::RunProgram(StartOf(Program::kHgsetup, layout.board));
+    if (c.acts) {
+      ExpectRun(run, Program::kHgsetup, {nullptr, ""});
+      EXPECT_EQ(test::TempDir::ReadFile(layout.board + "limits.old"), kLimits);
+      continue;
+    }
+    ExpectRun(run, Program::kHgsetup,
+              {"ERROR OPENING LIMITS.CTL", "hgsetup: " + layout.board + "limits.ctl: Permission denied\n"});
+    EXPECT_EQ(TreeOf(layout.top.path()), before) << "something was created or changed";
   }
 }
 

@@ -321,13 +321,14 @@ TEST(RunFailure, FailureWithoutAFile) {
   }
 }
 
-// A missing RA directory creates nothing.
+// A missing RA directory creates nothing; the reason names the directory.
 TEST(RunFailure, MissingRaDirectory) {
   Board board;
   const std::string missing = board.Path("missing");
   const RunResult run = board.Run(EnvironmentWith("RA", missing), {}, At(5, 14, 14));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.console, test::kClear + "ERROR OPENING HOURGATE.CTL\n");
+  EXPECT_TRUE(run.errors.starts_with("hourgate: " + missing + platform::kDirectorySeparator + ": ")) << run.errors;
   EXPECT_EQ(board.dir().Names(), Names{"HOURGATE.LCK"}) << "the lock file cannot be made in a missing directory";
 }
 

@@ -85,7 +85,7 @@ void ShowTable(const PreviewOptions& options, Host& host, Console& errors, const
 int ShowPreview(const PreviewOptions& options, Host& host, Console& errors, FileWork& work,
                 const std::string& directory, const PreviewDate& date, const RunClock& now) {
   // The board is read as a run would read it: as the directory's owner when root starts it.
-  const std::string refusal = EnterBoard(host, directory, BoardPathsIn(directory).control, "hgview");
+  const std::string refusal = EnterBoard(host, directory, "hgview");
   if (!refusal.empty()) return FileFault(errors, directory, refusal);
   const BoardFiles board = ReadBoardFiles(work, directory);
   for (const std::string& note : board.notes) WriteLine(errors, {Cat({"hgview: ", note})});

@@ -79,7 +79,7 @@ TEST_F(HgviewProgram, Faults) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.output, "");
   EXPECT_EQ(missing.errors,
-            "hgview: " + board_.Path("missing") + "/HOURGATE.CTL: No such file or directory\n");
+            "hgview: " + board_.Path("missing") + "/: No such file or directory\n");
 }
 
 }  // namespace

@@ -524,13 +524,13 @@ TEST(Directory, BoardNeverSetUp) {
   const std::string gone = board.dir().path() + "gone";
   struct Case {
     std::string directory;
-    std::string control;
+    std::string missing;  // what the reason names: the control file, or the directory itself
     std::string hint;
   };
   const Case cases[] = {
       {board.dir().path(), board.Path("HOURGATE.CTL"),
        "hgview: run hgsetup for this board first\n"},
-      {gone, gone + platform::kDirectorySeparator + "HOURGATE.CTL", ""},
+      {gone, gone + platform::kDirectorySeparator, ""},
   };
   const test::MapEnvironment none;
   for (const Case& c : cases) {
@@ -539,9 +539,9 @@ TEST(Directory, BoardNeverSetUp) {
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, "");
       const std::string first = run.err.substr(0, run.err.find('\n') + 1);
-      EXPECT_TRUE(first.starts_with("hgview: " + c.control + ": ")) << run.err;
+      EXPECT_TRUE(first.starts_with("hgview: " + c.missing + ": ")) << run.err;
       if (!platform::IsNativeHelpSwitch("/?")) {
-        EXPECT_EQ(first, "hgview: " + c.control + ": No such file or directory\n");
+        EXPECT_EQ(first, "hgview: " + c.missing + ": No such file or directory\n");
       }
       EXPECT_EQ(run.err.substr(first.size()), c.hint);
     }

@@ -68,11 +68,13 @@ constexpr Question kQuestions[] = {
      {{}, "ENTER TODAYS DATE 1 - 31 : ", 1, 31, "ERROR ... DAY MUST BE 1 - 31"}},
 };
 
-// The value of an answer, or nothing when it does not convert to 16 bits (beyond a double,
-// a misplaced type mark, outside -32768..32767 after rounding). The dialogue has no failure
-// handler in force, so such an answer is simply not a value in range.
+// The value of an answer, or nothing when it holds no number (no digit read: an empty
+// answer, `abc`, `-`, `&H`) or does not convert to 16 bits (beyond a double, a misplaced type
+// mark, outside -32768..32767 after rounding). The dialogue has no failure handler in force,
+// so such an answer is simply not a value in range.
 std::optional<int16_t> ValueOf(std::string_view answer) {
   try {
+    if (!ReadsDigit(answer)) return std::nullopt;
     return ToInt16(ParseNumber(answer));
   } catch (const Failure&) {
     return std::nullopt;

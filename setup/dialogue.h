@@ -36,7 +36,8 @@ struct SetupAnswers {
 std::string AskRaDirectory(Console& console);
 
 // Shows the screen and the prompt until the answer converts to a value in range. An answer
-// that does not convert to 16 bits at all is refused like one out of range.
+// with no digit in its number, or that does not convert to 16 bits at all, is refused like
+// one out of range.
 int16_t AskChoice(Console& console, const Choice& choice);
 
 // The banner, the RA directory and the six questions. Throws Failure only when console

@@ -1,6 +1,8 @@
 #include "setup/initialise.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,35 +20,68 @@ namespace hg::setup {
 namespace {
 
 constexpr std::string_view kLimitsOldKept = ": HOURGATE's last rewrite of limits.old; limits.old kept";
+constexpr size_t kMostLinesNamed = 10;
 
-// Every line as read, each written with CR LF, and checked as HOURGATE checks LIMITS.OLD. A
-// LIMITS.CTL that HOURGATE would refuse as LIMITS.OLD, one with no level, with a time beyond
-// 16 bits or with more lines than its count holds, fails the read and leaves LIMITS.OLD as it
-// was. Each line HOURGATE will leave as written adds a line to `notes`. A LIMITS.CTL that is
-// HOURGATE's last rewrite of limits.old leaves it as it was too, and adds a line to `notes`.
-void CopyLimits(FileWork& work, const BoardPaths& paths, std::vector<std::string>& notes) {
-  LastRewriteSearch search = LookForLastRewrite(work, paths.report, paths.limitsOld);
-  TextWriter& copy = work.OpenWrite(paths.limitsOld, kOpenLimitsOld, kWriteLimitsOld);
-  TextReader& limits = work.OpenRead(paths.limitsCtl, kLimitsCtlLimits, kOpenLimitsCtl, kReadLimitsCtl);
-  LimitsCheck check(limits.path(), kSetupWording, notes);
-  for (;;) {
-    // The end test reads ahead in LIMITS.CTL, so it runs under the read stage too.
-    work.Enter(kReadLimitsCtl, limits.path());
-    if (AtEnd(limits)) break;
-    const std::string line = ReadLine(limits);
-    check.Take(line);
-    CompareLine(search, line);
-    work.Enter(kWriteLimitsOld, copy.path());
-    WriteLine(copy, {line});
+std::string Counted(size_t count, std::string_view thing) {
+  return std::to_string(count) + " " + std::string(thing) + (count == 1 ? "" : "s");
+}
+
+// `<path>: 5 lines taken back from limits.old; lines 2, 4 copied as edited`, the lines
+// copied named up to ten, then how many more.
+std::string TakenBackNote(const std::string& path, const std::vector<std::optional<size_t>>& from) {
+  size_t taken = 0;
+  std::vector<size_t> edited;
+  for (size_t i = 0; i < from.size(); ++i) {
+    if (from[i]) {
+      ++taken;
+    } else {
+      edited.push_back(i + 1);
+    }
   }
-  check.Finish();
-  if (FoundLastRewrite(search)) {
-    notes.push_back(limits.path() + std::string(kLimitsOldKept));
+  std::string note = path + ": " + Counted(taken, "line") + " taken back from limits.old";
+  if (edited.empty()) return note;
+  note += edited.size() == 1 ? "; line " : "; lines ";
+  for (size_t k = 0; k < edited.size() && k < kMostLinesNamed; ++k) {
+    note += (k == 0 ? "" : ", ") + std::to_string(edited[k]);
+  }
+  if (edited.size() > kMostLinesNamed) note += " and " + std::to_string(edited.size() - kMostLinesNamed) + " more";
+  return note + " copied as edited";
+}
+
+// The line that limits.old gets for line `i` of LIMITS.CTL.
+const std::string& CopiedLine(const LimitsCtl& limits, const TakenBack& taken, size_t i) {
+  return taken.from.empty() || !taken.from[i] ? limits.lines[i] : taken.limitsOld[*taken.from[i]];
+}
+
+bool CopyIsLimitsOld(const LimitsCtl& limits, const TakenBack& taken) {
+  if (taken.from.empty() || limits.lines.size() != taken.limitsOld.size()) return false;
+  for (size_t i = 0; i < limits.lines.size(); ++i) {
+    if (CopiedLine(limits, taken, i) != taken.limitsOld[i]) return false;
+  }
+  return true;
+}
+
+// Every line of LIMITS.CTL, or the line of limits.old it was rewritten from, each written
+// with CR LF. A LIMITS.CTL that HOURGATE would refuse as LIMITS.OLD fails the read and
+// leaves LIMITS.OLD as it was; so does a copy that comes out as limits.old, which adds a
+// line to `notes`, as a copy with lines taken back does. The notes of LIMITS.CTL's lines
+// are the check's before the lock, not this read's.
+void CopyLimits(FileWork& work, const BoardPaths& paths, std::vector<std::string>& notes) {
+  TextWriter& copy = work.OpenWrite(paths.limitsOld, kOpenLimitsOld, kWriteLimitsOld);
+  std::vector<std::string> line_notes;
+  const LimitsCtl limits = ReadLimitsCtl(work, paths.limitsCtl, line_notes);
+  const TakenBack taken = TakeBackRewrittenLines(work, paths.report, paths.limitsOld, limits.lines);
+  if (CopyIsLimitsOld(limits, taken)) {
+    notes.push_back(limits.path + std::string(kLimitsOldKept));
     work.files().AbandonAll();  // the copy is dropped, limits.old left as it was
     return;
   }
-  // Closing writes out what is buffered of LIMITS.OLD and puts it in place.
   work.Enter(kWriteLimitsOld, copy.path());
+  for (size_t i = 0; i < limits.lines.size(); ++i) WriteLine(copy, {CopiedLine(limits, taken, i)});
+  const bool any_taken = std::any_of(taken.from.begin(), taken.from.end(),
+                                     [](const std::optional<size_t>& line) { return line.has_value(); });
+  if (any_taken) notes.push_back(TakenBackNote(limits.path, taken.from));
+  // Closing writes out what is buffered of LIMITS.OLD and puts it in place.
   work.files().CloseAll();
 }
 
@@ -58,6 +93,18 @@ void WriteFirstControlFile(FileWork& work, const std::string& path, ControlSetti
 }
 
 }  // namespace
+
+LimitsCtl ReadLimitsCtl(FileWork& work, const std::string& path, std::vector<std::string>& notes) {
+  TextReader& file = work.OpenRead(path, kLimitsCtlLimits, kOpenLimitsCtl, kReadLimitsCtl);
+  LimitsCtl limits{file.path(), {}};
+  LimitsCheck check(limits.path, kSetupWording, notes);
+  while (!AtEnd(file)) {
+    limits.lines.push_back(ReadLine(file));
+    check.Take(limits.lines.back());
+  }
+  check.Finish();
+  return limits;
+}
 
 void InitialiseFiles(FileWork& work, const std::string& raDirectory, const ControlSettings& settings,
                      std::vector<std::string>& notes) {

@@ -24,12 +24,27 @@ inline constexpr Stage kOpenControl{"ERROR OPENING HOURGATE.CTL"};
 // The control file's write has always been reported with its name misspelt.
 inline constexpr Stage kWriteControl{"ERROR WRITING HOURGATES.CTL"};
 
+// LIMITS.CTL as read whole: the path it was found by and its lines.
+struct LimitsCtl {
+  std::string path;
+  std::vector<std::string> lines;
+};
+
+// Opens LIMITS.CTL at `path` and reads it whole, under the stages of its open and its read,
+// with the checks HOURGATE makes of LIMITS.OLD: a file with no level, with a time beyond 16
+// bits or with more lines than a 16-bit count holds fails the read; each line HOURGATE will
+// leave as written adds a line to `notes`. Leaves it open among the work's files.
+LimitsCtl ReadLimitsCtl(FileWork& work, const std::string& path, std::vector<std::string>& notes);
+
 // Copies the record, then the limits, then writes the control file with the settings,
 // lastHour 0 and periodIndex 0, each step forced to the disk before the next relies on it.
-// The limits are not copied when LIMITS.CTL is HOURGATE's last rewrite of limits.old, which
-// `notes` gains a line for. The files are spelt in lower case where setup creates them; an
-// existing file is found whatever the case of its name. Fails at the first failing
-// operation, with the work's stage naming it; what was done before stays done.
+// The limits copy takes back each line of LIMITS.CTL that HOURGATE's last rewrite of
+// limits.old holds as the line of limits.old it was made from, and copies the others; a
+// copy that comes out as limits.old keeps limits.old. Either gives `notes` a line; the
+// notes of LIMITS.CTL's lines come from the read that checks it first (ReadLimitsCtl). The
+// files are spelt in lower case where setup creates them; an existing file is found
+// whatever the case of its name. Fails at the first failing operation, with the work's stage
+// naming it; what was done before stays done.
 void InitialiseFiles(FileWork& work, const std::string& raDirectory, const ControlSettings& settings,
                      std::vector<std::string>& notes);
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
+#include <functional>
+#include <unordered_map>
 
 #include "common/change_line.h"
 #include "common/directory_sync.h"
@@ -17,6 +18,50 @@ namespace hg::setup {
 namespace {
 
 constexpr size_t kRangeLine = 5;  // of HOURGATE.TXT: the change line and the range
+constexpr std::string_view kBlanks = " \t";
+
+// The word of `line` that starts at or after `pos`, with `pos` moved past it; empty when
+// there is none.
+std::string_view NextWord(std::string_view line, size_t& pos) {
+  const size_t start = line.find_first_not_of(kBlanks, pos);
+  if (start == std::string_view::npos) {
+    pos = line.size();
+    return {};
+  }
+  pos = std::min(line.find_first_of(kBlanks, start), line.size());
+  return line.substr(start, pos - start);
+}
+
+// Hashes the words of a line, so that lines of the same words meet in one bucket.
+struct WordsHash {
+  size_t operator()(std::string_view line) const {
+    size_t hash = 0;
+    size_t pos = 0;
+    for (std::string_view word = NextWord(line, pos); !word.empty(); word = NextWord(line, pos)) {
+      hash = hash * 1000003 ^ std::hash<std::string_view>{}(word);
+    }
+    return hash;
+  }
+};
+
+struct WordsEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return SameWords(a, b); }
+};
+
+// The lines of LIMITS.CTL that have the same words, and the last rewrite that met them.
+struct Alike {
+  std::vector<size_t> lines;
+  int rewrite = -1;
+};
+
+// The lines of LIMITS.CTL by their words; the keys are views of `limits_ctl`.
+using LinesByWords = std::unordered_map<std::string_view, Alike, WordsHash, WordsEqual>;
+
+LinesByWords ByWords(const std::vector<std::string>& limits_ctl) {
+  LinesByWords lines;
+  for (size_t i = 0; i < limits_ctl.size(); ++i) lines[limits_ctl[i]].lines.push_back(i);
+  return lines;
+}
 
 // The change that HOURGATE.TXT reports; nothing when its fifth line is no change line.
 std::optional<int16_t> ReportedChangeOf(FileTable& files, const std::string& report) {
@@ -30,67 +75,81 @@ std::optional<int16_t> ReportedChangeOf(FileTable& files, const std::string& rep
   return change;
 }
 
-// The rewrites of limits.old at `change`, with the K-byte words kept and recomputed, when
-// HOURGATE could make them: not more lines than a 16-bit count holds, at least one level;
-// else none. Fails as the rewrite would, on a time word beyond 16 bits.
-std::vector<std::vector<std::string>> RewritesOf(FileTable& files, const std::string& limits_old, int16_t change) {
+// The lines of limits.old when HOURGATE could rewrite it: not more lines than a 16-bit count
+// holds, at least one level; else none.
+std::vector<std::string> RewritableLinesOf(FileTable& files, const std::string& limits_old) {
   TextReader& file = files.OpenRead(limits_old, kLimitsOldLimits);
-  std::vector<std::string> kept;
-  std::vector<std::string> recomputed;
-  LimitsRewriter keeping(change, 0);
-  LimitsRewriter recomputing(change, 1);
+  std::vector<std::string> lines;
   bool levels = false;
-  // Each line is rebuilt in one buffer, then kept in a string of its own length: a line
-  // grown where it is kept would hold up to twice its room.
-  std::string rebuilt;
-  const auto keep = [&rebuilt](LimitsRewriter& rewriter, std::string_view line, std::vector<std::string>& lines) {
-    rebuilt.clear();
-    const LineTimes times = rewriter.Append(line, rebuilt);
-    lines.push_back(rebuilt);
-    return times;
-  };
   WalkLines(file, [&](std::string_view line) {
-    levels = keep(keeping, line, kept).kind == LineKind::kLevel || levels;
-    keep(recomputing, line, recomputed);
-    return kept.size() <= kMostLimitsLines;
+    levels = levels || KindOf(SplitWords(line)) == LineKind::kLevel;
+    lines.emplace_back(line);
+    return lines.size() <= kMostLimitsLines;
   });
   files.CloseAll();
-  if (!levels || kept.size() > kMostLimitsLines) return {};
-  // Moved in one by one: a list of the two would be copied.
-  std::vector<std::vector<std::string>> rewrites;
-  rewrites.reserve(2);
-  rewrites.push_back(std::move(kept));
-  rewrites.push_back(std::move(recomputed));
-  return rewrites;
+  if (!levels || lines.size() > kMostLimitsLines) return {};
+  return lines;
+}
+
+// Rewrites limits.old a line at a time, once with the K-byte words kept and once with them
+// recomputed, and marks the lines of LIMITS.CTL that each rewritten line has the words of.
+// Fails as the rewrite would, on a time word beyond 16 bits.
+std::vector<std::optional<size_t>> LinesFrom(const std::vector<std::string>& limits_old, int16_t change,
+                                             const std::vector<std::string>& limits_ctl) {
+  LinesByWords by_words = ByWords(limits_ctl);
+  std::vector<std::optional<size_t>> from(limits_ctl.size());
+  std::vector<bool> same_number(limits_ctl.size());
+  std::string rewritten;
+  for (const int16_t kbyte_switch : {0, 1}) {
+    LimitsRewriter rewriter(change, kbyte_switch);
+    for (size_t j = 0; j < limits_old.size(); ++j) {
+      rewritten.clear();
+      rewriter.Append(limits_old[j], rewritten);
+      if (j < limits_ctl.size() && SameWords(rewritten, limits_ctl[j])) same_number[j] = true;
+      const auto alike = by_words.find(rewritten);
+      // Only the first line of this rewrite with these words counts for them.
+      if (alike == by_words.end() || alike->second.rewrite == kbyte_switch) continue;
+      alike->second.rewrite = kbyte_switch;
+      for (const size_t i : alike->second.lines) {
+        if (!from[i] || j < *from[i]) from[i] = j;
+      }
+    }
+  }
+  for (size_t i = 0; i < from.size(); ++i) {
+    if (same_number[i]) from[i] = i;
+  }
+  return from;
 }
 
 }  // namespace
 
-LastRewriteSearch LookForLastRewrite(FileWork& work, const std::string& report, const std::string& limits_old) {
+bool SameWords(std::string_view a, std::string_view b) {
+  size_t in_a = 0;
+  size_t in_b = 0;
+  for (;;) {
+    const std::string_view word = NextWord(a, in_a);
+    if (word != NextWord(b, in_b)) return false;
+    if (word.empty()) return true;
+  }
+}
+
+TakenBack TakeBackRewrittenLines(FileWork& work, const std::string& report, const std::string& limits_old,
+                                 const std::vector<std::string>& limits_ctl) {
   // Only read: nothing is put in place, so there is no directory to force.
   UnsyncedDirectories unsynced;
   FileTable files(work.fs(), work.names(), unsynced);
-  LastRewriteSearch search;
-  // A look, not a step of the setup: whatever fails here leaves nothing to compare with.
+  // A look, not a step of the setup: whatever fails here leaves nothing to take back.
   try {
     const std::optional<int16_t> change = ReportedChangeOf(files, report);
-    if (change) search.candidates = RewritesOf(files, limits_old, *change);
+    if (!change) return {};
+    TakenBack taken;
+    taken.limitsOld = RewritableLinesOf(files, limits_old);
+    if (taken.limitsOld.empty()) return {};
+    taken.from = LinesFrom(taken.limitsOld, *change, limits_ctl);
+    return taken;
   } catch (const Failure&) {
-    // no candidate
+    return {};
   }
-  return search;
-}
-
-void CompareLine(LastRewriteSearch& search, std::string_view line) {
-  const size_t index = search.compared++;
-  std::erase_if(search.candidates, [&](const std::vector<std::string>& candidate) {
-    return index >= candidate.size() || candidate[index] != line;
-  });
-}
-
-bool FoundLastRewrite(const LastRewriteSearch& search) {
-  return std::any_of(search.candidates.begin(), search.candidates.end(),
-                     [&](const std::vector<std::string>& candidate) { return candidate.size() == search.compared; });
 }
 
 }  // namespace hg::setup

@@ -22,6 +22,14 @@ int ReportInputEnded(Console& console) {
   return kExitFailure;
 }
 
+// LIMITS.CTL read whole with the checks of the copy before any file is opened or created,
+// so that a folder that is not RA's, or limits HOURGATE could not rewrite, is left as it
+// was. The notes of its lines are this read's.
+void CheckLimitsCtl(FileWork& work, const std::string& path, std::vector<std::string>& notes) {
+  ReadLimitsCtl(work, path, notes);
+  work.files().CloseAll();
+}
+
 // Each note on a line of standard error.
 void ShowNotes(Console& console, const std::vector<std::string>& notes) {
   for (const std::string& note : notes) console.WriteErrorLine(std::string(kSetupProgram) + ": " + note);
@@ -56,9 +64,11 @@ int RunSetup(Host& host) {
     // The dialogue's last answer reaches the console's pipe or file before the file work
     // that may be killed.
     host.console.Flush();
-    const std::string refusal = EnterBoard(host, answers.raDirectory, paths.lock, kSetupProgram);
+    const std::string refusal = EnterBoard(host, answers.raDirectory, kSetupProgram);
     if (!refusal.empty()) return ReportRefusal(host.console, kSetupProgram, work, answers.raDirectory, refusal);
     NoteWritingInPlace(work, host.console, kSetupProgram, answers.raDirectory);
+    CheckLimitsCtl(work, paths.limitsCtl, notes);
+    work.Enter(kOpenTimelogBbs, paths.timelogBbs);
     if (!lock.Take(host.fs, work.names(), paths.lock, kLockPatience)) {
       return ReportLockHeld(host.console, kSetupLockHeld, kSetupProgram, lock);
     }
@@ -67,8 +77,9 @@ int RunSetup(Host& host) {
     ShowNotes(host.console, notes);
     return HandleSetupFailure(host.console, work, failure);
   }
-  ShowNotes(host.console, notes);
+  // The completion screen clears the screen: the notes come after it, where they stay.
   ShowSetupComplete(host.console);
+  ShowNotes(host.console, notes);
   return kExitSuccess;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/clock.h"
@@ -78,18 +79,20 @@ TEST(SetupThenMaintenance, LineFeedOnlyLimits) {
   EXPECT_EQ(lf.Files(), crlf.Files());
 }
 
-// Setting up again to change a setting keeps LIMITS.OLD when LIMITS.CTL is, line for line,
-// HOURGATE's last rewrite of it; any other LIMITS.CTL, a hand-made one that looks alike
-// included, becomes the new pristine copy.
+// Setting up again takes back every line of LIMITS.CTL that HOURGATE's last rewrite holds,
+// word for word, as the line of LIMITS.OLD it was made from, and copies the sysop's own lines;
+// when that gives LIMITS.OLD again, LIMITS.OLD is kept.
 TEST(SetupAgain, LastRewrite) {
   const std::vector<std::string> one_level = {"10 60 100 200 400 800 1600"};
+  const std::string kept = ": HOURGATE's last rewrite of limits.old; limits.old kept";
   struct Case {
     std::string name;
     std::vector<std::string> limits;
     std::string kbytes;  // the K-byte answer of the setup before the run
     int calls;           // at hour 14 since that setup: 0 adds 48 minutes, 112 takes 16 away
     std::function<void(Board&)> afterRun;
-    bool kept;
+    std::vector<std::string> limitsOld;  // after setting up again
+    std::string note;                    // after the path of LIMITS.CTL; empty: none
   };
   const auto edit = [](std::string from, std::string to) {
     return [=](Board& board) {
@@ -98,31 +101,64 @@ TEST(SetupAgain, LastRewrite) {
       board.Write("LIMITS.CTL", limits);
     };
   };
+  const auto strip_trailing_blanks = [](Board& board) {
+    std::string limits = board.Read("LIMITS.CTL");
+    for (size_t at = limits.find(" \r\n"); at != std::string::npos; at = limits.find(" \r\n", at)) limits.erase(at, 1);
+    board.Write("LIMITS.CTL", limits);
+  };
   const auto nothing = [](Board&) {};
+  std::vector<std::string> line_3_edited = kLevels;
+  line_3_edited[2] = "30  109 300 600 1200 2400 4800 ";
+  std::vector<std::string> line_added = kLevels;
+  line_added.insert(line_added.begin() + 1, "15 40 150 300 600 1200 2400");
+  std::vector<std::string> reordered = kLevels;
+  std::swap(reordered[0], reordered[1]);
+  std::vector<std::string> last_replaced = kLevels;
+  last_replaced.back() = "70 200";
+  std::vector<std::string> twelve_added = one_level;
+  for (int level = 11; level <= 22; ++level) twelve_added.push_back(std::to_string(level) + " 60");
   const Case cases[] = {
-      {"a rewrite at +48, K-bytes kept", kLevels, "0", 0, nothing, true},
-      {"a rewrite at -16, K-bytes recomputed", kLevels, "1", 112, nothing, true},
-      {"the same level raised by hand", one_level, "0", 0,
-       [&](Board& board) { board.Write("LIMITS.CTL", CrLf({"10 108 100 200 400 800 1600"})); }, false},
-      {"a rewrite that differs in one byte", kLevels, "0", 0, edit("30  108", "30  109"), false},
-      {"a rewrite with a line added", kLevels, "0", 0,
-       [](Board& board) { board.Write("LIMITS.CTL", board.Read("LIMITS.CTL") + "80 240\r\n"); }, false},
-      {"no HOURGATE.TXT", kLevels, "0", 0,
-       [](Board& board) { std::filesystem::remove(board.Path("HOURGATE.TXT")); }, false},
-      {"a report line beyond the longest text", kLevels, "0", 0,
-       [](Board& board) {
-         std::string report = board.Read("HOURGATE.TXT");
-         report.insert(report.find("\r\n"), std::string(32767, ' '));
-         board.Write("HOURGATE.TXT", report);
-       }, false},
-      {"a report over 1 MiB after its fifth line", kLevels, "0", 0,
-       [](Board& board) { board.Write("HOURGATE.TXT", board.Read("HOURGATE.TXT") + std::string(1 << 20, ' ')); },
-       false},
+      {"a rewrite at +48, K-bytes kept", kLevels, "0", 0, nothing, kLevels, kept},
+      {"a rewrite at -16, K-bytes recomputed", kLevels, "1", 112, nothing, kLevels, kept},
+      {"the rewrite's words written by hand", one_level, "0", 0,
+       [&](Board& board) { board.Write("LIMITS.CTL", CrLf({"10 108 100 200 400 800 1600"})); }, one_level, kept},
+      {"trailing blanks stripped", kLevels, "0", 0, strip_trailing_blanks, kLevels, kept},
       {"LF line ends", kLevels, "0", 0, [](Board& board) {
          std::string limits = board.Read("LIMITS.CTL");
          std::erase(limits, '\r');
          board.Write("LIMITS.CTL", limits);
-       }, true},
+       }, kLevels, kept},
+      {"a line changed by hand", kLevels, "0", 0, edit("30  108", "30  109"), line_3_edited,
+       ": 6 lines taken back from limits.old; line 3 copied as edited"},
+      {"a line added, trailing blanks stripped", kLevels, "0", 0,
+       [&](Board& board) {
+         strip_trailing_blanks(board);
+         edit("\r\n", "\r\n15 40 150 300 600 1200 2400\r\n")(board);
+       },
+       line_added, ": 7 lines taken back from limits.old; line 2 copied as edited"},
+      {"lines reordered", kLevels, "0", 0,
+       [](Board& board) {
+         std::string limits = board.Read("LIMITS.CTL");
+         const size_t second = limits.find("\r\n") + 2;
+         const size_t third = limits.find("\r\n", second) + 2;
+         board.Write("LIMITS.CTL", limits.substr(second, third - second) + limits.substr(0, second) + limits.substr(third));
+       },
+       reordered, ": 7 lines taken back from limits.old"},
+      {"K-bytes recomputed, the last line replaced", kLevels, "1", 112,
+       [](Board& board) {
+         std::string limits = board.Read("LIMITS.CTL");
+         limits.erase(limits.rfind("70 "));
+         board.Write("LIMITS.CTL", limits + "70 200\r\n");
+       },
+       last_replaced, ": 6 lines taken back from limits.old; line 7 copied as edited"},
+      {"twelve lines added", one_level, "0", 0,
+       [](Board& board) {
+         std::string limits = board.Read("LIMITS.CTL");
+         for (int level = 11; level <= 22; ++level) limits += std::to_string(level) + " 60\r\n";
+         board.Write("LIMITS.CTL", limits);
+       },
+       twelve_added,
+       ": 1 line taken back from limits.old; lines 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more copied as edited"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,14 +172,8 @@ TEST(SetupAgain, LastRewrite) {
     const std::string limits_ctl = board.Read("LIMITS.CTL");
     const SetupRun again = SetUpBoard(board);
     EXPECT_EQ(again.status, 0);
-    if (c.kept) {
-      EXPECT_EQ(board.Read("limits.old"), CrLf(c.limits));
-      EXPECT_EQ(again.errors, "hgsetup: " + board.Path("LIMITS.CTL") +
-                                  ": HOURGATE's last rewrite of limits.old; limits.old kept\n");
-    } else {
-      EXPECT_EQ(board.Read("limits.old"), limits_ctl);
-      EXPECT_EQ(again.errors, "");
-    }
+    EXPECT_EQ(board.Read("limits.old"), CrLf(c.limitsOld));
+    EXPECT_EQ(again.errors, c.note.empty() ? "" : "hgsetup: " + board.Path("LIMITS.CTL") + c.note + "\n");
     EXPECT_EQ(board.Read("LIMITS.CTL"), limits_ctl);
   }
 }
@@ -169,6 +199,39 @@ TEST(SetupThenMaintenance, LargestLimitsOld) {
                               ": HOURGATE's last rewrite of limits.old; limits.old kept\n");
   EXPECT_EQ(board.Read("limits.old"), limits);
   EXPECT_EQ(board.Read("LIMITS.CTL"), rewritten);
+}
+
+// A report that tells no change (none, a line beyond the longest text before its fifth, or
+// larger than 1 MiB) leaves nothing to take back: every line of LIMITS.CTL is copied.
+TEST(SetupAgain, NoReportedChange) {
+  struct Case {
+    const char* name;
+    std::function<void(Board&)> spoil;
+  };
+  const Case cases[] = {
+      {"no HOURGATE.TXT", [](Board& board) { std::filesystem::remove(board.Path("HOURGATE.TXT")); }},
+      {"a report line beyond the longest text",
+       [](Board& board) {
+         std::string report = board.Read("HOURGATE.TXT");
+         report.insert(report.find("\r\n"), std::string(32767, ' '));
+         board.Write("HOURGATE.TXT", report);
+       }},
+      {"a report over 1 MiB after its fifth line",
+       [](Board& board) { board.Write("HOURGATE.TXT", board.Read("HOURGATE.TXT") + std::string(1 << 20, ' ')); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.Write("LIMITS.CTL", CrLf(kLevels));
+    ASSERT_EQ(SetUpBoard(board).status, 0);
+    ASSERT_EQ(board.Run(At(5, 14, 14, 5)).status, 0);
+    c.spoil(board);
+    const std::string rewrite = board.Read("LIMITS.CTL");
+    const SetupRun again = SetUpBoard(board);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.errors, "");
+    EXPECT_EQ(board.Read("limits.old"), rewrite);
+  }
 }
 
 // The look for the last rewrite is no step of the setup: when HOURGATE.TXT or limits.old

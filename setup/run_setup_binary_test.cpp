@@ -125,8 +125,8 @@ TEST(HgsetupBinaryTest, FileModes) {
   }
 }
 
-// A LIMITS.CTL that HOURGATE would refuse as LIMITS.OLD is not copied: the board keeps the
-// pristine copy and the settings it had.
+// A LIMITS.CTL that HOURGATE would refuse as LIMITS.OLD is refused before any file is
+// touched: the board keeps its files as they were.
 TEST(HgsetupBinaryTest, RefusedLimitsCtl) {
   struct Case {
     std::string limitsCtl;
@@ -151,8 +151,7 @@ TEST(HgsetupBinaryTest, RefusedLimitsCtl) {
     EXPECT_EQ(run.errors, "hgsetup: " + dir.path() + "LIMITS.CTL: " + c.reason + "\n");
     EXPECT_EQ(dir.Read("LIMITS.OLD"), "10 30\r\n");
     EXPECT_EQ(dir.Read("HOURGATE.CTL"), "previous\r\n");
-    EXPECT_EQ(dir.Read("timelog.old"), std::string(71, '\x01'));  // made before the copy
-    EXPECT_EQ(dir.Names(), (Names{"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS", "hourgate.lck", "timelog.old"}));
+    EXPECT_EQ(dir.Names(), (Names{"HOURGATE.CTL", "LIMITS.CTL", "LIMITS.OLD", "TIMELOG.BBS"})) << "nothing made";
   }
 }
 
@@ -170,8 +169,9 @@ TEST(HgsetupBinaryTest, LinesHourgateLeavesAsWritten) {
   EXPECT_EQ(dir.Read("limits.old"), limits_ctl);
 }
 
-// Setting a board up again after hourgate has acted keeps the pristine copy; a LIMITS.CTL
-// that the sysop changed, even by one byte, is copied.
+// Setting a board up again after hourgate has acted keeps the pristine copy; of a LIMITS.CTL
+// that the sysop changed, even by one byte, the changed line is copied and the rest taken
+// back.
 TEST(HgsetupBinaryTest, SettingUpAgain) {
   const std::string limits_old = "10 30 100 200 400 800 1600\r\n20 60 200 400 800 1600 3200\r\n";
   for (const bool changed : {false, true}) {
@@ -194,8 +194,11 @@ TEST(HgsetupBinaryTest, SettingUpAgain) {
     const ProgramRun run = RunHgsetup(Answers(dir.path()));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, ScreensUntilDay(dir.path()) + "14\n" + kCompletion);
-    EXPECT_EQ(run.errors, changed ? "" : "hgsetup: " + dir.path() + "LIMITS.CTL: HOURGATE's last rewrite of limits.old; limits.old kept\n");
-    EXPECT_EQ(dir.Read("LIMITS.OLD"), changed ? limits_ctl : limits_old);
+    const std::string note = changed ? "1 line taken back from limits.old; line 1 copied as edited"
+                                     : "HOURGATE's last rewrite of limits.old; limits.old kept";
+    EXPECT_EQ(run.errors, "hgsetup: " + dir.path() + "LIMITS.CTL: " + note + "\n");
+    EXPECT_EQ(dir.Read("LIMITS.OLD"),
+              changed ? "10  79 100 200 400 800 1600 \r\n20 60 200 400 800 1600 3200\r\n" : limits_old);
     EXPECT_EQ(dir.Read("HOURGATE.CTL"), " 2 \r\n 0 \r\n 1 \r\n 0 \r\n 3 \r\n 14 \r\n 0 \r\n 0 \r\n");
   }
 }
@@ -228,18 +231,20 @@ TEST(HgsetupBinaryTest, HelpAndVersion) {
   }
 }
 
-// An unfinished setup ends with status 1.
+// An unfinished setup ends with status 1 and leaves the folder as it was.
 TEST(HgsetupBinaryTest, UnfinishedSetup) {
   struct Case {
     const char* name;
     bool withLimitsCtl;
     bool allAnswers;
     std::string ending;  // what follows the day prompt
+    std::string reason;  // after "hgsetup: "
     Names names;
   };
   const Case cases[] = {
-      {"input ends", true, false, "\nHGSETUP: input ended before setup was complete\n", {"LIMITS.CTL"}},
-      {"no LIMITS.CTL", false, true, "14\nERROR OPENING LIMITS.CTL\n", {"hourgate.lck", "timelog.bbs", "timelog.old"}},
+      {"input ends", true, false, "\nHGSETUP: input ended before setup was complete\n",
+       "standard input: ended before setup was complete", {"LIMITS.CTL"}},
+      {"no LIMITS.CTL", false, true, "14\nERROR OPENING LIMITS.CTL\n", "limits.ctl: No such file or directory", {}},
   };
   for (const Case& c : cases) {
     test::TempDir dir;
@@ -250,6 +255,8 @@ TEST(HgsetupBinaryTest, UnfinishedSetup) {
 
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.output, ScreensUntilDay(dir.path()) + c.ending) << c.name;
+    const std::string in_folder = c.withLimitsCtl ? "" : dir.path();
+    EXPECT_EQ(run.errors, "hgsetup: " + in_folder + c.reason + "\n") << c.name;
     EXPECT_EQ(dir.Names(), c.names) << c.name;
   }
 }

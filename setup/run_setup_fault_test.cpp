@@ -89,7 +89,6 @@ const std::map<std::string, std::string> kMessages = {
     {"sync LIMITS.OLD", "ERROR WRITING LIMITS.OLD"},
     {"close LIMITS.OLD", "ERROR WRITING LIMITS.OLD"},
     {"rename LIMITS.OLD", "ERROR WRITING LIMITS.OLD"},
-    {"close LIMITS.CTL", "ERROR WRITING LIMITS.OLD"},
     {"kind HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
     {"resolve HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
     {"open-temporary HOURGATE.CTL", "ERROR OPENING HOURGATE.CTL"},
@@ -98,6 +97,25 @@ const std::map<std::string, std::string> kMessages = {
     {"close HOURGATE.CTL", "ERROR WRITING HOURGATES.CTL"},
     {"rename HOURGATE.CTL", "ERROR WRITING HOURGATES.CTL"},
 };
+
+// Operations made more than once whose failure shows another message each time, in their
+// order in the run. LIMITS.CTL is read whole before the lock is taken, then again for the
+// copy, whose files are closed together while LIMITS.OLD is put in place.
+const std::map<std::string, std::vector<std::string>> kMessagesByTurn = {
+    {"close LIMITS.CTL", {"ERROR READING LIMITS.CTL", "ERROR WRITING LIMITS.OLD"}},
+};
+
+// The message of the `n`th operation (1-based) of the clean run; none when the tables name
+// no message for it.
+const std::string* MessageOf(const FaultRun& clean, int n) {
+  const std::string& operation = clean.operations[n - 1];
+  if (const auto by_turn = kMessagesByTurn.find(operation); by_turn != kMessagesByTurn.end()) {
+    const auto turn = static_cast<size_t>(std::count(clean.operations.begin(), clean.operations.begin() + n, operation));
+    return turn <= by_turn->second.size() ? &by_turn->second[turn - 1] : nullptr;
+  }
+  const auto message = kMessages.find(operation);
+  return message != kMessages.end() ? &message->second : nullptr;
+}
 
 // A file is new once the operation that puts its new content in place has been done.
 std::string Expected(const FileMap& start, const FaultRun& clean, const std::string& name,
@@ -131,16 +149,15 @@ TEST_P(RunSetupFaultTest, EveryOperation) {
   const std::string screens = clean.transcript.substr(0, clean.transcript.find(day_answer) + day_answer.size());
 
   for (int n = 1; n <= static_cast<int>(clean.operations.size()); ++n) {
-    const std::string& operation = clean.operations[n - 1];
     const std::string& spelt = spelt_clean.operations[n - 1];
     SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + spelt);
-    const auto message = kMessages.find(operation);
-    ASSERT_NE(message, kMessages.end()) << "an operation the step table does not name";
+    const std::string* const message = MessageOf(clean, n);
+    ASSERT_NE(message, nullptr) << "an operation the step tables do not name";
     const FaultRun run = test::RunWithFault(board, n, RunSetupOver);
     ASSERT_GE(run.operations.size(), static_cast<size_t>(n));
     EXPECT_TRUE(std::equal(run.operations.begin(), run.operations.begin() + n, spelt_clean.operations.begin()))
         << "the run up to the failure is the clean run";
-    if (message->second == kCompletes) {
+    if (*message == kCompletes) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.transcript, clean.transcript);
       EXPECT_EQ(run.errors, "");
@@ -149,7 +166,7 @@ TEST_P(RunSetupFaultTest, EveryOperation) {
       continue;
     }
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.transcript, screens + message->second + "\n");
+    EXPECT_EQ(run.transcript, screens + *message + "\n");
     EXPECT_EQ(run.errors, test::ReasonLineOf("hgsetup", spelt));
     EXPECT_EQ(test::ForcedAfter(run, n), test::ChangedSinceForced(clean, n) ? 1 : 0)
         << "after a failure the directory is forced when a change waits for it";

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/platform.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/held_lock.h"
@@ -136,6 +139,41 @@ TEST_F(RunSetupTest, CompleteSetup) {
   EXPECT_EQ(dir_.Read("TIMELOG.BBS"), kTimelogBbs);
 }
 
+// A console that writes each error line into the transcript too, to show where it comes.
+class InterleavingConsole : public test::RecordingConsole {
+ public:
+  using RecordingConsole::RecordingConsole;
+
+ protected:
+  void EmitErrorLine(std::string_view line) override {
+    RecordingConsole::EmitErrorLine(line);
+    Emit("[stderr] " + std::string(line) + "\n");
+  }
+};
+
+// The completion screen clears the screen: setup's notes come after it.
+TEST_F(RunSetupTest, NotesAfterCompletion) {
+  const std::string limits_ctl_path = dir_.path() + "LIMITS.CTL";
+  struct Case {
+    std::string limitsOld;
+    std::string note;
+  };
+  const Case cases[] = {
+      {kLimitsCtl, "HOURGATE's last rewrite of limits.old; limits.old kept"},
+      {"10 30 100 200 400 800 1600\r\n", "1 line taken back from limits.old; line 2 copied as edited"},
+  };
+  for (const Case& c : cases) {
+    dir_.Write("LIMITS.OLD", c.limitsOld);
+    dir_.Write("HOURGATE.TXT", "banner\r\n\r\naverage\r\n\r\nNo Change to Limits.ctl Using Range 36 \r\n");
+    InterleavingConsole console(Answers(TypedDirectory(dir_)));
+
+    EXPECT_EQ(RunSetupWith(*fs_, console), 0);
+    EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir_)) + "25\n" + kCompletion +
+                                        "[stderr] hgsetup: " + limits_ctl_path + ": " + c.note + "\n");
+    EXPECT_EQ(dir_.Read("LIMITS.OLD"), kLimitsCtl) << "kept, or its line and LIMITS.CTL's second";
+  }
+}
+
 // The dialogue, as the console shows it, is passed on before the lock is taken and before
 // every later step that makes a change durable, so that a setup killed in one shows it.
 TEST_F(RunSetupTest, ConsoleFlushed) {
@@ -145,30 +183,33 @@ TEST_F(RunSetupTest, ConsoleFlushed) {
   EXPECT_EQ(watch.metUnflushed(), Names{});
 }
 
-// Each failing operation ends with its message and leaves later files unchanged.
+// Each failing operation ends with its message and leaves later files unchanged. LIMITS.CTL
+// is read whole before the lock is taken: a failure there leaves every file as it was.
 TEST(RunSetupFailureTest, EachFailingOperation) {
   struct Row {
     const char* operation;  // the start of the failing operation's name
     const char* file;       // the file it fails on, in lower case
     const char* message;
+    bool locked;            // the lock file was made
     bool recordCopied;
     bool limitsCopied;
   };
   const Row rows[] = {
-      {"open", "timelog.bbs", "ERROR OPENING TIMELOG.BBS", false, false},
-      {"open", "timelog.old", "ERROR OPENING TIMELOG.OLD", false, false},
-      {"read", "timelog.bbs", "ERROR READING TIMELOG.BBS", false, false},
-      {"write", "timelog.old", "ERROR WRITING TIMELOG.OLD", false, false},
-      {"close", "timelog.old", "ERROR WRITING TIMELOG.OLD", true, false},
-      {"open", "limits.old", "ERROR OPENING LIMITS.OLD", true, false},
-      {"open", "limits.ctl", "ERROR OPENING LIMITS.CTL", true, false},
-      {"read", "limits.ctl", "ERROR READING LIMITS.CTL", true, false},
-      {"write", "limits.old", "ERROR WRITING LIMITS.OLD", true, false},
-      {"sync", "limits.old", "ERROR WRITING LIMITS.OLD", true, false},
-      {"rename", "limits.old", "ERROR WRITING LIMITS.OLD", true, false},
-      {"open", "hourgate.ctl", "ERROR OPENING HOURGATE.CTL", true, true},
-      {"write", "hourgate.ctl", "ERROR WRITING HOURGATES.CTL", true, true},
-      {"rename", "hourgate.ctl", "ERROR WRITING HOURGATES.CTL", true, true},
+      {"open", "limits.ctl", "ERROR OPENING LIMITS.CTL", false, false, false},
+      {"read", "limits.ctl", "ERROR READING LIMITS.CTL", false, false, false},
+      {"close", "limits.ctl", "ERROR READING LIMITS.CTL", false, false, false},
+      {"open", "timelog.bbs", "ERROR OPENING TIMELOG.BBS", true, false, false},
+      {"open", "timelog.old", "ERROR OPENING TIMELOG.OLD", true, false, false},
+      {"read", "timelog.bbs", "ERROR READING TIMELOG.BBS", true, false, false},
+      {"write", "timelog.old", "ERROR WRITING TIMELOG.OLD", true, false, false},
+      {"close", "timelog.old", "ERROR WRITING TIMELOG.OLD", true, true, false},
+      {"open", "limits.old", "ERROR OPENING LIMITS.OLD", true, true, false},
+      {"write", "limits.old", "ERROR WRITING LIMITS.OLD", true, true, false},
+      {"sync", "limits.old", "ERROR WRITING LIMITS.OLD", true, true, false},
+      {"rename", "limits.old", "ERROR WRITING LIMITS.OLD", true, true, false},
+      {"open", "hourgate.ctl", "ERROR OPENING HOURGATE.CTL", true, true, true},
+      {"write", "hourgate.ctl", "ERROR WRITING HOURGATES.CTL", true, true, true},
+      {"rename", "hourgate.ctl", "ERROR WRITING HOURGATES.CTL", true, true, true},
   };
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (const Row& row : rows) {
@@ -185,7 +226,7 @@ TEST(RunSetupFailureTest, EachFailingOperation) {
     EXPECT_EQ(RunSetupWith(faulty, console), 1) << label;
     EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir)) + "25\n" + row.message + "\n")
         << label;
-    EXPECT_EQ(dir.Names(), kSetUpNames) << label << ": no temporary file is left behind";
+    EXPECT_EQ(dir.Names(), row.locked ? kSetUpNames : kBoardNames) << label << ": no temporary file is left behind";
     EXPECT_EQ(dir.Read("TIMELOG.OLD"), row.recordCopied ? kRefreshedTimelogOld : kPreviousTimelogOld)
         << label;
     EXPECT_EQ(dir.Read("LIMITS.OLD"), row.limitsCopied ? kLimitsCtl : kPreviousLimitsOld) << label;
@@ -194,39 +235,106 @@ TEST(RunSetupFailureTest, EachFailingOperation) {
   }
 }
 
-// A missing LIMITS.CTL fails after the record copy.
-TEST_F(RunSetupTest, MissingLimitsCtl) {
+// A folder without LIMITS.CTL is left exactly as it was: the board's other files, or nothing.
+TEST_F(RunSetupTest, FolderWithoutLimitsCtl) {
   std::filesystem::remove(dir_ / "LIMITS.CTL");
-  test::RecordingConsole console(Answers(TypedDirectory(dir_)));
+  test::TempDir empty;
+  const Names board_names = {"HOURGATE.CTL", "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD"};
+  for (const test::TempDir* folder : {&dir_, &empty}) {
+    test::RecordingConsole console(Answers(TypedDirectory(*folder)));
 
-  EXPECT_EQ(RunSetupWith(*fs_, console), 1);
-  EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir_)) + "25\nERROR OPENING LIMITS.CTL\n");
-  EXPECT_EQ(dir_.Names(), (Names{"HOURGATE.CTL", "LIMITS.OLD", "TIMELOG.BBS", "TIMELOG.OLD", "hourgate.lck"}));
-  EXPECT_EQ(dir_.Read("TIMELOG.OLD"), kRefreshedTimelogOld);
+    EXPECT_EQ(RunSetupWith(*fs_, console), 1);
+    EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(*folder)) + "25\nERROR OPENING LIMITS.CTL\n");
+    EXPECT_TRUE(console.errors().starts_with("hgsetup: " + (*folder / "limits.ctl") + ": ")) << console.errors();
+  }
+  EXPECT_EQ(empty.Names(), Names{});
+  EXPECT_EQ(dir_.Names(), board_names);
+  EXPECT_EQ(dir_.Read("TIMELOG.OLD"), kPreviousTimelogOld);
   EXPECT_EQ(dir_.Read("LIMITS.OLD"), kPreviousLimitsOld);
   EXPECT_EQ(dir_.Read("HOURGATE.CTL"), kPreviousControl);
 }
 
-// A missing RA directory fails at the first open and creates nothing.
+// Rewrites LIMITS.CTL when its first read closes, as a sysop's editor might between the
+// check and the copy.
+class LimitsCtlChangedAfterCheck : public FileSystemWrapper {
+ public:
+  LimitsCtlChangedAfterCheck(FileSystem& target, const test::TempDir& dir, std::string bytes)
+      : FileSystemWrapper(target), dir_(dir), bytes_(std::move(bytes)) {}
+
+ protected:
+  std::string Intercept(const std::string& operation, const std::string& path) override {
+    if (!changed_ && operation == "close" && path.ends_with("LIMITS.CTL")) {
+      dir_.Write("LIMITS.CTL", bytes_);
+      changed_ = true;
+    }
+    return "";
+  }
+
+ private:
+  const test::TempDir& dir_;
+  std::string bytes_;
+  bool changed_ = false;
+};
+
+// The copy reads LIMITS.CTL again with the same checks: one that now fails them fails the
+// read with LIMITS.OLD and the control file as they were; one that passes them is copied.
+TEST_F(RunSetupTest, LimitsCtlChangedAfterCheck) {
+  struct Case {
+    std::string limitsCtl;
+    std::string reason;  // none: copied
+  };
+  const Case cases[] = {{"", "holds no levels"}, {"\r\n \t\r\n", "holds no levels"}, {"30 90\r\n", ""}};
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    WriteBoard(dir);
+    LimitsCtlChangedAfterCheck changing(*fs_, dir, c.limitsCtl);
+    test::RecordingConsole console(Answers(TypedDirectory(dir)));
+
+    const int status = RunSetupWith(changing, console);
+    EXPECT_EQ(dir.Read("TIMELOG.OLD"), kRefreshedTimelogOld) << "the record is copied before the limits";
+    if (c.reason.empty()) {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(dir.Read("LIMITS.OLD"), c.limitsCtl);
+      EXPECT_EQ(dir.Read("HOURGATE.CTL"), kNewControl);
+      continue;
+    }
+    EXPECT_EQ(status, 1) << c.reason;
+    EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir)) + "25\nERROR READING LIMITS.CTL\n");
+    EXPECT_EQ(console.errors(), "hgsetup: " + dir.path() + "LIMITS.CTL: " + c.reason + "\n");
+    EXPECT_EQ(dir.Read("LIMITS.OLD"), kPreviousLimitsOld);
+    EXPECT_EQ(dir.Read("HOURGATE.CTL"), kPreviousControl);
+  }
+}
+
+// A missing RA directory fails at the first open, naming the directory, and creates nothing.
 TEST_F(RunSetupTest, MissingRaDirectory) {
   const std::string missing = dir_ / "missing";
   test::RecordingConsole console(Answers(missing));
 
   EXPECT_EQ(RunSetupWith(*fs_, console), 1);
   EXPECT_EQ(console.transcript(), ScreensUntilDay(missing) + "25\nERROR OPENING TIMELOG.BBS\n");
+  const std::string named = "hgsetup: " + missing + platform::kDirectorySeparator + ": ";
+  EXPECT_TRUE(console.errors().starts_with(named)) << console.errors();
+  if (platform::kDirectorySeparator == '/') {
+    EXPECT_EQ(console.errors(), named + "No such file or directory\n");
+  }
   EXPECT_EQ(dir_.Names(), kBoardNames);
 }
 
-// An RA directory that is a file or ends in a blank fails at the first open.
+// An RA directory that is a file or ends in a blank fails at the first open, naming it.
 TEST_F(RunSetupTest, FileOrTrailingBlank) {
   dir_.Write("ra-file", "not a directory");
   // A quoted answer keeps its trailing blank, which then names another directory.
   const std::string typed[] = {dir_ / "ra-file", "\"" + TypedDirectory(dir_) + " \""};
-  for (const std::string& directory : typed) {
+  const std::string named[] = {dir_ / "ra-file", TypedDirectory(dir_) + " "};
+  for (size_t i = 0; i < std::size(typed); ++i) {
+    const std::string& directory = typed[i];
     test::RecordingConsole console(Answers(directory));
 
     EXPECT_EQ(RunSetupWith(*fs_, console), 1) << directory;
     EXPECT_EQ(console.transcript(), ScreensUntilDay(directory) + "25\nERROR OPENING TIMELOG.BBS\n") << directory;
+    EXPECT_TRUE(console.errors().starts_with("hgsetup: " + named[i] + platform::kDirectorySeparator + ": "))
+        << console.errors();
     Names names = kBoardNames;
     names.push_back("ra-file");
     EXPECT_EQ(dir_.Names(), names) << directory;
@@ -267,9 +375,13 @@ TEST_F(RunSetupTest, LockHeldByAnotherRun) {
   EXPECT_EQ(RunSetupWith(held, console), 1);
   EXPECT_EQ(console.transcript(), ScreensUntilDay(TypedDirectory(dir_)) + "25\nHGSETUP: another run holds HOURGATE.LCK\n");
   const std::string lock = dir_.path() + "hourgate.lck";
-  // Neither spelling of the missing lock file is there, so the directory is listed first.
-  EXPECT_EQ(held.operations(), (Names{"kind " + dir_.path() + "HOURGATE.LCK", "kind " + lock, "list " + dir_.path(),
-                                      "open-update " + lock, "close " + lock}));
+  const std::string limits = dir_.path() + "LIMITS.CTL";
+  // LIMITS.CTL is read whole first. Neither spelling of the missing lock file is there, so
+  // the directory is listed before it is made.
+  EXPECT_EQ(test::WithoutRepeats(held.operations()),
+            (Names{"kind " + limits, "open-read " + limits, "size " + limits, "read " + limits, "close " + limits,
+                   "kind " + dir_.path() + "HOURGATE.LCK", "kind " + lock, "list " + dir_.path(), "open-update " + lock,
+                   "close " + lock}));
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), kPreviousTimelogOld);
   EXPECT_EQ(dir_.Read("LIMITS.OLD"), kPreviousLimitsOld);
   EXPECT_EQ(dir_.Read("HOURGATE.CTL"), kPreviousControl);
