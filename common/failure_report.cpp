@@ -21,6 +21,12 @@ int ReportLockHeld(Console& console, std::string_view line, std::string_view pro
   return kExitFailure;
 }
 
+void NoteLockWait(BoardLock& lock, Console& console, std::string_view program) {
+  lock.WhenWaiting([&lock, &console, program] {
+    console.WriteErrorLine(std::string(program) + ": " + lock.path() + ": " + std::string(kLockWaitReason));
+  });
+}
+
 void ReportStop(Console& console, std::string_view line, std::string_view program, std::string_view subject,
                 std::string_view reason) {
   WriteLineAlone(console, line);

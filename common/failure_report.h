@@ -29,6 +29,9 @@ int ReportRefusal(Console& console, std::string_view program, const FileWork& wo
 // this one waited, and names the lock file. Gives the exit status of a run that failed.
 int ReportLockHeld(Console& console, std::string_view line, std::string_view program, const BoardLock& lock);
 
+// Has `lock` say once, on standard error, that the run waits for another run's lock.
+void NoteLockWait(BoardLock& lock, Console& console, std::string_view program);
+
 // Shows `line` on a line of its own and `<program>: <subject>: <reason>` on standard error.
 void ReportStop(Console& console, std::string_view line, std::string_view program, std::string_view subject,
                 std::string_view reason);

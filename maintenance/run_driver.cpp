@@ -86,6 +86,7 @@ int GuardedRun(Host& host, RunState& run) {
   // The hour gate is decided under the lock, so of the runs that start together in a new
   // hour exactly one acts. A missing lock file is made only beside a control file, so that a
   // wrong RA directory is left as it was.
+  NoteLockWait(run.lock, host.console, kProgram);
   if (!run.lock.Take(run.work.fs(), run.work.names(), run.paths.lock, kLockPatience, run.paths.control)) {
     return ReportLockHeld(host.console, kLockHeld, kProgram, run.lock);
   }

@@ -59,6 +59,7 @@ int RunSetup(Host& host) {
     const std::string refusal = EnterBoard(host, answers.raDirectory, paths.lock, kSetupProgram);
     if (!refusal.empty()) return ReportRefusal(host.console, kSetupProgram, work, answers.raDirectory, refusal);
     NoteWritingInPlace(work, host.console, kSetupProgram, answers.raDirectory);
+    NoteLockWait(lock, host.console, kSetupProgram);
     if (!lock.Take(host.fs, work.names(), paths.lock, kLockPatience)) {
       return ReportLockHeld(host.console, kSetupLockHeld, kSetupProgram, lock);
     }
