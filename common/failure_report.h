@@ -15,6 +15,10 @@
 
 namespace hg {
 
+// The failure's reason, with whom the run works as when it switched to the board's owner
+// and the system refused the operation: a sysop who is root would not see why otherwise.
+std::string ReasonShown(const FileWork& work, const Failure& failure);
+
 // Shows the message of the stage in force in `work` and the failure's reason, naming the file
 // the failure is about.
 void ReportStageFailure(Console& console, std::string_view program, const FileWork& work, const Failure& failure);

@@ -80,7 +80,7 @@ int GuardedRun(Host& host, RunState& run) {
   // What the console showed reaches its pipe or file before each step that makes a change
   // durable, so that a run killed in it still shows what it did.
   host.console.Flush();
-  const std::string refusal = EnterBoard(host, run.raDirectory, run.paths.lock, kProgram);
+  const std::string refusal = EnterBoard(host, run.work, run.raDirectory, run.paths.lock, kProgram);
   if (!refusal.empty()) return ReportRefusal(host.console, kProgram, run.work, run.raDirectory, refusal);
   NoteWritingInPlace(run.work, host.console, kProgram, run.raDirectory);
   // The hour gate is decided under the lock, so of the runs that start together in a new

@@ -8,6 +8,7 @@
 #include "common/board_identity.h"
 #include "common/board_paths.h"
 #include "common/exit_status.h"
+#include "common/failure_report.h"
 #include "common/file_work.h"
 #include "common/platform.h"
 #include "common/program_info.h"
@@ -85,7 +86,7 @@ void ShowTable(const PreviewOptions& options, Host& host, Console& errors, const
 int ShowPreview(const PreviewOptions& options, Host& host, Console& errors, FileWork& work,
                 const std::string& directory, const PreviewDate& date, const RunClock& now) {
   // The board is read as a run would read it: as the directory's owner when root starts it.
-  const std::string refusal = EnterBoard(host, directory, BoardPathsIn(directory).control, "hgview");
+  const std::string refusal = EnterBoard(host, work, directory, BoardPathsIn(directory).control, "hgview");
   if (!refusal.empty()) return FileFault(errors, directory, refusal);
   const BoardFiles board = ReadBoardFiles(work, directory);
   for (const std::string& note : board.notes) WriteLine(errors, {Cat({"hgview: ", note})});
@@ -134,7 +135,7 @@ int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& e
   try {
     return ShowPreview(options, host, errors, work, *directory, date, now);
   } catch (const Failure& failure) {
-    const int status = FileFault(errors, work.FileOf(failure), failure.reason());
+    const int status = FileFault(errors, work.FileOf(failure), ReasonShown(work, failure));
     if (LacksControlFile(host.fs, *directory)) {
       WriteLine(errors, {"hgview: run hgsetup for this board first"});
     }

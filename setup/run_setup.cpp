@@ -56,7 +56,7 @@ int RunSetup(Host& host) {
     // The dialogue's last answer reaches the console's pipe or file before the file work
     // that may be killed.
     host.console.Flush();
-    const std::string refusal = EnterBoard(host, answers.raDirectory, paths.lock, kSetupProgram);
+    const std::string refusal = EnterBoard(host, work, answers.raDirectory, paths.lock, kSetupProgram);
     if (!refusal.empty()) return ReportRefusal(host.console, kSetupProgram, work, answers.raDirectory, refusal);
     NoteWritingInPlace(work, host.console, kSetupProgram, answers.raDirectory);
     NoteLockWait(lock, host.console, kSetupProgram);
