@@ -88,14 +88,17 @@ int ShowPreview(const PreviewOptions& options, Host& host, Console& errors, File
   // The board is read as a run would read it: as the directory's owner when root starts it.
   const std::string refusal = EnterBoard(host, work, directory, BoardPathsIn(directory).control, "hgview");
   if (!refusal.empty()) return FileFault(errors, directory, refusal);
-  const BoardFiles board = ReadBoardFiles(work, directory);
+  BoardFiles board = ReadBoardFiles(work, directory);
   for (const std::string& note : board.notes) WriteLine(errors, {Cat({"hgview: ", note})});
   work.Enter(board.paths.control);
-  const DayForecast day = ForecastDay(board, date.month, date.day);
+  if (BeginsNewPeriod(board, date.month, date.day)) ReadCurrentLog(work, board);
+  work.Enter(board.paths.control);
+  // Today's runs come from the hour marked as next, another day's from hour 0.
+  const NextRun next{now.month == date.month && now.day == date.day,
+                     NextActingHour(board.settings, now, date.month, date.day)};
+  const DayForecast day = ForecastDay(board, date.month, date.day, next.today ? next.hour : std::optional<int16_t>(0));
   const PreviewView view{directory, board, day};
   if (!options.hour) {
-    const NextRun next{now.month == date.month && now.day == date.day,
-                       NextActingHour(board.settings, now, date.month, date.day)};
     ShowTable(options, host, errors, view, next);
     return kExitSuccess;
   }
