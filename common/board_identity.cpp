@@ -1,5 +1,7 @@
 #include "common/board_identity.h"
 
+#include <utility>
+
 #include "common/failure.h"
 #include "common/host.h"
 
@@ -10,28 +12,30 @@ namespace {
 // Group and others may not write: 022.
 constexpr uint32_t kWritableByOthers = 0022;
 
+WorkingAs Refused(std::string refusal) { return {std::move(refusal), ""}; }
+
 }  // namespace
 
-std::string WorkAsDirectoryOwner(Identity& identity, const DirectoryOwner& directory,
-                                 std::string_view program) {
-  if (!identity.IsSuperuser()) return "";
+WorkingAs WorkAsDirectoryOwner(Identity& identity, const DirectoryOwner& directory,
+                               std::string_view program) {
+  if (!identity.IsSuperuser()) return {};
   const std::string uid = std::to_string(directory.uid);
   if (directory.uid == 0) {
-    if ((directory.mode & kWritableByOthers) == 0) return "";
-    return "owned by root and writable by other users; give it to the board's user (chown) or run " +
-           std::string(program) + " as that user";
+    if ((directory.mode & kWritableByOthers) == 0) return {};
+    return Refused("owned by root and writable by other users; give it to the board's user (chown) or run " +
+           std::string(program) + " as that user");
   }
   const UserEntry entry = identity.LookUpUser(directory.uid);
   Account account{directory.uid, directory.gid, ""};
   std::string who = "uid " + uid;
   switch (entry.outcome) {
     case UserEntry::Outcome::kFailed:
-      return "cannot become " + who + ": " + entry.error;
+      return Refused("cannot become " + who + ": " + entry.error);
     case UserEntry::Outcome::kNone:
       // The directory's group is all there is to go by; root's group would lend root's files.
       if (directory.gid == 0) {
-        return "owned by uid " + uid + ", which has no user entry, and group root; run " +
-               std::string(program) + " as that user";
+        return Refused("owned by uid " + uid + ", which has no user entry, and group root; run " +
+                       std::string(program) + " as that user");
       }
       break;
     case UserEntry::Outcome::kFound:
@@ -41,7 +45,8 @@ std::string WorkAsDirectoryOwner(Identity& identity, const DirectoryOwner& direc
       break;
   }
   const std::string failed = identity.Become(account);
-  return failed.empty() ? "" : "cannot become " + who + ": " + failed;
+  if (!failed.empty()) return Refused("cannot become " + who + ": " + failed);
+  return {"", account.name.empty() ? uid : account.name};
 }
 
 std::string CheckLinksOnPath(Identity& identity, const DirectoryOwner& directory, const WalkedPath& walked) {
@@ -57,14 +62,16 @@ std::string CheckLinksOnPath(Identity& identity, const DirectoryOwner& directory
   return "";
 }
 
-std::string EnterBoard(Host& host, const std::string& directory, std::string_view program) {
+std::string EnterBoard(Host& host, FileWork& work, const std::string& directory, std::string_view program) {
   DirectoryOwner owner;
   WalkedPath walked;
   const IoStatus status = host.fs.OpenBoard(directory, owner, host.identity.IsSuperuser() ? &walked : nullptr);
   if (!status.ok()) FailOn(directory, status.error);
   const std::string refusal = CheckLinksOnPath(host.identity, owner, walked);
   if (!refusal.empty()) return refusal;
-  return WorkAsDirectoryOwner(host.identity, owner, program);
+  const WorkingAs working = WorkAsDirectoryOwner(host.identity, owner, program);
+  if (!working.owner.empty()) work.WorkAs("working as " + working.owner + ", the owner of " + directory);
+  return working.refusal;
 }
 
 }  // namespace hg

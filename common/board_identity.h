@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "common/file_system.h"
+#include "common/file_work.h"
 
 namespace hg {
 
@@ -53,10 +54,17 @@ class Identity {
 // The identity of the process itself.
 std::unique_ptr<Identity> MakeRealIdentity();
 
+// Whom a run works as on a board.
+struct WorkingAs {
+  // Empty when the run may go on; else the refusal, a text that follows "<RA directory>: ".
+  std::string refusal;
+  // The owner a superuser's run switched to, by name, else by uid; empty when it kept its ids.
+  std::string owner;
+};
+
 // Decides whom a run works as for a directory of this owner and switches when it must.
-// Empty when the run may go on; else the refusal, a text that follows "<RA directory>: ".
-std::string WorkAsDirectoryOwner(Identity& identity, const DirectoryOwner& directory,
-                                 std::string_view program);
+WorkingAs WorkAsDirectoryOwner(Identity& identity, const DirectoryOwner& directory,
+                               std::string_view program);
 
 // A superuser's run, which walks the RA path, follows a link on it only when root owns it,
 // when the directory's owner owns it, or when it lies in a directory of root's that no one
@@ -66,9 +74,9 @@ std::string WorkAsDirectoryOwner(Identity& identity, const DirectoryOwner& direc
 std::string CheckLinksOnPath(Identity& identity, const DirectoryOwner& directory, const WalkedPath& walked);
 
 // Opens the RA directory `directory` for the run (the first thing a program does with a
-// board), in a superuser's run walked and its links checked, and works as its owner. A
-// directory that cannot be opened, one missing or no directory, fails naming it with the
-// system's reason; a refusal is returned, with nothing opened or created.
-std::string EnterBoard(Host& host, const std::string& directory, std::string_view program);
+// board), in a superuser's run walked and its links checked, and works as its owner, whom
+// `work` is told of. A directory that cannot be opened, one missing or no directory, fails
+// naming it with the system's reason; a refusal is returned, with nothing opened or created.
+std::string EnterBoard(Host& host, FileWork& work, const std::string& directory, std::string_view program);
 
 }  // namespace hg

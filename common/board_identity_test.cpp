@@ -24,26 +24,29 @@ TEST(WorkAsDirectoryOwner, OwnerGroupAndMode) {
     DirectoryOwner directory;
     std::optional<Account> asked;  // none: nothing switched
     std::string refusal;
+    std::string owner;  // whom the run works as once switched
   };
   const std::string writable =
       "owned by root and writable by other users; give it to the board's user (chown) or run hourgate as that user";
   const Case cases[] = {
-      {"an ordinary user's run", false, {kNobody, kNobody, 0777}, std::nullopt, ""},
-      {"root's board", true, {0, 0, 0755}, std::nullopt, ""},
-      {"root's board of another group, group may only read", true, {0, 100, 02750}, std::nullopt, ""},
-      {"root's, group may write", true, {0, 100, 0775}, std::nullopt, writable},
-      {"root's, others may write", true, {0, 0, 0757}, std::nullopt, writable},
-      {"root's, sticky and open to all", true, {0, 0, 01777}, std::nullopt, writable},
-      {"a user's board: the user's own group", true, {kNobody, 0, 0700}, Account{kNobody, 77, "nobody"}, ""},
-      {"no user entry: the directory's group", true, {4242, 300, 0755}, Account{4242, 300, ""}, ""},
+      {"an ordinary user's run", false, {kNobody, kNobody, 0777}, std::nullopt, "", ""},
+      {"root's board", true, {0, 0, 0755}, std::nullopt, "", ""},
+      {"root's board of another group, group may only read", true, {0, 100, 02750}, std::nullopt, "", ""},
+      {"root's, group may write", true, {0, 100, 0775}, std::nullopt, writable, ""},
+      {"root's, others may write", true, {0, 0, 0757}, std::nullopt, writable, ""},
+      {"root's, sticky and open to all", true, {0, 0, 01777}, std::nullopt, writable, ""},
+      {"a user's board: the user's own group", true, {kNobody, 0, 0700}, Account{kNobody, 77, "nobody"}, "", "nobody"},
+      {"no user entry: the directory's group", true, {4242, 300, 0755}, Account{4242, 300, ""}, "", "4242"},
       {"no user entry and group root", true, {4242, 0, 0755}, std::nullopt,
-       "owned by uid 4242, which has no user entry, and group root; run hourgate as that user"},
+       "owned by uid 4242, which has no user entry, and group root; run hourgate as that user", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingIdentity identity(c.superuser);
     identity.AddUser(kNobody, "nobody", 77);
-    EXPECT_EQ(WorkAsDirectoryOwner(identity, c.directory, "hourgate"), c.refusal);
+    const WorkingAs working = WorkAsDirectoryOwner(identity, c.directory, "hourgate");
+    EXPECT_EQ(working.refusal, c.refusal);
+    EXPECT_EQ(working.owner, c.owner);
     ASSERT_EQ(identity.asked().size(), c.asked ? 1u : 0u);
     if (!c.asked) continue;
     EXPECT_EQ(identity.asked()[0].uid, c.asked->uid);
@@ -57,14 +60,14 @@ TEST(WorkAsDirectoryOwner, FailingSwitchOrLookUp) {
   RecordingIdentity identity(true);
   identity.AddUser(kNobody, "nobody", kNobody);
   identity.FailBecome("setgroups: Operation not permitted");
-  EXPECT_EQ(WorkAsDirectoryOwner(identity, {kNobody, kNobody, 0755}, "hgsetup"),
+  EXPECT_EQ(WorkAsDirectoryOwner(identity, {kNobody, kNobody, 0755}, "hgsetup").refusal,
             "cannot become nobody (uid 65534): setgroups: Operation not permitted");
-  EXPECT_EQ(WorkAsDirectoryOwner(identity, {4242, 300, 0755}, "hgsetup"),
+  EXPECT_EQ(WorkAsDirectoryOwner(identity, {4242, 300, 0755}, "hgsetup").refusal,
             "cannot become uid 4242: setgroups: Operation not permitted");
 
   RecordingIdentity unreadable(true);
   unreadable.SetLookUp(kNobody, {UserEntry::Outcome::kFailed, "", 0, "getpwuid_r: Input/output error"});
-  EXPECT_EQ(WorkAsDirectoryOwner(unreadable, {kNobody, kNobody, 0755}, "hgview"),
+  EXPECT_EQ(WorkAsDirectoryOwner(unreadable, {kNobody, kNobody, 0755}, "hgview").refusal,
             "cannot become uid 65534: getpwuid_r: Input/output error");
   EXPECT_TRUE(unreadable.asked().empty());
 }

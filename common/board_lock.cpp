@@ -1,5 +1,7 @@
 #include "common/board_lock.h"
 
+#include <algorithm>
+
 #include "common/failure.h"
 #include "common/platform.h"
 
@@ -51,7 +53,11 @@ bool BoardLock::Take(FileSystem& fs, FileNames& names, const std::string& path, 
   handle_ = handle;
   path_ = actual;
   bool held = false;
-  status = fs.Lock(handle, patience, held);
+  status = fs.Lock(handle, std::min<std::chrono::milliseconds>(patience, kLockWaitTold), held);
+  if (status.ok() && !held && patience > kLockWaitTold) {
+    if (tell_waiting_) tell_waiting_();
+    status = fs.Lock(handle, patience - kLockWaitTold, held);
+  }
   if (!status.ok()) FailOn(actual, status.error);
   return held;
 }

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/file_names.h"
 #include "common/file_system.h"
@@ -16,6 +18,9 @@ namespace hg {
 // How long a run waits for the one before it; a typical run takes milliseconds.
 inline constexpr std::chrono::seconds kLockPatience{30};
 inline constexpr std::string_view kLockHeldReason = "held by another run for 30 seconds";
+// A wait longer than this is told, once, so that a sysop facing a blank screen knows why.
+inline constexpr std::chrono::seconds kLockWaitTold{1};
+inline constexpr std::string_view kLockWaitReason = "held by another run; waiting up to 30 s";
 
 class BoardLock {
  public:
@@ -32,11 +37,14 @@ class BoardLock {
   // file's open fails, and nothing is made.
   bool Take(FileSystem& fs, FileNames& names, const std::string& path, std::chrono::milliseconds patience,
             const std::string& made_beside = {});
+  // Called once when Take has waited kLockWaitTold and waits on.
+  void WhenWaiting(std::function<void()> tell) { tell_waiting_ = std::move(tell); }
   // The lock file as found, once Take has opened it.
   const std::string& path() const { return path_; }
 
  private:
   std::string path_;
+  std::function<void()> tell_waiting_;
   FileSystem* fs_ = nullptr;
   FileHandle handle_ = -1;
 };

@@ -10,6 +10,7 @@
 #include "common/failure.h"
 #include "common/file_names.h"
 #include "common/platform.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg {
@@ -90,6 +91,44 @@ TEST(BoardLock, UnmadeLockFile) {
     EXPECT_EQ(failure.reason(), "No space left on device");
   }
   EXPECT_EQ(dir.Names(), Names{});
+}
+
+// A wait beyond a second is told once, with the lock file as found; the whole wait keeps to
+// the patience, and a lock let go within it is had.
+TEST(BoardLock, WaitTold) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    milliseconds held_for;
+    milliseconds patience;
+    bool taken;
+    std::vector<milliseconds> patiences;
+    int told;
+  };
+  const Case cases[] = {
+      {"free", milliseconds(0), milliseconds(30000), true, {milliseconds(1000)}, 0},
+      {"let go within the second", milliseconds(999), milliseconds(30000), true, {milliseconds(1000)}, 0},
+      {"let go later", milliseconds(5000), milliseconds(30000), true, {milliseconds(1000), milliseconds(29000)}, 1},
+      {"held all the while", milliseconds(40000), milliseconds(30000), false,
+       {milliseconds(1000), milliseconds(29000)}, 1},
+      {"patience of a second", milliseconds(40000), milliseconds(1000), false, {milliseconds(1000)}, 0},
+      {"no patience", milliseconds(40000), milliseconds(0), false, {milliseconds(0)}, 0},
+  };
+  const auto real = platform::MakeRealFileSystem();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    dir.Write("hourgate.lck", "");
+    test::LockHeldFor fs(*real, c.held_for);
+    FileNames names(fs);
+    BoardLock lock;
+    std::vector<std::string> told;
+    lock.WhenWaiting([&] { told.push_back(lock.path()); });
+    EXPECT_EQ(lock.Take(fs, names, dir / "HOURGATE.LCK", c.patience), c.taken);
+    EXPECT_EQ(fs.patiences(), c.patiences);
+    const std::string found = FileNames(*real).Resolve(dir / "HOURGATE.LCK");
+    EXPECT_EQ(told, Names(static_cast<size_t>(c.told), found));
+  }
 }
 
 }  // namespace

@@ -3,11 +3,17 @@
 #include <string>
 
 #include "common/exit_status.h"
+#include "common/platform.h"
 
 namespace hg {
 
+std::string ReasonShown(const FileWork& work, const Failure& failure) {
+  if (work.workingAs().empty() || !platform::IsPermissionRefusal(failure.reason())) return failure.reason();
+  return failure.reason() + " (" + work.workingAs() + ")";
+}
+
 void ReportStageFailure(Console& console, std::string_view program, const FileWork& work, const Failure& failure) {
-  ReportStop(console, work.stage().message, program, work.FileOf(failure), failure.reason());
+  ReportStop(console, work.stage().message, program, work.FileOf(failure), ReasonShown(work, failure));
 }
 
 int ReportRefusal(Console& console, std::string_view program, const FileWork& work, std::string_view directory,
@@ -19,6 +25,12 @@ int ReportRefusal(Console& console, std::string_view program, const FileWork& wo
 int ReportLockHeld(Console& console, std::string_view line, std::string_view program, const BoardLock& lock) {
   ReportStop(console, line, program, lock.path(), kLockHeldReason);
   return kExitFailure;
+}
+
+void NoteLockWait(BoardLock& lock, Console& console, std::string_view program) {
+  lock.WhenWaiting([&lock, &console, program] {
+    console.WriteErrorLine(std::string(program) + ": " + lock.path() + ": " + std::string(kLockWaitReason));
+  });
 }
 
 void ReportStop(Console& console, std::string_view line, std::string_view program, std::string_view subject,

@@ -15,6 +15,10 @@
 
 namespace hg {
 
+// The failure's reason, with whom the run works as when it switched to the board's owner
+// and the system refused the operation: a sysop who is root would not see why otherwise.
+std::string ReasonShown(const FileWork& work, const Failure& failure);
+
 // Shows the message of the stage in force in `work` and the failure's reason, naming the file
 // the failure is about.
 void ReportStageFailure(Console& console, std::string_view program, const FileWork& work, const Failure& failure);
@@ -28,6 +32,9 @@ int ReportRefusal(Console& console, std::string_view program, const FileWork& wo
 // Shows `line`, the program's words for a board whose lock another run held all the while
 // this one waited, and names the lock file. Gives the exit status of a run that failed.
 int ReportLockHeld(Console& console, std::string_view line, std::string_view program, const BoardLock& lock);
+
+// Has `lock` say once, on standard error, that the run waits for another run's lock.
+void NoteLockWait(BoardLock& lock, Console& console, std::string_view program);
 
 // Shows `line` on a line of its own and `<program>: <subject>: <reason>` on standard error.
 void ReportStop(Console& console, std::string_view line, std::string_view program, std::string_view subject,

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/directory_sync.h"
 #include "common/failure.h"
@@ -52,6 +53,10 @@ class FileWork {
     Enter(use, file.path());
     return file;
   }
+  // The run works as the board directory's owner, which `note` says, for a failure the
+  // system refuses to name.
+  void WorkAs(std::string note) { workingAs_ = std::move(note); }
+  const std::string& workingAs() const { return workingAs_; }
   const Stage& stage() const { return stage_; }
   // The file of the stage in force.
   const std::string& path() const { return path_; }
@@ -74,6 +79,7 @@ class FileWork {
   FileTable files_;  // after the names and directories it tells, so that it closes first
   Stage stage_;
   std::string path_;
+  std::string workingAs_;
 };
 
 }  // namespace hg

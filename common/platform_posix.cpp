@@ -679,4 +679,8 @@ std::unique_ptr<FileSystem> MakeRealFileSystem(WaitClock&) { return MakeRealFile
 
 bool RefusesNewFiles(const IoStatus& status) { return status.code == EACCES || status.code == EPERM; }
 
+bool IsPermissionRefusal(std::string_view reason) {
+  return reason.starts_with(std::strerror(EACCES)) || reason.starts_with(std::strerror(EPERM));
+}
+
 }  // namespace hg::platform

@@ -432,4 +432,6 @@ std::unique_ptr<FileSystem> MakeRealFileSystem(WaitClock& clock) { return std::m
 
 bool RefusesNewFiles(const IoStatus&) { return false; }
 
+bool IsPermissionRefusal(std::string_view) { return false; }
+
 }  // namespace hg::platform

@@ -80,12 +80,13 @@ int GuardedRun(Host& host, RunState& run) {
   // What the console showed reaches its pipe or file before each step that makes a change
   // durable, so that a run killed in it still shows what it did.
   host.console.Flush();
-  const std::string refusal = EnterBoard(host, run.raDirectory, kProgram);
+  const std::string refusal = EnterBoard(host, run.work, run.raDirectory, kProgram);
   if (!refusal.empty()) return ReportRefusal(host.console, kProgram, run.work, run.raDirectory, refusal);
   NoteWritingInPlace(run.work, host.console, kProgram, run.raDirectory);
   // The hour gate is decided under the lock, so of the runs that start together in a new
   // hour exactly one acts. A missing lock file is made only beside a control file, so that a
   // wrong RA directory is left as it was.
+  NoteLockWait(run.lock, host.console, kProgram);
   if (!run.lock.Take(run.work.fs(), run.work.names(), run.paths.lock, kLockPatience, run.paths.control)) {
     return ReportLockHeld(host.console, kLockHeld, kProgram, run.lock);
   }

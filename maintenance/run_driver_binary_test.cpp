@@ -948,6 +948,14 @@ void ExpectNoSecretIn(const fs::path& board) {
   }
 }
 
+// What a root run switched to the board's owner adds to the system's refusal of an operation.
+std::string WorkingAs(const std::string& owner, const std::string& board) {
+  return " (working as " + owner + ", the owner of " + board + ")";
+}
+std::string WorkingAsNobody(const std::string& board) {
+  return WorkingAs(getpwuid(kOrdinaryUser)->pw_name, board);
+}
+
 const Owner kNobody{kOrdinaryUser, kOrdinaryUser, 0755};
 const Owner kNobodyFile{kOrdinaryUser, kOrdinaryUser, 0644};
 const Owner kRootOnly{0, 0, 0700};
@@ -1018,7 +1026,8 @@ TEST(RootRunOverAUsersBoard, LinksToRootsFiles) {
     const Tree before = TreeOf(layout.top.path());
     const ProgramRun run = test::RunProgram(StartOf(c.program, layout.board));
     ExpectRun(run, c.program,
-              {c.message, std::string(NameOf(c.program)) + ": " + layout.board + c.file + ": Permission denied\n"});
+              {c.message, std::string(NameOf(c.program)) + ": " + layout.board + c.file + ": Permission denied" +
+                              WorkingAsNobody(layout.board) + "\n"});
     EXPECT_EQ(Outside(TreeOf(layout.top.path()), layout.board), Outside(before, layout.board));
     ExpectNoSecretIn(layout.board);
   }
@@ -1045,7 +1054,8 @@ TEST(RootRunOverAUsersBoard, DirectoryOfGroupRoot) {
     const ProgramRun run = test::RunProgram(StartOf(Program::kHourgate, layout.board));
     if (c.linked) {
       ExpectRun(run, Program::kHourgate,
-                {"ERROR OPENING TIMELOG.BBS", "hourgate: " + layout.board + "TIMELOG.BBS: Permission denied\n"});
+                {"ERROR OPENING TIMELOG.BBS", "hourgate: " + layout.board + "TIMELOG.BBS: Permission denied" +
+                                                  WorkingAsNobody(layout.board) + "\n"});
     } else {
       ExpectRun(run, Program::kHourgate, {nullptr, ""});
       EXPECT_EQ(test::TempDir::ReadFile(layout.board + "LIMITS.CTL"), kRewritten);
@@ -1135,6 +1145,44 @@ TEST(RootRunOverAUsersBoard, OwnersAccount) {
   }
 }
 
+// The system's refusal names the owner a root run works as, by name or else by uid; a
+// run that switched to no one, or a failure of another reason, shows the reason alone.
+TEST(RootRunOverAUsersBoard, RefusalNamesTheOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << kNotRoot;
+  constexpr uid_t kNoEntry = 4242;
+  ASSERT_EQ(getpwuid(kNoEntry), nullptr) << "uid 4242 has a user entry here";
+  const std::string nobody = getpwuid(kOrdinaryUser)->pw_name;
+  struct Case {
+    const char* name;
+    Owner directory;
+    std::optional<uid_t> user;  // started as this user, else as root
+    bool unreadable;            // TIMELOG.BBS root's 0600 file, else a directory
+    std::string owner;          // named in the reason
+  };
+  const Case cases[] = {
+      {"root run, board of nobody", kNobody, std::nullopt, true, nobody},
+      {"root run, owner with no user entry", {kNoEntry, kNoEntry, 0755}, std::nullopt, true, "4242"},
+      {"the owner's own run", kNobody, kOrdinaryUser, true, ""},
+      {"root run, a directory for a file", kNobody, std::nullopt, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Layout layout(0755, c.directory);
+    WriteOwnedBoard(layout.board, {c.directory.uid, c.directory.gid, 0644}, kChosen);
+    fs::remove(layout.board + "TIMELOG.BBS");
+    if (c.unreadable) {
+      Write(layout.board + "TIMELOG.BBS", kChosen, kRootSecret);
+    } else {
+      fs::create_directory(layout.board + "TIMELOG.BBS");
+    }
+    const ProgramRun run = test::RunProgram(StartOf(Program::kHourgate, layout.board, c.user));
+    std::string reason = c.unreadable ? "Permission denied" : "Is a directory";
+    if (!c.owner.empty()) reason += WorkingAs(c.owner, layout.board);
+    ExpectRun(run, Program::kHourgate,
+              {"ERROR OPENING TIMELOG.BBS", "hourgate: " + layout.board + "TIMELOG.BBS: " + reason + "\n"});
+  }
+}
+
 // A board its user owns, under a root timer: every file it replaces keeps the owner, group
 // and mode the user gave it, and every file it creates is the user's (the lock file 0660).
 TEST(RootRunOverAUsersBoard, UsersOwnership) {
@@ -1192,7 +1240,8 @@ TEST(RootRunOverAUsersBoard, SetupReadsLimitsCtlAsTheOwner) {
       continue;
     }
     ExpectRun(run, Program::kHgsetup,
-              {"ERROR OPENING LIMITS.CTL", "hgsetup: " + layout.board + "limits.ctl: Permission denied\n"});
+              {"ERROR OPENING LIMITS.CTL",
+               "hgsetup: " + layout.board + "limits.ctl: Permission denied" + WorkingAsNobody(layout.board) + "\n"});
     EXPECT_EQ(TreeOf(layout.top.path()), before) << "something was created or changed";
   }
 }

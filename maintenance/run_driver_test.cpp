@@ -303,6 +303,19 @@ TEST(BoardLockHeld, GivingUp) {
   EXPECT_EQ(board.Files(), before);
   const std::string lock = board.Path("HOURGATE.LCK");
   EXPECT_EQ(held.operations(), (Names{"kind " + lock, "open-update " + lock, "close " + lock}));
+  EXPECT_EQ(run.errors, "hourgate: " + lock + ": held by another run; waiting up to 30 s\n" +
+                            "hourgate: " + lock + ": held by another run for 30 seconds\n");
+}
+
+// A lock let go after a few seconds: the wait is told once, and the run then acts.
+TEST(BoardLockHeld, WaitingTold) {
+  Board board;
+  WriteBoard(board, DueNewPeriod(1));
+  test::LockHeldFor held(board.fs(), std::chrono::seconds(5));
+  const RunResult run = board.Run(held, At(5, 14, 14));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "hourgate: " + board.Path("HOURGATE.LCK") + ": held by another run; waiting up to 30 s\n");
+  EXPECT_NE(run.console.find("New Period"), std::string::npos) << run.console;
 }
 
 // An acting run with a roll-over and the delete switch on: what later steps rely on is on

@@ -41,10 +41,17 @@ BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory) {
 
   board.counts = CountsOrEmpty(work, board.paths.timelogOld, "TIMELOG.OLD", board);
   if (maintenance::CountsCurrentLog(board.settings.deleteSwitch)) {
-    board.counts = maintenance::GrowthWherePositive(
-        board.counts, CountsOrEmpty(work, board.paths.timelogBbs, "TIMELOG.BBS", board));
+    board.currentLog = CountsOrEmpty(work, board.paths.timelogBbs, "TIMELOG.BBS", board);
+    board.counts = maintenance::GrowthWherePositive(board.counts, *board.currentLog);
   }
   return board;
+}
+
+void ReadCurrentLog(FileWork& work, BoardFiles& board) {
+  if (board.currentLog) return;
+  work.Enter(board.paths.timelogBbs);
+  std::vector<std::string> unnoted;
+  board.currentLog = ReadLogCounts(work, board.paths.timelogBbs, unnoted).value_or(HourCounts{});
 }
 
 std::optional<HourCounts> ReadLogCounts(FileWork& work, const std::string& path,

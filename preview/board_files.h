@@ -22,6 +22,7 @@ struct BoardFiles {
   std::vector<std::string> limitsLines;  // LIMITS.OLD as read
   std::string limitsOldFound;            // its path as found
   HourCounts counts{};                   // what a run counts, hour by hour
+  std::optional<HourCounts> currentLog;  // TIMELOG.BBS's counts (0 when missing), once read
   std::vector<std::string> missingLogs;  // the activity logs counted as empty, by name
   std::vector<std::string> notes;        // odd input that a run reads on through, as it notes it
 };
@@ -29,6 +30,10 @@ struct BoardFiles {
 // Reads the files in the order a run does, each with its path in force in `work`, as spelt
 // for the run, for a failure that names no file of its own.
 BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory);
+
+// Reads TIMELOG.BBS's counts when ReadBoardFiles has not (the delete switch on): the record
+// that a run beginning a new period copies into TIMELOG.OLD. A run notes nothing of it then.
+void ReadCurrentLog(FileWork& work, BoardFiles& board);
 
 // The counts of an activity log opened for reading only, with the note of a run on a short
 // one; nothing when there is no such file.

@@ -12,7 +12,48 @@ namespace hg::preview {
 
 using maintenance::RunClock;
 
-DayForecast ForecastDay(const BoardFiles& board, int16_t month, int16_t day) {
+namespace {
+
+// The counts that a run after the roll-over finds, with no new calls since: TIMELOG.OLD the
+// record TIMELOG.BBS had, and TIMELOG.BBS as it was, or gone when the delete switch is on.
+HourCounts CountsAfterRollOver(const BoardFiles& board) {
+  const HourCounts snapshot = board.currentLog.value_or(HourCounts{});
+  if (!maintenance::CountsCurrentLog(board.settings.deleteSwitch)) return snapshot;
+  const HourCounts current = board.settings.deleteSwitch != 0 ? HourCounts{} : snapshot;
+  return maintenance::GrowthWherePositive(snapshot, current);
+}
+
+// The first hour from `first` in which a run acts.
+std::optional<int16_t> FirstActingHour(const ControlSettings& settings, int16_t month, int16_t day,
+                                       std::optional<int16_t> first) {
+  for (int16_t hour = first.value_or(kHoursOfDay); hour < kHoursOfDay; ++hour) {
+    if (!maintenance::IsSameHour(settings, RunClock{month, day, hour})) return hour;
+  }
+  return std::nullopt;
+}
+
+// The hours after the run that begins the new period, as the files it leaves show them.
+void FollowRollOver(const BoardFiles& board, DayForecast& forecast) {
+  const int16_t roll_hour = *forecast.newPeriodHour;
+  const int16_t next_index = maintenance::AdvancePeriodIndex(board.settings.period, forecast.period.periodIndex);
+  forecast.rolledOver =
+      maintenance::EndOfRunState(board.settings, RunClock{forecast.month, forecast.day, roll_hour}, next_index);
+  const HourCounts counts = CountsAfterRollOver(board);
+  for (int16_t hour = Add16(roll_hour, 1); hour < kHoursOfDay; ++hour) {
+    const RunClock clock{forecast.month, forecast.day, hour};
+    HourForecast& later = forecast.hours[static_cast<size_t>(hour)];
+    later.usage = maintenance::ComputeAdjustment(counts, forecast.rolledOver, clock);
+    later.sameHour = maintenance::IsSameHour(forecast.rolledOver, clock);
+  }
+}
+
+}  // namespace
+
+bool BeginsNewPeriod(const BoardFiles& board, int16_t month, int16_t day) {
+  return maintenance::DecidePeriod(board.settings, RunClock{month, day, 0}).newPeriod;
+}
+
+DayForecast ForecastDay(const BoardFiles& board, int16_t month, int16_t day, std::optional<int16_t> first) {
   DayForecast forecast;
   forecast.month = month;
   forecast.day = day;
@@ -29,6 +70,10 @@ DayForecast ForecastDay(const BoardFiles& board, int16_t month, int16_t day) {
     forecast_hour.hour = hour;
     forecast_hour.usage = maintenance::ComputeAdjustment(board.counts, board.settings, clock);
     forecast_hour.sameHour = maintenance::IsSameHour(board.settings, clock);
+  }
+  if (forecast.period.newPeriod) {
+    forecast.newPeriodHour = FirstActingHour(board.settings, month, day, first);
+    if (forecast.newPeriodHour) FollowRollOver(board, forecast);
   }
   return forecast;
 }

@@ -1,6 +1,8 @@
 // What HOURGATE would do in each hour of one day, worked out by the maintenance run's own
 // measure and rewrite. Every hour is taken as if the next run came in it, with the files as
-// they are now: once a run has acted, the later hours follow from the files it leaves.
+// they are now; but on a day that begins a new period, a run is taken to come in each hour
+// from the first one given, and the hours after the run that rolls the period over follow
+// from the files it leaves, with no new calls.
 #pragma once
 
 #include <array>
@@ -28,13 +30,20 @@ struct HourForecast {
 struct DayForecast {
   int16_t month = 1;
   int16_t day = 1;
-  maintenance::PeriodDecision period;  // the same for every hour of the day
+  maintenance::PeriodDecision period;     // of the day's first acting run
+  std::optional<int16_t> newPeriodHour;  // the hour of the run that begins the new period
+  ControlSettings rolledOver;            // what that run stores, for the hours after it
   std::array<HourForecast, kHoursOfDay> hours;
 };
 
-// Fails where every acting run of the day would: a refused period value, which names no
-// file, or a days divisor of 0, which names the control file.
-DayForecast ForecastDay(const BoardFiles& board, int16_t month, int16_t day);
+// The day with a run in each hour from `first` (none: no run comes on it). Fails where
+// every acting run of the day would: a refused period value, which names no file, or a
+// days divisor of 0, which names the control file. A day that begins a new period needs
+// the counts of TIMELOG.BBS read (ReadCurrentLog).
+DayForecast ForecastDay(const BoardFiles& board, int16_t month, int16_t day, std::optional<int16_t> first);
+
+// Whether the day's first acting run begins a new period; fails on a refused period value.
+bool BeginsNewPeriod(const BoardFiles& board, int16_t month, int16_t day);
 
 // The rewrite of LIMITS.OLD that a run with this change makes.
 maintenance::LimitsRewrite ForecastLimits(const BoardFiles& board, int16_t change);

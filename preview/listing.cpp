@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
+#include <utility>
 
 #include "common/integer.h"
 #include "maintenance/limits.h"
@@ -93,10 +93,13 @@ void ShowSettings(Console& console, const PreviewView& view) {
   const ControlSettings& settings = view.board.settings;
   const UsageMeasure& usage = view.day.hours[0].usage;
   WriteLine(console, {Labelled("Period", PeriodText(settings.period))});
-  if (view.day.period.newPeriod) {
-    WriteLine(console, {Labelled("New period", "begins with the first acting run of this day:")});
+  if (view.day.newPeriodHour) {
+    const std::string roll = Decimal(*view.day.newPeriodHour);
+    WriteLine(console, {Labelled("New period", Cat({"begins with the run in hour ", roll, ":"}))});
     const std::string_view status = maintenance::RollOverStatus(settings.deleteSwitch);
     WriteLine(console, {Labelled("", Cat({"\"", status, "\""}))});
+  } else if (view.day.period.newPeriod) {
+    WriteLine(console, {Labelled("New period", "begins with the next acting run, on no hour of this day")});
   } else {
     WriteLine(console, {Labelled("New period", "not on this day")});
   }
@@ -105,6 +108,13 @@ void ShowSettings(Console& console, const PreviewView& view) {
                                                                 : "kept as they are")});
   WriteLine(console, {Labelled("Calls", CallsText(settings.deleteSwitch))});
   WriteLine(console, {Labelled("Days", DaysText(settings, view.day, usage))});
+  if (const std::optional<int16_t> roll = view.day.newPeriodHour; roll && *roll + 1 < kHoursOfDay) {
+    const UsageMeasure& after = view.day.hours[static_cast<size_t>(*roll + 1)].usage;
+    if (after.daysDivisor != usage.daysDivisor) {
+      WriteLine(console, {Labelled("", Cat({"from hour ", Decimal(static_cast<int16_t>(*roll + 1)), ": ",
+                                            DaysText(view.day.rolledOver, view.day, after)}))});
+    }
+  }
   WriteLine(console, {Labelled("Change", ChangeText(settings, usage))});
   for (const std::string& name : view.board.missingLogs) {
     WriteLine(console, {MissingLogNote(name)});
@@ -125,9 +135,28 @@ std::string TableRow(const HourForecast& hour, char mark, uint16_t most) {
   return row;
 }
 
-// The marks explained, then `closing`, which says where the table leads.
+// How the hours of the table are shown, as if the next run came in each, or on a day that
+// begins a new period as the runs of the day leave the files; then where the table leads,
+// hgview --hour H and what it `does` (a verb, then the rest).
+void ShowHoursNote(Console& console, const DayForecast& day, const NextRun& next,
+                   std::pair<std::string_view, std::string_view> does) {
+  if (!day.newPeriodHour) {
+    WriteLine(console, {Cat({"Every hour is shown as if the next run came in it. hgview --hour H ", does.first})});
+    WriteLine(console, {does.second});
+    return;
+  }
+  const std::string roll = Decimal(*day.newPeriodHour);
+  WriteLine(console, {Cat({"A run is taken to come in each hour from ", next.today ? "the one marked *" : "hour 0",
+                           ". The hours"})});
+  WriteLine(console, {Cat({"after hour ", roll, ", whose run begins the new period, are shown from the files"})});
+  const std::string_view earlier = next.today ? "; earlier hours as the files are now." : ".";
+  WriteLine(console, {Cat({"that run leaves, with no new calls", earlier})});
+  WriteLine(console, {Cat({"hgview --hour H ", does.first, " ", does.second})});
+}
+
+// The marks explained, then how the hours are shown and where the table leads.
 void ShowTableNotes(Console& console, const DayForecast& day, const NextRun& next,
-                    std::initializer_list<std::string_view> closing) {
+                    std::pair<std::string_view, std::string_view> does) {
   if (next.hour) {
     WriteLine(console, {"* the hour HOURGATE acts in next"});
   } else if (next.today) {
@@ -139,7 +168,7 @@ void ShowTableNotes(Console& console, const DayForecast& day, const NextRun& nex
                   [](const HourForecast& hour) { return hour.sameHour; })) {
     WriteLine(console, {"= the hour of the last change: a run in it does nothing"});
   }
-  for (const std::string_view line : closing) WriteLine(console, {line});
+  ShowHoursNote(console, day, next, does);
 }
 
 // Levels `first` up to `end`, each headed by word 1 of its line cut to the column's width.
@@ -210,8 +239,7 @@ void ShowDayTable(Console& console, const PreviewView& view, const NextRun& next
   }
   WriteLine(console, {});
   ShowTableNotes(console, view.day, next,
-                 {"Every hour is shown as if the next run came in it. hgview --hour H lists",
-                  "the LIMITS.CTL that a run in hour H writes."});
+                 {"lists", "the LIMITS.CTL that a run in hour H writes."});
 }
 
 void ShowLevelsTable(Console& console, const PreviewView& view, const NextRun& next,
@@ -230,8 +258,7 @@ void ShowLevelsTable(Console& console, const PreviewView& view, const NextRun& n
   }
   WriteLine(console, {});
   ShowTableNotes(console, view.day, next,
-                 {"Every hour is shown as if the next run came in it. hgview --hour H tells",
-                  "why each time of hour H is what it is."});
+                 {"tells", "why each time of hour H is what it is."});
 }
 
 void ShowHourListing(Console& console, const PreviewView& view, int16_t hour,

@@ -8,6 +8,7 @@
 #include "common/board_identity.h"
 #include "common/board_paths.h"
 #include "common/exit_status.h"
+#include "common/failure_report.h"
 #include "common/file_work.h"
 #include "common/platform.h"
 #include "common/program_info.h"
@@ -85,16 +86,19 @@ void ShowTable(const PreviewOptions& options, Host& host, Console& errors, const
 int ShowPreview(const PreviewOptions& options, Host& host, Console& errors, FileWork& work,
                 const std::string& directory, const PreviewDate& date, const RunClock& now) {
   // The board is read as a run would read it: as the directory's owner when root starts it.
-  const std::string refusal = EnterBoard(host, directory, "hgview");
+  const std::string refusal = EnterBoard(host, work, directory, "hgview");
   if (!refusal.empty()) return FileFault(errors, directory, refusal);
-  const BoardFiles board = ReadBoardFiles(work, directory);
+  BoardFiles board = ReadBoardFiles(work, directory);
   for (const std::string& note : board.notes) WriteLine(errors, {Cat({"hgview: ", note})});
   work.Enter(board.paths.control);
-  const DayForecast day = ForecastDay(board, date.month, date.day);
+  if (BeginsNewPeriod(board, date.month, date.day)) ReadCurrentLog(work, board);
+  work.Enter(board.paths.control);
+  // Today's runs come from the hour marked as next, another day's from hour 0.
+  const NextRun next{now.month == date.month && now.day == date.day,
+                     NextActingHour(board.settings, now, date.month, date.day)};
+  const DayForecast day = ForecastDay(board, date.month, date.day, next.today ? next.hour : std::optional<int16_t>(0));
   const PreviewView view{directory, board, day};
   if (!options.hour) {
-    const NextRun next{now.month == date.month && now.day == date.day,
-                       NextActingHour(board.settings, now, date.month, date.day)};
     ShowTable(options, host, errors, view, next);
     return kExitSuccess;
   }
@@ -134,7 +138,7 @@ int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& e
   try {
     return ShowPreview(options, host, errors, work, *directory, date, now);
   } catch (const Failure& failure) {
-    const int status = FileFault(errors, work.FileOf(failure), failure.reason());
+    const int status = FileFault(errors, work.FileOf(failure), ReasonShown(work, failure));
     if (LacksControlFile(host.fs, *directory)) {
       WriteLine(errors, {"hgview: run hgsetup for this board first"});
     }

@@ -1,11 +1,13 @@
 // hgview against HOURGATE itself: over copies of one board, the LIMITS.CTL that hgview
 // --hour H shows is, byte for byte, the one that a HOURGATE run in that hour writes, and
 // every time of hgview --levels is the one that such a run writes for that line, for each of
-// several settings and days.
+// several settings and days. On a day that begins a new period the run in hour H comes after
+// the day's run that rolls the period over, as hgview takes the day's runs to come.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,14 +72,21 @@ const Setting kSettings[] = {
      {.period = 3, .range = 2, .kbyteSwitch = 1, .lastMonth = 4, .lastHour = 14},
      kLimits,
      {"TIMELOG.OLD"}},
+    // Every day but in May begins a month, TIMELOG.BBS deleted at the roll-over.
+    {"MonthlyDeleteOn",
+     {.period = 3, .range = 1, .deleteSwitch = 1, .lastMonth = 5, .lastDay = 31, .lastHour = 0},
+     kLimits},
+    {"WeeklyFromHourZero",
+     {.period = 1, .range = 0, .lastMonth = 5, .lastDay = 31, .lastHour = 23, .periodIndex = 0},
+     kLimits},
 };
 
 struct Moment {
   int month, day, hour;
 };
 
-const Moment kMoments[] = {{5, 14, 0},  {5, 14, 9}, {5, 14, 10}, {5, 14, 14}, {5, 14, 20},
-                           {5, 31, 23}, {6, 3, 14}, {6, 3, 2},   {2, 29, 20}};
+const Moment kMoments[] = {{5, 14, 0}, {5, 14, 9}, {5, 14, 10}, {5, 14, 14}, {5, 14, 20}, {5, 31, 23},
+                           {6, 3, 14}, {6, 3, 2},  {2, 29, 20}, {6, 1, 0},   {6, 1, 1},   {6, 1, 21}};
 
 void Prepare(Board& board, const Setting& setting) {
   board.WriteControl(setting.control);
@@ -85,6 +94,33 @@ void Prepare(Board& board, const Setting& setting) {
   board.Write("TIMELOG.OLD", ActivityBytes({{0, 2}, {9, 10}, {14, 40}, {20, 120}, {23, 5}}));
   board.Write("TIMELOG.BBS", ActivityBytes({{0, 30}, {9, 10}, {14, 200}, {20, 100}, {23, 60}}));
   for (const std::string& name : setting.missing) std::filesystem::remove(board.Path(name));
+}
+
+// The hour of HOURGATE's first acting run of the day from hour 0, when that run begins a
+// new period.
+std::optional<int> RollOverHour(const Setting& setting, int month, int day) {
+  for (int hour = 0; hour < 24; ++hour) {
+    Board probe;
+    Prepare(probe, setting);
+    const test::RunResult run = probe.Run(At(month, day, hour, 5));
+    EXPECT_EQ(run.status, 0) << run.console;
+    if (run.console.find("Nothing to do") != std::string::npos) continue;
+    if (run.console.find("New Period") == std::string::npos) return std::nullopt;
+    return hour;
+  }
+  return std::nullopt;
+}
+
+// The LIMITS.CTL that a run at `moment` writes, after the run in hour `roll` when that
+// comes before it on the day.
+std::string LimitsWritten(const Setting& setting, const Moment& moment, std::optional<int> roll) {
+  Board board;
+  Prepare(board, setting);
+  if (roll && *roll < moment.hour) {
+    EXPECT_EQ(board.Run(At(moment.month, moment.day, *roll, 5)).status, 0);
+  }
+  EXPECT_EQ(board.Run(At(moment.month, moment.day, moment.hour, 30)).status, 0);
+  return board.Read("LIMITS.CTL");
 }
 
 // The cells of each hour's row of a levels table, across all its blocks.
@@ -111,7 +147,8 @@ std::map<int, std::vector<std::string>> LevelCells(const std::string& listing) {
   return cells;
 }
 
-// An hour's listing is the LIMITS.CTL that a run in that hour writes.
+// An hour's listing is the LIMITS.CTL that a run in that hour writes: today's after the
+// runs from this hour, another day's after the runs from hour 0.
 TEST(AgreementWithHourgate, HourListing) {
   for (const Setting& setting : kSettings) {
     for (const Moment& moment : kMoments) {
@@ -128,7 +165,6 @@ TEST(AgreementWithHourgate, HourListing) {
                                     At(1, 1, 0));
       ASSERT_EQ(today.status, 0) << today.err;
       ASSERT_EQ(named.status, 0) << named.err;
-      EXPECT_EQ(named.out, today.out) << "the day named and the same day as today differ";
 
       const std::string before = board.Read("LIMITS.CTL");
       ASSERT_EQ(board.Run(at).status, 0);
@@ -139,13 +175,19 @@ TEST(AgreementWithHourgate, HourListing) {
       } else {
         EXPECT_EQ(ShownLimitsCtl(today.out), board.Read("LIMITS.CTL")) << today.out;
       }
+      const std::optional<int> roll = RollOverHour(setting, moment.month, moment.day);
+      if (roll && *roll < moment.hour) {
+        EXPECT_EQ(ShownLimitsCtl(named.out), LimitsWritten(setting, moment, roll)) << named.out;
+      } else {
+        EXPECT_EQ(named.out, today.out) << "the day named and the same day as today differ";
+      }
     }
   }
 }
 
 // Every time of the levels table is the one a run in that hour writes.
 TEST(AgreementWithHourgate, LevelsTable) {
-  const Moment days[] = {{5, 14, 0}, {5, 31, 0}, {6, 3, 0}, {2, 29, 0}};
+  const Moment days[] = {{5, 14, 0}, {5, 31, 0}, {6, 3, 0}, {2, 29, 0}, {6, 1, 0}};
   for (const Setting& setting : kSettings) {
     for (const Moment& day : days) {
       SCOPED_TRACE(setting.name + " on " + std::to_string(day.month) + "-" +
@@ -163,14 +205,12 @@ TEST(AgreementWithHourgate, LevelsTable) {
       for (size_t i = 0; i < setting.limits.size(); ++i) {
         if (KindOf(SplitWords(setting.limits[i])) == LineKind::kLevel) levels.push_back(i);
       }
+      const std::optional<int> roll = RollOverHour(setting, day.month, day.day);
+      const std::string before = board.Read("LIMITS.CTL");
       for (const auto& [hour, row] : cells) {
         ASSERT_EQ(row.size(), levels.size()) << "hour " << hour;
-        Board copy;
-        Prepare(copy, setting);
-        const std::string before = copy.Read("LIMITS.CTL");
-        ASSERT_EQ(copy.Run(At(day.month, day.day, hour, 30)).status, 0);
-        const std::string written = copy.Read("LIMITS.CTL");
-        if (hour == setting.control.lastHour) {
+        const std::string written = LimitsWritten(setting, {day.month, day.day, hour}, roll);
+        if (hour == setting.control.lastHour && !(roll && *roll < hour)) {
           EXPECT_EQ(written, before);
           EXPECT_EQ(row, std::vector<std::string>(row.size(), "-"));
           continue;
@@ -180,6 +220,10 @@ TEST(AgreementWithHourgate, LevelsTable) {
               << "hour " << hour << ", line " << levels[k] + 1;
         }
       }
+      // The heading names the hour of the roll-over exactly when HOURGATE's runs roll over.
+      const std::string heading = roll ? "New period    begins with the run in hour " + std::to_string(*roll) + ":\n"
+                                       : "New period    not on this day\n";
+      EXPECT_NE(view.out.find(heading), std::string::npos) << view.out;
     }
   }
 }

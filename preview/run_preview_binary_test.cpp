@@ -2,6 +2,7 @@
 // clock, and its standard output and standard error kept apart.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,8 +51,12 @@ TEST_F(HgviewProgram, HourOfTheRaDirectory) {
   EXPECT_EQ(board_.Files(), before);
 }
 
-// The table of today comes from the clock.
+// The table of today comes from the clock; the board's last run was in this month, so
+// that no new period begins today.
 TEST_F(HgviewProgram, TableOfToday) {
+  const std::time_t now = std::time(nullptr);
+  const auto month = static_cast<int16_t>(std::localtime(&now)->tm_mon + 1);
+  board_.WriteControl({.period = 3, .range = 1, .lastMonth = month, .lastHour = 99});
   const ProgramRun run = RunHgview({"--dir", board_.dir().path()}, std::nullopt);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");

@@ -60,7 +60,7 @@ TEST_F(Example, TableOfToday) {
   EXPECT_EQ(run.out,
             Heading("on May 14") +
                 "Period        weekly\n"
-                "New period    begins with the first acting run of this day:\n"
+                "New period    begins with the run in hour 11:\n"
                 "              \"New Period .. Update TIMELOG.BBS\"\n"
                 "K-byte words  kept as they are\n"
                 "Calls         TIMELOG.BBS less TIMELOG.OLD where above 0, else TIMELOG.OLD\n"
@@ -95,8 +95,10 @@ TEST_F(Example, TableOfToday) {
                 "\n"
                 "* the hour HOURGATE acts in next\n"
                 "= the hour of the last change: a run in it does nothing\n"
-                "Every hour is shown as if the next run came in it. hgview --hour H lists\n"
-                "the LIMITS.CTL that a run in hour H writes.\n");
+                "A run is taken to come in each hour from the one marked *. The hours\n"
+                "after hour 11, whose run begins the new period, are shown from the files\n"
+                "that run leaves, with no new calls; earlier hours as the files are now.\n"
+                "hgview --hour H lists the LIMITS.CTL that a run in hour H writes.\n");
 }
 
 // The hour's listing shows each line below its line of LIMITS.OLD.
@@ -682,8 +684,12 @@ TEST(ReadOnly, OperationsOfAView) {
   };
   const std::set<std::string> all = {"HOURGATE.CTL", "LIMITS.OLD", "TIMELOG.OLD", "TIMELOG.BBS"};
   const std::set<std::string> without_bbs = {"HOURGATE.CTL", "LIMITS.OLD", "TIMELOG.OLD"};
-  const Case cases[] = {
-      {0, {}, all}, {0, {"--hour", "20"}, all}, {1, {"--hour", "20"}, without_bbs}};
+  // With the delete switch on TIMELOG.BBS is read only on a day that begins a new period,
+  // for the record the run that begins it copies.
+  const Case cases[] = {{0, {}, all},
+                        {0, {"--hour", "20"}, all},
+                        {1, {"--hour", "20"}, all},
+                        {1, {"--month", "5", "--day", "20", "--hour", "20"}, without_bbs}};
   for (const Case& c : cases) {
     Board board;
     PrepareExample(board, With([&](auto& s) { s.deleteSwitch = c.deleteSwitch; }));

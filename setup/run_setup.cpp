@@ -64,11 +64,12 @@ int RunSetup(Host& host) {
     // The dialogue's last answer reaches the console's pipe or file before the file work
     // that may be killed.
     host.console.Flush();
-    const std::string refusal = EnterBoard(host, answers.raDirectory, kSetupProgram);
+    const std::string refusal = EnterBoard(host, work, answers.raDirectory, kSetupProgram);
     if (!refusal.empty()) return ReportRefusal(host.console, kSetupProgram, work, answers.raDirectory, refusal);
     NoteWritingInPlace(work, host.console, kSetupProgram, answers.raDirectory);
     CheckLimitsCtl(work, paths.limitsCtl, notes);
     work.Enter(kOpenTimelogBbs, paths.timelogBbs);
+    NoteLockWait(lock, host.console, kSetupProgram);
     if (!lock.Take(host.fs, work.names(), paths.lock, kLockPatience)) {
       return ReportLockHeld(host.console, kSetupLockHeld, kSetupProgram, lock);
     }

@@ -382,6 +382,8 @@ TEST_F(RunSetupTest, LockHeldByAnotherRun) {
             (Names{"kind " + limits, "open-read " + limits, "size " + limits, "read " + limits, "close " + limits,
                    "kind " + dir_.path() + "HOURGATE.LCK", "kind " + lock, "list " + dir_.path(), "open-update " + lock,
                    "close " + lock}));
+  EXPECT_EQ(console.errors(), "hgsetup: " + lock + ": held by another run; waiting up to 30 s\n" +
+                                  "hgsetup: " + lock + ": held by another run for 30 seconds\n");
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), kPreviousTimelogOld);
   EXPECT_EQ(dir_.Read("LIMITS.OLD"), kPreviousLimitsOld);
   EXPECT_EQ(dir_.Read("HOURGATE.CTL"), kPreviousControl);

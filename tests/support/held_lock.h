@@ -1,8 +1,9 @@
-// A file system on which every lock of HOURGATE.LCK is found held by another run for the
-// whole of the patience: the run under test records its operations and gives up.
+// File systems on which another run holds HOURGATE.LCK. On the first every lock is found
+// held for the whole of the patience: the run under test records its operations and gives up.
 #pragma once
 
 #include <chrono>
+#include <vector>
 
 #include "common/file_system.h"
 #include "tests/support/file_system_doubles.h"
@@ -16,6 +17,26 @@ class LockHeldElsewhere : public RecordingFileSystem {
     held = false;
     return {};
   }
+};
+
+// A file system on which another run holds HOURGATE.LCK for `held_for` of the waits: each
+// lock waits out its patience while the other run holds it, and is had once it is let go.
+// Lists the patience of every lock.
+class LockHeldFor : public RecordingFileSystem {
+ public:
+  LockHeldFor(FileSystem& target, std::chrono::milliseconds held_for)
+      : RecordingFileSystem(target), left_(held_for) {}
+  IoStatus Lock(FileHandle handle, std::chrono::milliseconds patience, bool& held) override {
+    patiences_.push_back(patience);
+    held = left_ <= patience;
+    left_ = held ? std::chrono::milliseconds(0) : left_ - patience;
+    return held ? RecordingFileSystem::Lock(handle, patience, held) : IoStatus{};
+  }
+  const std::vector<std::chrono::milliseconds>& patiences() const { return patiences_; }
+
+ private:
+  std::chrono::milliseconds left_;
+  std::vector<std::chrono::milliseconds> patiences_;
 };
 
 }  // namespace hg::test
