@@ -4,6 +4,7 @@
 
 #include "common/failure.h"
 #include "common/platform.h"
+#include "common/shown_text.h"
 
 namespace hg {
 
@@ -20,6 +21,11 @@ void Console::EndLine() {
 void Console::Clear() {
   EmitClear();
   column_ = 0;
+}
+
+void Console::WriteErrorLine(std::string_view line) {
+  Flush();
+  EmitErrorLine(ShownText(line));
 }
 
 std::optional<std::string> Console::ReadTypedLine() {

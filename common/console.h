@@ -25,11 +25,9 @@ class Console {
   // One typed line, shown as the screen shows it; nothing when the input has ended.
   std::optional<std::string> ReadTypedLine();
   // A line for the sysop's log rather than the screen: standard error, after what was
-  // shown so far has been passed on. It leaves the screen's column where it is.
-  void WriteErrorLine(std::string_view line) {
-    Flush();
-    EmitErrorLine(line);
-  }
+  // shown so far has been passed on. It leaves the screen's column where it is. Notes and
+  // reasons carry the board's bytes, which it shows as ShownText does.
+  void WriteErrorLine(std::string_view line);
   // Passes on what was shown so far, so that it survives the program's being killed; a run
   // flushes before each step that makes a change durable.
   void Flush() { EmitFlush(); }

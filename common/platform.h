@@ -32,6 +32,9 @@ std::optional<std::string> TextManualOf(std::string_view program);
 
 // The bytes that end a line on the console.
 extern const std::string_view kConsoleLineEnd;
+// Whether the console reads bytes from 0x80 up as UTF-8 (POSIX terminals) rather than as
+// letters of a code page (the OEM page of a Windows console).
+extern const bool kConsoleReadsUtf8;
 
 // Puts standard input and output into the byte-exact mode the console code expects.
 void PrepareStandardStreams();

@@ -27,6 +27,7 @@ namespace hg::platform {
 
 const char kDirectorySeparator = '/';
 const std::string_view kConsoleLineEnd = "\n";
+const bool kConsoleReadsUtf8 = true;
 bool IsDirectorySeparator(char c) { return c == '/'; }
 
 bool IsNativeHelpSwitch(std::string_view) { return false; }

@@ -27,6 +27,7 @@ namespace hg::platform {
 
 const char kDirectorySeparator = '\\';
 const std::string_view kConsoleLineEnd = "\r\n";
+const bool kConsoleReadsUtf8 = false;
 bool IsDirectorySeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsNativeHelpSwitch(std::string_view argument) { return argument == "/?"; }

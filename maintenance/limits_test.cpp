@@ -211,6 +211,19 @@ TEST(LimitsRun, NoLineALevel) {
   EXPECT_EQ(board.Read("LIMITS.CTL"), "kept\r\n");
 }
 
+// Terminal codes in LIMITS.OLD reach LIMITS.CTL as they are, and the console as \xNN.
+TEST(LimitsRun, TerminalCodesWrittenAsReadShownEscaped) {
+  Board board;
+  PrepareRun(board, 1, 0);  // no calls: +48
+  board.WriteLimits({"10 60", "\x1b]0;X\a 4\x1b[2J", "\x1b[2J 90 \x1b]2;PWNED\a"});
+  const test::RunResult run = board.Run(At(5, 14, 14));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "hourgate: " + board.Path("LIMITS.OLD") +
+                            ": line 2: time \"4\\x1B[2J\" is not a whole number; line left as written\n");
+  EXPECT_EQ(board.Read("LIMITS.CTL"), CrLf({"10  108      ", "\x1b]0;X\a 4\x1b[2J", "\x1b[2J  138 \x1b]2;PWNED\a     "}));
+  EXPECT_EQ(run.console.find("PWNED"), std::string::npos);  // the screen shows numbers alone
+}
+
 // Every line is treated alike.
 TEST(RewriteLimitsLines, EveryLineAlike) {
   struct Case {

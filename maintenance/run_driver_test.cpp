@@ -191,6 +191,17 @@ TEST(ResolveRaDirectory, OneSeparator) {
   }
 }
 
+// A directory named with terminal codes is shown in the reason as \xNN; the screen's line
+// is the stage's own.
+TEST_F(WorkedExample, DirectoryNameShownEscaped) {
+  const std::string ra = board_.Path("\x1b]2;PWNED\a\x1b[2J");
+  const RunResult run = board_.Run(EnvironmentWith("RA", ra), {}, at_);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(HasLine(run.console, "ERROR OPENING HOURGATE.CTL"));
+  EXPECT_EQ(run.errors.find_first_of("\x1b\a"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.rfind("hourgate: " + board_.Path("\\x1B]2;PWNED\\x07\\x1B[2J"), 0), 0u) << run.errors;
+}
+
 // The variable is looked up by its exact name.
 TEST(ResolveRaDirectory, ExactVariableName) {
   test::RecordingConsole console({"typed"});

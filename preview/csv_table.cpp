@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/shown_text.h"
 #include "maintenance/limits.h"
 #include "preview/text.h"
 
@@ -13,7 +14,7 @@ void WriteRow(Console& console, const std::vector<std::string>& fields) {
   std::string row;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) row += ',';
-    row += CsvField(fields[i]);
+    row += CsvField(ShownText(fields[i]));
   }
   row += '\n';
   console.Write(row);

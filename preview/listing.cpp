@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/integer.h"
+#include "common/shown_text.h"
 #include "maintenance/limits.h"
 #include "maintenance/period.h"
 #include "maintenance/usage.h"
@@ -84,7 +85,7 @@ std::string CallsText(int16_t delete_switch) {
 
 void ShowHeading(Console& console, std::string_view what, const PreviewView& view) {
   WriteLine(console,
-            {Cat({"HOURGATE ", what, DateText(view.day), " in ", Visible(view.directory)})});
+            {Cat({"HOURGATE ", what, DateText(view.day), " in ", ShownText(view.directory)})});
   WriteLine(console, {});
 }
 
@@ -177,7 +178,7 @@ void ShowLevelsBlock(Console& console, const PreviewView& view, const NextRun& n
                      size_t end) {
   std::string header = "Hour";
   for (size_t k = first; k < end; ++k) {
-    const std::string level = Visible(SplitWords(view.board.limitsLines[levels[k]])[0]);
+    const std::string level = ShownText(SplitWords(view.board.limitsLines[levels[k]])[0]);
     header += PadLeft(std::string_view(level).substr(0, kLevelWidth - 1), kLevelWidth);
   }
   WriteLine(console, {header});
@@ -210,7 +211,7 @@ std::string TimeNote(size_t index, std::string_view old_line, const LineTimes& t
       return Cat({line, ": a comment, so no level: left as written"});
     case LineKind::kNoTime:
     case LineKind::kOddTime:
-      return Cat({line, ": ", Visible(LeftLineReason(SplitWords(old_line))), ", so no level: left as written"});
+      return Cat({line, ": ", ShownText(LeftLineReason(SplitWords(old_line))), ", so no level: left as written"});
   }
   const std::string head = Cat({line, ": time ", Decimal(times.oldTime)});
   if (change == 0) return Cat({head, " stays"});
@@ -278,8 +279,8 @@ void ShowHourListing(Console& console, const PreviewView& view, int16_t hour,
   for (size_t i = 0; i < rewritten.size(); ++i) {
     WriteLine(console, {});
     WriteLine(console, {TimeNote(i, view.board.limitsLines[i], rewrite.times[i], usage.change)});
-    WriteLine(console, {Cat({"  LIMITS.OLD  ", Visible(view.board.limitsLines[i])})});
-    WriteLine(console, {Cat({"  LIMITS.CTL  ", Visible(rewritten[i])})});
+    WriteLine(console, {Cat({"  LIMITS.OLD  ", ShownText(view.board.limitsLines[i])})});
+    WriteLine(console, {Cat({"  LIMITS.CTL  ", ShownText(rewritten[i])})});
   }
 }
 
@@ -314,21 +315,6 @@ std::string CallsBar(uint16_t calls, uint16_t most) {
   if (calls == 0 || most == 0) return "";
   const int32_t length = (int32_t{calls} * kBarWidth + int32_t{most} - 1) / int32_t{most};
   return std::string(static_cast<size_t>(length), '#');
-}
-
-std::string Visible(std::string_view line) {
-  std::string shown;
-  shown.reserve(line.size());
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) {
-      shown += '^';
-      shown += static_cast<char>(byte ^ 0x40);
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
 }
 
 }  // namespace hg::preview

@@ -2,7 +2,7 @@
 // hour, and the LIMITS.CTL of one hour beside LIMITS.OLD, each under a heading that says how
 // the board's settings work on that day.
 // Every line fits 80 columns but the heading, which names the directory, and the lines of the
-// limits files, shown as they are.
+// limits files, shown as they are but for the bytes that ShownText escapes.
 #pragma once
 
 #include <cstdint>
@@ -61,9 +61,5 @@ std::string MissingLogNote(std::string_view name);
 // A bar of `calls` for a day whose busiest hour had `most`: that hour fills kBarWidth, any
 // hour with calls shows at least one mark, an hour without calls none.
 std::string CallsBar(uint16_t calls, uint16_t most);
-
-// The line with each control character shown as ^ and a letter (a tab as ^I), so that no
-// byte of a limits file can steer the terminal.
-std::string Visible(std::string_view line);
 
 }  // namespace hg::preview

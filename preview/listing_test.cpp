@@ -21,12 +21,5 @@ TEST(CallsBar, BusiestHourAndAnyCall) {
   }
 }
 
-// Control characters show as carets, and the rest as is.
-TEST(Visible, ControlCharacters) {
-  EXPECT_EQ(Visible("10 60 100"), "10 60 100");
-  EXPECT_EQ(Visible(std::string("a\tb\x1b[0m\r\x7f\0z", 11)), "a^Ib^[[0m^M^?^@z");
-  EXPECT_EQ(Visible("\x84\xe9"), "\x84\xe9");  // bytes of a code page stay
-}
-
 }  // namespace
 }  // namespace hg::preview

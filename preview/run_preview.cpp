@@ -12,6 +12,7 @@
 #include "common/file_work.h"
 #include "common/platform.h"
 #include "common/program_info.h"
+#include "common/shown_text.h"
 #include "maintenance/run_clock.h"
 #include "preview/board_files.h"
 #include "preview/csv_table.h"
@@ -34,14 +35,17 @@ struct PreviewDate {
   int16_t day = 1;
 };
 
+// A line of hgview's on the error console: notes and reasons carry the board's bytes.
+void ShowError(Console& errors, std::string_view text) { WriteLine(errors, {ShownText(Cat({"hgview: ", text}))}); }
+
 int UsageFault(Console& errors, const std::string& what) {
-  WriteLine(errors, {Cat({"hgview: ", what})});
+  ShowError(errors, what);
   WriteLine(errors, {"Try 'hgview --help' for more information."});
   return kExitUsage;
 }
 
 int FileFault(Console& errors, const std::string& path, const std::string& reason) {
-  WriteLine(errors, {Cat({"hgview: ", path, ": ", reason})});
+  ShowError(errors, Cat({path, ": ", reason}));
   return kExitFailure;
 }
 
@@ -69,7 +73,7 @@ void ShowTable(const PreviewOptions& options, Host& host, Console& errors, const
                const NextRun& next) {
   if (options.csv) {
     for (const std::string& name : view.board.missingLogs) {
-      WriteLine(errors, {Cat({"hgview: ", MissingLogNote(name)})});
+      ShowError(errors, MissingLogNote(name));
     }
   }
   if (options.levels) {
@@ -89,7 +93,7 @@ int ShowPreview(const PreviewOptions& options, Host& host, Console& errors, File
   const std::string refusal = EnterBoard(host, work, directory, "hgview");
   if (!refusal.empty()) return FileFault(errors, directory, refusal);
   BoardFiles board = ReadBoardFiles(work, directory);
-  for (const std::string& note : board.notes) WriteLine(errors, {Cat({"hgview: ", note})});
+  for (const std::string& note : board.notes) ShowError(errors, note);
   work.Enter(board.paths.control);
   if (BeginsNewPeriod(board, date.month, date.day)) ReadCurrentLog(work, board);
   work.Enter(board.paths.control);

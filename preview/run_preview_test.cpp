@@ -22,6 +22,7 @@ using test::At;
 using test::Board;
 using test::CrLf;
 using test::EnvironmentWith;
+using test::HasLine;
 using test::RunView;
 using test::ViewRun;
 
@@ -212,8 +213,8 @@ TEST_F(Example, HourOfTheLastChange) {
                 "last change. LIMITS.CTL stays as it is until a run in another hour has acted.\n");
 }
 
-// The K-byte words follow the new time, and control characters show as carets.
-TEST(HourListing, KbyteWordsAndCarets) {
+// The K-byte words follow the new time, and control characters show as \xNN, a tab as it is.
+TEST(HourListing, KbyteWordsAndEscapes) {
   Board board;
   ControlSettings settings = ExampleSettings();
   settings.range = 5;  // no change at any hour
@@ -229,12 +230,12 @@ TEST(HourListing, KbyteWordsAndCarets) {
             "The LIMITS.CTL that a run in hour 14 writes, line by line below LIMITS.OLD:\n"
             "\n"
             "Line 1: time 60 stays\n"
-            "  LIMITS.OLD  1^I60 x\n"
+            "  LIMITS.OLD  1\t60 x\n"
             "  LIMITS.CTL  1  60  55  220  440  880  1760 \n"
             "\n"
             "Line 2: time 30 stays\n"
-            "  LIMITS.OLD  ^[[2J 30\n"
-            "  LIMITS.CTL  ^[[2J  30  25  100  200  400  800 \n");
+            "  LIMITS.OLD  \\x1B[2J 30\n"
+            "  LIMITS.CTL  \\x1B[2J  30  25  100  200  400  800 \n");
 }
 
 // Every acting run refuses a LIMITS.OLD with no level, so hgview shows no listing of it.
@@ -673,6 +674,27 @@ TEST(Notes, NoLineALevel) {
   const ViewRun run = RunView(board, {}, kNow);
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.err.ends_with("hgview: " + board.Path("LIMITS.OLD") + ": holds no levels\n")) << run.err;
+}
+
+// Terminal codes of LIMITS.OLD show as \xNN in the note, the listing and the CSV.
+TEST(Notes, TerminalCodesShownEscaped) {
+  Board board;
+  PrepareExample(board);
+  board.WriteLimits({"10 60", "\x1b]0;X\a 4\x1b[2J", "\x1b[2J 90 \x1b]2;PWNED\a"});
+  const std::string note = "hgview: " + board.Path("LIMITS.OLD") +
+                           ": line 2: time \"4\\x1B[2J\" is not a whole number; line left as written\n";
+  const std::vector<std::string> listings[] = {{}, {"--hour", "14"}, {"--levels"}, {"--csv"}, {"--levels", "--csv"}};
+  for (const std::vector<std::string>& arguments : listings) {
+    const ViewRun run = RunView(board, arguments, kNow);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, note) << ::testing::PrintToString(arguments);
+    EXPECT_EQ(run.out.find_first_of("\x1b\a"), std::string::npos) << ::testing::PrintToString(arguments);
+  }
+  const std::string hour = RunView(board, {"--hour", "14"}, kNow).out;
+  EXPECT_TRUE(HasLine(hour, "  LIMITS.OLD  \\x1B]0;X\\x07 4\\x1B[2J")) << hour;
+  EXPECT_TRUE(HasLine(hour, "  LIMITS.OLD  \\x1B[2J 90 \\x1B]2;PWNED\\x07")) << hour;
+  const std::string csv = RunView(board, {"--levels", "--csv"}, kNow).out;
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "Hour,Mark,10,\\x1B[2J");
 }
 
 // hgview only looks names up, opens for reading, reads and closes.

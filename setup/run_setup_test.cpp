@@ -321,6 +321,20 @@ TEST_F(RunSetupTest, MissingRaDirectory) {
   EXPECT_EQ(dir_.Names(), kBoardNames);
 }
 
+// Terminal codes in a typed directory's name: the screen shows the answer as typed, the
+// reason on standard error shows them as \xNN.
+TEST_F(RunSetupTest, DirectoryNameShownEscapedInTheReason) {
+  const std::string missing = dir_ / "\x1b]2;PWNED\a";
+  test::RecordingConsole console(Answers(missing));
+
+  EXPECT_EQ(RunSetupWith(*fs_, console), 1);
+  EXPECT_EQ(console.transcript(), ScreensUntilDay(missing) + "25\nERROR OPENING TIMELOG.BBS\n");
+  EXPECT_EQ(console.errors().find_first_of("\x1b\a"), std::string::npos) << console.errors();
+  EXPECT_TRUE(console.errors().starts_with("hgsetup: " + (dir_ / "\\x1B]2;PWNED\\x07") +
+                                           platform::kDirectorySeparator + ": "))
+      << console.errors();
+}
+
 // An RA directory that is a file or ends in a blank fails at the first open, naming it.
 TEST_F(RunSetupTest, FileOrTrailingBlank) {
   dir_.Write("ra-file", "not a directory");
