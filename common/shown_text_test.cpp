@@ -35,11 +35,13 @@ TEST(ShownTextTest, ControlBytesEscapedOnEveryConsole) {
 TEST(ShownTextTest, Utf8ConsoleKeepsLettersEscapesC1AndInvalidBytes) {
   ExpectShown({
                   {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-                  {"\xC2\xA0\xED\x9F\xBB\xF4\x8F\xBF\xBF", "\xC2\xA0\xED\x9F\xBB\xF4\x8F\xBF\xBF"},  // edges kept
-                  {"\xC2\x9B" "2J\xC2\x80\xC2\x9F", "\\xC2\\x9B2J\\xC2\\x80\\xC2\\x9F"},             // C1 controls
+                  // the edges of the valid ranges: U+00A0, U+D7FB, U+10FFFF
+                  {"\xC2\xA0\xED\x9F\xBB\xF4\x8F\xBF\xBF", "\xC2\xA0\xED\x9F\xBB\xF4\x8F\xBF\xBF"},
+                  {"\xC2\x9B" "2J\xC2\x80\xC2\x9F", "\\xC2\\x9B2J\\xC2\\x80\\xC2\\x9F"},  // C1 controls
                   {"caf\xE9", "caf\\xE9"},                                            // a code page's letter
                   {"\x80\xBF", "\\x80\\xBF"},                                         // continuations alone
                   {"\xE2\x82x\xE2\x82", "\\xE2\\x82x\\xE2\\x82"},                     // cut short
+                  {"\xE2\x1b[2J", "\\xE2\\x1B[2J"},                               // cut by a control
                   {"\xC0\xAF\xC1\xBF\xE0\x80\xAF", "\\xC0\\xAF\\xC1\\xBF\\xE0\\x80\\xAF"},  // overlong
                   {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                                // a surrogate
                   {"\xF4\x90\x80\x80\xF5\xFE\xFF", "\\xF4\\x90\\x80\\x80\\xF5\\xFE\\xFF"},  // beyond U+10FFFF

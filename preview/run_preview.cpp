@@ -36,7 +36,9 @@ struct PreviewDate {
 };
 
 // A line of hgview's on the error console: notes and reasons carry the board's bytes.
-void ShowError(Console& errors, std::string_view text) { WriteLine(errors, {ShownText(Cat({"hgview: ", text}))}); }
+void ShowError(Console& errors, std::string_view text) {
+  WriteLine(errors, {ShownText(Cat({"hgview: ", text}))});
+}
 
 int UsageFault(Console& errors, const std::string& what) {
   ShowError(errors, what);
