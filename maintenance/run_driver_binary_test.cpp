@@ -1415,6 +1415,31 @@ TEST(RootRunOverAUsersBoard, RaPathThroughLinks) {
   }
 }
 
+// A link on the RA path named with terminal codes is shown in the refusal as \xNN.
+TEST(RootRunOverAUsersBoard, LinkNamedWithTerminalCodes) {
+  if (geteuid() != 0) GTEST_SKIP() << kNotRoot;
+  for (const Program program : {Program::kHourgate, Program::kHgsetup, Program::kHgview}) {
+    SCOPED_TRACE(NameOf(program));
+    Layout layout(0755, kNobody);
+    const std::string top = layout.top.path();
+    fs::create_directory(top + "rootboard");
+    Give(top + "rootboard", {0, 0, 0755});
+    WriteOwnedBoard(top + "rootboard", {0, 0, 0644});
+    fs::create_directory(top + "home");
+    Give(top + "home", kNobody);
+    Link(top + "rootboard", top + "home/\x1b]2;PWNED\a", kOrdinaryUser);
+    const Tree before = TreeOf(top);
+    const ProgramRun run = test::RunProgram(StartOf(program, top + "home/\x1b]2;PWNED\a/"));
+    const std::string link = top + "home/\\x1B]2;PWNED\\x07";
+    const char* first = program == Program::kHgsetup ? "ERROR OPENING TIMELOG.BBS" : "ERROR OPENING HOURGATE.CTL";
+    ExpectRun(run, program,
+              {first, std::string(NameOf(program)) + ": " + link + "/: the link " + link + " belongs to uid " +
+                          std::to_string(kOrdinaryUser) + ", not to root or to " + Who(0) + ", the owner of " + top +
+                          "rootboard/; give RA the directory's own path or chown -h root the link\n"});
+    EXPECT_EQ(TreeOf(top), before) << "something was created or changed";
+  }
+}
+
 // A root run that cannot give up root (its bounding set lacks the capabilities to switch)
 // does not go on as root.
 TEST(RootRunOverAUsersBoard, ImpossibleSwitch) {
