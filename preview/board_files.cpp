@@ -13,9 +13,10 @@ namespace hg::preview {
 namespace {
 
 // A missing log is what a run creates empty: it counts no calls.
-HourCounts CountsOrEmpty(FileWork& work, const std::string& path, const char* name, BoardFiles& board) {
+HourCounts CountsOrEmpty(FileWork& work, const std::string& path, const char* name, BoardFiles& board,
+                         std::vector<std::string>& notes) {
   work.Enter(path);
-  const std::optional<HourCounts> counts = ReadLogCounts(work, path, board.notes);
+  const std::optional<HourCounts> counts = ReadLogCounts(work, path, notes);
   if (counts) return *counts;
   board.missingLogs.emplace_back(name);
   return HourCounts{};
@@ -23,7 +24,7 @@ HourCounts CountsOrEmpty(FileWork& work, const std::string& path, const char* na
 
 }  // namespace
 
-BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory) {
+BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory, std::vector<std::string>& notes) {
   BoardFiles board;
   board.paths = BoardPathsIn(directory);
   FileTable& files = work.files();
@@ -34,14 +35,14 @@ BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory) {
   work.Enter(board.paths.limitsOld);
   TextReader& limits_old = files.OpenRead(board.paths.limitsOld, kLimitsOldLimits);
   board.limitsOldFound = limits_old.path();
-  const int16_t line_count = maintenance::CountLines(limits_old, board.notes);
+  const int16_t line_count = maintenance::CountLines(limits_old, notes);
   files.CloseAll();
   board.limitsLines = maintenance::ReadLines(files.OpenRead(board.paths.limitsOld, kLimitsOldLimits), line_count);
   files.CloseAll();
 
-  board.counts = CountsOrEmpty(work, board.paths.timelogOld, "TIMELOG.OLD", board);
+  board.counts = CountsOrEmpty(work, board.paths.timelogOld, "TIMELOG.OLD", board, notes);
   if (maintenance::CountsCurrentLog(board.settings.deleteSwitch)) {
-    board.currentLog = CountsOrEmpty(work, board.paths.timelogBbs, "TIMELOG.BBS", board);
+    board.currentLog = CountsOrEmpty(work, board.paths.timelogBbs, "TIMELOG.BBS", board, notes);
     board.counts = maintenance::GrowthWherePositive(board.counts, *board.currentLog);
   }
   return board;

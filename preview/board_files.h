@@ -24,12 +24,12 @@ struct BoardFiles {
   HourCounts counts{};                   // what a run counts, hour by hour
   std::optional<HourCounts> currentLog;  // TIMELOG.BBS's counts (0 when missing), once read
   std::vector<std::string> missingLogs;  // the activity logs counted as empty, by name
-  std::vector<std::string> notes;        // odd input that a run reads on through, as it notes it
 };
 
 // Reads the files in the order a run does, each with its path in force in `work`, as spelt
-// for the run, for a failure that names no file of its own.
-BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory);
+// for the run, for a failure that names no file of its own. Odd input that a run reads on
+// through adds a line to `notes` as it is read, so that a later failure does not hide it.
+BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory, std::vector<std::string>& notes);
 
 // Reads TIMELOG.BBS's counts when ReadBoardFiles has not (the delete switch on): the record
 // that a run beginning a new period copies into TIMELOG.OLD. A run notes nothing of it then.

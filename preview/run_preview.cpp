@@ -3,7 +3,9 @@
 #include <array>
 #include <new>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "common/board_identity.h"
 #include "common/board_paths.h"
@@ -89,13 +91,19 @@ void ShowTable(const PreviewOptions& options, Host& host, Console& errors, const
 
 // The files read, then the forecast, each step with the file it works from in force in
 // `work` for a failure that names none.
+void ShowNotes(Console& errors, std::vector<std::string>& notes) {
+  for (const std::string& note : notes) ShowError(errors, note);
+  notes.clear();
+}
+
 int ShowPreview(const PreviewOptions& options, Host& host, Console& errors, FileWork& work,
-                const std::string& directory, const PreviewDate& date, const RunClock& now) {
+                const std::string& directory, const PreviewDate& date, const RunClock& now,
+                std::vector<std::string>& notes) {
   // The board is read as a run would read it: as the directory's owner when root starts it.
   const std::string refusal = EnterBoard(host, work, directory, "hgview");
   if (!refusal.empty()) return FileFault(errors, directory, refusal);
-  BoardFiles board = ReadBoardFiles(work, directory);
-  for (const std::string& note : board.notes) ShowError(errors, note);
+  BoardFiles board = ReadBoardFiles(work, directory, notes);
+  ShowNotes(errors, notes);
   work.Enter(board.paths.control);
   if (BeginsNewPeriod(board, date.month, date.day)) ReadCurrentLog(work, board);
   work.Enter(board.paths.control);
@@ -141,15 +149,18 @@ int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& e
                       Cat({"month ", Decimal(date.month), " has no day ", Decimal(date.day)}));
   }
   FileWork work(host.fs);
+  std::vector<std::string> notes;  // those of the files read before a failure come before it
   try {
-    return ShowPreview(options, host, errors, work, *directory, date, now);
+    return ShowPreview(options, host, errors, work, *directory, date, now, notes);
   } catch (const Failure& failure) {
+    ShowNotes(errors, notes);
     const int status = FileFault(errors, work.FileOf(failure), ReasonShown(work, failure));
     if (LacksControlFile(host.fs, *directory)) {
       WriteLine(errors, {"hgview: run hgsetup for this board first"});
     }
     return status;
   } catch (const std::bad_alloc&) {
+    ShowNotes(errors, notes);
     return FileFault(errors, work.path(), "too large to hold in memory");
   }
 }

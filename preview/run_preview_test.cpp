@@ -666,14 +666,35 @@ TEST(Notes, LineLeftAsWritten) {
   }
 }
 
-// A LIMITS.OLD with no level is refused, however many lines it has.
-TEST(Notes, NoLineALevel) {
-  Board board;
-  PrepareExample(board);
-  board.WriteLimits({"; levels", "10", "20 3O"});
-  const ViewRun run = RunView(board, {}, kNow);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.err.ends_with("hgview: " + board.Path("LIMITS.OLD") + ": holds no levels\n")) << run.err;
+// A LIMITS.OLD that fails is refused after the notes of the lines read before the failure:
+// one with no level, however many lines it has, and one with a time beyond 16 bits.
+TEST(Notes, NotesBeforeTheRefusal) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> limits;
+    std::vector<std::string> notes;  // after "<LIMITS.OLD>: "
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"no level", {"; levels", "10", "20 3O"},
+       {"line 2: no time word; line left as written", "line 3: time \"3O\" is not a whole number; line left as written"},
+       "holds no levels"},
+      {"a time beyond 16 bits", {"10 3O", "20 40000"},
+       {"line 1: time \"3O\" is not a whole number; line left as written"},
+       "line 2: 40000 is beyond -32768..32767"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    PrepareExample(board);
+    board.WriteLimits(c.limits);
+    const ViewRun run = RunView(board, {}, kNow);
+    EXPECT_EQ(run.status, 1);
+    std::string expected;
+    for (const std::string& note : c.notes) expected += "hgview: " + board.Path("LIMITS.OLD") + ": " + note + "\n";
+    expected += "hgview: " + board.Path("LIMITS.OLD") + ": " + c.reason + "\n";
+    EXPECT_EQ(run.err, expected);
+  }
 }
 
 // Terminal codes of LIMITS.OLD show as \xNN in the note, the listing and the CSV.
