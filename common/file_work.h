@@ -17,13 +17,6 @@
 
 namespace hg {
 
-// A stage of a program's file work: the one line the sysop sees when its operation fails.
-struct Stage {
-  std::string_view message;
-
-  bool operator==(const Stage&) const = default;
-};
-
 // What a run works on its files with: the files it has open, the names it finds them by and
 // the directories whose changes it has yet to force to the disk; and the stage in force.
 class FileWork {
