@@ -70,12 +70,6 @@ LimitsLine SplitWords(std::string_view line) {
   return words;
 }
 
-std::string RebuildLine(const LimitsLine& words) {
-  std::string line;
-  AppendLine(line, words, {});
-  return line;
-}
-
 int16_t NewTime(int16_t old_time, int16_t change, int16_t floor) {
   const int16_t changed = Add16(old_time, change);
   return changed >= floor ? changed : old_time;

@@ -61,10 +61,6 @@ constexpr bool HoldsWord(std::string_view line) {
 
 LimitsLine SplitWords(std::string_view line);
 
-// Words 1 to 7 each followed by a blank, then a blank and word 8, then a blank and word 9,
-// each of those two only when it is not empty.
-std::string RebuildLine(const LimitsLine& words);
-
 // The floor rule: a line takes the change only when its new time does not fall below
 // `floor`, the old time of the nearest line above with words (for the first, its own).
 int16_t NewTime(int16_t old_time, int16_t change, int16_t floor);

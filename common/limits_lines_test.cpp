@@ -47,11 +47,10 @@ TEST(HoldsWord, AnyCharacterButABlankOrATab) {
   EXPECT_TRUE(HoldsWord("10 60"));
 }
 
-// Words eight and nine follow only when present.
-TEST(RebuildLine, WordsEightAndNine) {
-  EXPECT_EQ(RebuildLine(LimitsLine{}), "       ");
-  EXPECT_EQ(RebuildLine({"1", "2", "3", "4", "5", "6", "7", "8", "9"}), "1 2 3 4 5 6 7  8 9");
-  EXPECT_EQ(RebuildLine({"1", "2", "", "", "", "", "", "", "9"}), "1 2       9");
+// A level's words eight and nine each follow a blank of their own, only when present.
+TEST(LimitsRewriter, WordsEightAndNine) {
+  EXPECT_EQ(Rewrite({"1 2", "1 2 3 4 5 6 7 8", "1 2 3 4 5 6 7 8 9"}, 0).lines,
+            (std::vector<std::string>{"1  2      ", "1  2 3 4 5 6 7  8", "1  2 3 4 5 6 7  8 9"}));
 }
 
 // The new time takes the change only down to the floor.

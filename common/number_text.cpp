@@ -13,8 +13,6 @@ namespace hg {
 
 namespace {
 
-std::string SignPosition(bool negative) { return negative ? "-" : " "; }
-
 bool IsIgnored(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -202,46 +200,6 @@ std::string FormatNumber(int16_t value) {
 }
 
 std::string FormatPrinted(int16_t value) { return FormatNumber(value) += ' '; }
-
-namespace {
-
-// The digits of a magnitude that is not a whole number below ten million: seven significant
-// digits without trailing zeros, laid out in fixed or in exponent form.
-std::string SingleDigits(double magnitude) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6e", magnitude);  // d.dddddde+XX
-  std::string digits(1, buffer[0]);
-  digits.append(buffer + 2, 6);
-  const int exponent = std::atoi(buffer + 9);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  std::string text;
-  if (exponent >= 7 || exponent < -7) {
-    text = digits.substr(0, 1);
-    if (digits.size() > 1) text.append(".").append(digits, 1);
-    char tail[16];
-    std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return text.append(tail);
-  }
-  if (exponent < 0) return text.append(".").append(static_cast<size_t>(-exponent - 1), '0').append(digits);
-  const size_t whole = static_cast<size_t>(exponent) + 1;
-  if (digits.size() <= whole) return digits.append(whole - digits.size(), '0');
-  return text.append(digits, 0, whole).append(".").append(digits, whole);
-}
-
-}  // namespace
-
-std::string FormatSingle(float value) {
-  const double v = value;
-  const double magnitude = std::fabs(v);
-  if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
-    std::string text;
-    AppendNumber(text, static_cast<int32_t>(v));
-    return text;
-  }
-  std::string text = SignPosition(v < 0);
-  if (!std::isfinite(magnitude)) return text.append(std::isnan(magnitude) ? "NAN" : "INF");
-  return text.append(SingleDigits(magnitude));
-}
 
 double ParseNumber(std::string_view text) {
   const size_t start = SkipIgnored(text);

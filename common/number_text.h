@@ -15,10 +15,6 @@ std::string FormatPrinted(int16_t value);
 // Sign position and digits.
 std::string FormatNumber(int16_t value);
 
-// Sign position and at most 7 significant digits. Whole numbers below ten million read
-// exactly as FormatNumber of the same integer would.
-std::string FormatSingle(float value);
-
 // Appends the text of FormatNumber to `text`, for the lines of a large LIMITS.OLD: no
 // allocation of its own. The wider integer is for products of 16-bit values.
 void AppendNumber(std::string& text, int32_t value);

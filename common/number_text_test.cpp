@@ -48,26 +48,6 @@ TEST(AppendNumberTest, EveryCountOfDigits) {
   }
 }
 
-TEST(FormatSingleTest, WholeNumbersAndOtherValues) {
-  struct Case {
-    float value;
-    const char* text;
-  };
-  const Case cases[] = {{0.0f, " 0"},        {220.0f, " 220"},      {-20.0f, "-20"},
-                        {1048576.0f, " 1048576"}, {-160.0f, "-160"}, {0.5f, " .5"},
-                        {1e7f, " 1E+07"},    {-1048544.0f, "-1048544"}, {9999999.0f, " 9999999"},
-                        {12.5f, " 12.5"},    {-0.25f, "-.25"},      {1.5e8f, " 1.5E+08"}};
-  for (const Case& c : cases) EXPECT_EQ(FormatSingle(c.value), c.text) << c.value;
-}
-
-// FormatSingle agrees with FormatNumber for every product of the system.
-TEST(FormatSingleTest, EverySystemProduct) {
-  for (int value = -32768; value <= 32767; value += 7) {
-    const auto n = static_cast<int16_t>(value);
-    EXPECT_EQ(FormatSingle(static_cast<float>(n)), FormatNumber(n));
-  }
-}
-
 TEST(ParseNumberTest, Values) {
   struct Case {
     const char* text;

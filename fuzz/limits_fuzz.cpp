@@ -75,15 +75,6 @@ std::optional<int16_t> TimeOf(const std::string& line) {
   }
 }
 
-void CheckWords(const std::string& line, const LimitsLine& words) {
-  const std::vector<std::string> runs = Runs(line);
-  for (size_t k = 0; k < words.size(); ++k) {
-    Check(words[k] == (k < runs.size() ? runs[k] : ""), "the words are the first nine runs of the line");
-  }
-  Check(hg::SplitWords(hg::RebuildLine(words)) == words,
-        "a rebuilt line split again gives the same words");
-}
-
 // The line as rebuilt from its words: words 1 to 7 each followed by a blank, then words 8
 // and 9 each after a blank when not empty.
 std::string Rebuilt(const Words& words) {
@@ -93,6 +84,15 @@ std::string Rebuilt(const Words& words) {
     if (!words[k].empty()) line += " " + words[k];
   }
   return line;
+}
+
+void CheckWords(const std::string& line, const LimitsLine& words) {
+  const std::vector<std::string> runs = Runs(line);
+  for (size_t k = 0; k < words.size(); ++k) {
+    Check(words[k] == (k < runs.size() ? runs[k] : ""), "the words are the first nine runs of the line");
+  }
+  Check(hg::SplitWords(Rebuilt(Owned(words))) == words,
+        "a rebuilt line split again gives the same words");
 }
 
 void CheckRewrite(const std::vector<std::string>& lines, const hg::maintenance::LimitsRewrite& rewrite,

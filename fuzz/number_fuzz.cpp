@@ -34,7 +34,6 @@ bool IsDecimalForm(const std::string& text) {
 void CheckRoundTrip(int16_t n) {
   Check(hg::ToInt16(hg::ParseNumber(hg::FormatNumber(n))) == n, "FormatNumber reads back");
   Check(hg::ToInt16(hg::ParseNumber(hg::FormatPrinted(n))) == n, "FormatPrinted reads back");
-  Check(hg::FormatSingle(static_cast<float>(n)) == hg::FormatNumber(n), "FormatSingle of a whole number");
 }
 
 }  // namespace

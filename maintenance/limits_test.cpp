@@ -331,7 +331,7 @@ TEST(LimitsRun, LinesOfSixtyBytes) {
 
 // Blanks around the words change nothing, at any length.
 TEST(RewriteLimitsLines, BlanksAroundTheWords) {
-  const std::string rebuilt = RebuildLine({"10", " 60", "100", "200", "400", "800", "1600", "8", "Level"});
+  const std::string rebuilt = "10  60 100 200 400 800 1600  8 Level";
   for (const std::string& line : NineWordsInBlanks()) {
     EXPECT_EQ(RewrittenLines(RewriteLimitsLines({line}, 0, 0)), std::vector<std::string_view>{rebuilt})
         << line.size() << " bytes";
