@@ -2,11 +2,7 @@
 
 #include <cstdio>
 
-#include "common/platform.h"
-
 namespace hg {
-
-LocalTime SystemClock::Now() { return platform::ReadLocalTime(); }
 
 std::string LocalDateText(Clock& clock) {
   const LocalTime now = clock.Now();

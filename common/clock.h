@@ -1,7 +1,9 @@
-// The local clock, read through an interface so that a test can fix the time
-// (tests/support/fixed_clock.h).
+// The clocks of a run, read through interfaces so that a test can fix the time
+// (tests/support/fixed_clock.h, tests/support/fake_wait_clock.h). SystemClock is
+// implemented in clock_posix.cpp and clock_windows.cpp.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace hg {
@@ -26,6 +28,15 @@ class Clock {
 class SystemClock : public Clock {
  public:
   LocalTime Now() override;
+};
+
+// The steady time a wait for a held file reads and spends (common/held_retry.h): the
+// system's own, or a test's.
+class WaitClock {
+ public:
+  virtual ~WaitClock() = default;
+  virtual std::chrono::milliseconds Now() = 0;
+  virtual void Sleep(std::chrono::milliseconds duration) = 0;
 };
 
 // mm-dd-yyyy, leading zeros kept.

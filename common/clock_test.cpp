@@ -1,5 +1,5 @@
-// The local clock of the platform layer, against the C library's reading of the same clock.
-#include "common/platform.h"
+// The system's local clock, against the C library's reading of the same clock.
+#include "common/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@ namespace hg {
 namespace {
 
 // The local time is the C library's local time, with hundredths.
-TEST(PlatformTest, LocalTime) {
+TEST(SystemClock, LocalTime) {
   const std::time_t before = std::time(nullptr);
-  const LocalTime now = platform::ReadLocalTime();
+  const LocalTime now = SystemClock().Now();
   const std::time_t after = std::time(nullptr);
   std::tm reading{};
   reading.tm_year = now.year - 1900;
@@ -23,7 +23,7 @@ TEST(PlatformTest, LocalTime) {
   reading.tm_sec = now.second;
   reading.tm_isdst = -1;
   const std::time_t read = std::mktime(&reading);
-  // The C library's clock may be a coarser one that lags the platform's by a moment.
+  // The C library's clock may be a coarser one that lags the system's by a moment.
   EXPECT_LE(std::llabs(static_cast<long long>(read - before)), 1);
   EXPECT_LE(std::llabs(static_cast<long long>(after - read)), 1);
   EXPECT_GE(now.hundredths, 0);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string_view>
 
+#include "common/clock.h"
 #include "common/file_system.h"
 
 namespace hg {
@@ -38,14 +39,6 @@ enum class HeldOperation {
 // for deletion with full sharing, 0 when it opens) is a sharing violation: a read-only file,
 // a directory or a file the user may not touch is refused for good.
 bool IsHeld(HeldOperation operation, uint32_t code, const std::function<uint32_t()>& delete_open_code);
-
-// The steady time a wait reads and spends: the system's own, or a test's.
-class WaitClock {
- public:
-  virtual ~WaitClock() = default;
-  virtual std::chrono::milliseconds Now() = 0;
-  virtual void Sleep(std::chrono::milliseconds duration) = 0;
-};
 
 // The patience of one run with held files, spent operation by operation.
 class HeldFileWaiter {

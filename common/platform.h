@@ -10,10 +10,6 @@
 #include "common/clock.h"
 #include "common/file_system.h"
 
-namespace hg {
-class WaitClock;
-}  // namespace hg
-
 namespace hg::platform {
 
 // The separator appended to a directory that does not end in one.
@@ -47,9 +43,10 @@ void ClearTerminal();
 int ReadStandardInputByte();
 
 // The machine's file system, for one run. On Windows it waits for a file that another
-// program holds (common/held_retry.h), on the system's clock or on `clock`; elsewhere no file
-// is held in that way and nothing is waited for.
+// program holds (common/held_retry.h), on the system's clock; elsewhere no file is held in
+// that way and nothing is waited for.
 std::unique_ptr<FileSystem> MakeRealFileSystem();
+// Windows only, where a test waits on its own clock: defined in platform_windows.cpp alone.
 std::unique_ptr<FileSystem> MakeRealFileSystem(WaitClock& clock);
 
 // Whether a replacement's temporary, or its rename over the file, failed because the user may
@@ -61,8 +58,6 @@ bool RefusesNewFiles(const IoStatus& status);
 // Whether the system's reason a failure starts with is that the user may not do it (EACCES,
 // EPERM). Never on Windows.
 bool IsPermissionRefusal(std::string_view reason);
-
-LocalTime ReadLocalTime();
 
 std::optional<std::string> GetEnvironmentVariable(const std::string& name);
 

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <deque>
 #include <map>
 #include <optional>
@@ -48,15 +47,6 @@ void ClearTerminal() { WriteStandardOutput("\x1b[2J\x1b[H"); }
 int ReadStandardInputByte() {
   std::fflush(stdout);
   return std::getchar();
-}
-
-LocalTime ReadLocalTime() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                   local.tm_min,         local.tm_sec,     static_cast<int>(now.tv_nsec / 10000000)};
 }
 
 std::optional<std::string> GetEnvironmentVariable(const std::string& name) {
@@ -676,7 +666,6 @@ class PosixFileSystem : public FileSystem {
 }  // namespace
 
 std::unique_ptr<FileSystem> MakeRealFileSystem() { return std::make_unique<PosixFileSystem>(); }
-std::unique_ptr<FileSystem> MakeRealFileSystem(WaitClock&) { return MakeRealFileSystem(); }
 
 bool RefusesNewFiles(const IoStatus& status) { return status.code == EACCES || status.code == EPERM; }
 

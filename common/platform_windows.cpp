@@ -85,13 +85,6 @@ int ReadStandardInputByte() {
   return c;
 }
 
-LocalTime ReadLocalTime() {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  return LocalTime{now.wYear,   now.wMonth,  now.wDay, now.wHour, now.wMinute,
-                   now.wSecond, now.wMilliseconds / 10};
-}
-
 std::optional<std::string> GetEnvironmentVariable(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (value == nullptr) return std::nullopt;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/held_retry.h"
+#include "common/clock.h"
 
 namespace hg::test {
 
