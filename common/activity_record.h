@@ -49,12 +49,12 @@ void WriteActivityRecord(ByteFile& file, const ActivityRecord& record);
 inline constexpr Stage kOpenTimelogBbs{"ERROR OPENING TIMELOG.BBS"};
 inline constexpr Stage kOpenTimelogOld{"ERROR OPENING TIMELOG.OLD"};
 inline constexpr Stage kReadTimelogBbs{"ERROR READING TIMELOG.BBS"};
-// Also in force while the record is forced to the disk and both files close.
+// Also the message while the record is fsynced and both files close.
 inline constexpr Stage kWriteTimelogOld{"ERROR WRITING TIMELOG.OLD"};
 
 // Copies the record of TIMELOG.BBS over the start of TIMELOG.OLD (each opened for update, a
-// missing one created empty) and forces it to the disk, before any step that relies on it.
-// Returns TIMELOG.OLD's path as found.
+// missing one created empty) and fsyncs it, before any step that relies on it. Returns
+// TIMELOG.OLD's resolved name.
 std::string CopyActivityRecord(FileWork& work, const std::string& timelog_bbs, const std::string& timelog_old);
 
 }  // namespace hg

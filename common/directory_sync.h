@@ -1,6 +1,5 @@
-// Forcing the changes a run makes to a directory to the disk. A file put in place by a
-// rename, or deleted, is only sure to stay so once its directory is forced: a step that
-// relies on such a change forces it first.
+// The directory fsyncs of a run. A rename or a deletion is only durable once its directory
+// is fsynced: a step that relies on such a change fsyncs the directory first.
 #pragma once
 
 #include <string>
@@ -10,13 +9,12 @@
 
 namespace hg {
 
-// The directories in which a run has put files in place or deleted them since it last
-// forced them to the disk.
+// The directories in which a run has renamed or deleted files since it last fsynced them.
 class UnsyncedDirectories {
  public:
-  // A file was put in place at `path`, or deleted there.
+  // A file was renamed to `path`, or deleted there.
   void Note(const std::string& path);
-  // Forces each directory to the disk, then none is left.
+  // fsyncs each directory, then none is left.
   void Sync(FileSystem& fs);
 
  private:

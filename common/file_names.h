@@ -18,18 +18,19 @@
 namespace hg {
 
 // The lookup of one run. A directory is listed at most once in it: the listing is kept, and
-// kept true with the files the run itself creates, puts in place and deletes, which it is
-// told of.
+// kept true with the files the run itself creates, renames and deletes, which it is told
+// of.
 class FileNames {
  public:
   explicit FileNames(FileSystem& fs) : fs_(fs) {}
   FileNames(const FileNames&) = delete;
   FileNames& operator=(const FileNames&) = delete;
 
-  // The path of the existing file that `path` names without regard to case, else `path`.
+  // The resolved name: the path of the existing file that `path` names without regard to
+  // case, else `path`.
   std::string Resolve(const std::string& path);
 
-  // The run made a file at `path`, or put one in place there.
+  // The run made a file at `path`, or renamed one to it.
   void NoteExists(const std::string& path) { Note(path, true); }
   // The run deleted the file at `path`.
   void NoteDeleted(const std::string& path) { Note(path, false); }

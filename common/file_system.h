@@ -71,7 +71,7 @@ class FileSystem {
   // component at a time instead, and the links met on it are given there for the run to
   // judge once the directory's owner is known. A file system that works by paths alone
   // (Windows) has nothing to open: it fails only a directory that is missing or no
-  // directory, as found by its attributes. Not counted: it comes before the first operation
+  // directory, as its attributes tell. Not counted: it comes before the first operation
   // of a run.
   virtual IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner, WalkedPath* walked);
 
@@ -93,7 +93,7 @@ class FileSystem {
   virtual IoStatus ReplacementTarget(const std::string& path, std::string& target) = 0;
   // Creates `.<name>.hgtmp` beside `target` for writing, removing a leftover of that name
   // first, never through a link; it takes the owner, group and permission bits of `target`
-  // when it exists, and is refused when the user could not write `target` in place. Until it
+  // when it exists, and is refused when the user could not write `target` itself. Until it
   // is renamed or removed, a terminating signal removes it.
   virtual IoStatus CreateTemporary(const std::string& target, std::string& temporary,
                                    FileHandle& handle) = 0;
@@ -108,14 +108,14 @@ class FileSystem {
   virtual IoStatus Write(FileHandle handle, uint64_t offset, const char* data, size_t size) = 0;
   // Cuts an open file, or grows it with zeros, to `size` bytes.
   virtual IoStatus Truncate(FileHandle handle, uint64_t size) = 0;
-  // Forces what was written to the disk (fsync, FlushFileBuffers).
+  // fsync (FlushFileBuffers on Windows).
   virtual IoStatus Sync(FileHandle handle) = 0;
   // Releases the handle even when it reports a failure.
   virtual IoStatus Close(FileHandle handle) = 0;
   // Replaces `to` with `from` in one step.
   virtual IoStatus Rename(const std::string& from, const std::string& to) = 0;
   virtual IoStatus Remove(const std::string& path) = 0;
-  // Forces the renames and removals in a directory to the disk, where the system can.
+  // fsync of a directory, making its renames and removals durable, where the system can.
   virtual IoStatus SyncDirectory(const std::string& directory) = 0;
 };
 

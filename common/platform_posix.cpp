@@ -496,8 +496,8 @@ class PosixFileSystem : public FileSystem {
     return {};
   }
 
-  // Best effort: some file systems cannot force a directory, and the change is made anyway.
-  // Every directory the run reached by this path is forced, through its own descriptor.
+  // Best effort: some file systems cannot fsync a directory, and the change is made anyway.
+  // Every directory the run reached by this path is fsynced, through its own descriptor.
   IoStatus SyncDirectory(const std::string& directory) override {
     std::vector<int> reached;
     if (board_.get() >= 0 && directory == board_path_) reached.push_back(board_.get());

@@ -363,7 +363,7 @@ class WindowsFileSystem : public FileSystem {
     return {};
   }
 
-  // MOVEFILE_WRITE_THROUGH has already forced each rename; a removal needs nothing more.
+  // MOVEFILE_WRITE_THROUGH has already flushed each rename; a removal needs nothing more.
   IoStatus SyncDirectory(const std::string&) override { return {}; }
 
   IoStatus Remove(const std::string& path) override {

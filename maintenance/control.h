@@ -38,8 +38,8 @@ ControlSettings EndOfRunState(const ControlSettings& loaded, const RunClock& clo
 ControlSettings RolledOverState(const ControlSettings& loaded, const RunClock& clock,
                                 int16_t next_period_index);
 
-// Replaces the control file: opened under its open stage, written and put in place under
-// its write stage.
+// Replaces the control file: opened under its open stage, written, fsynced and renamed over
+// it under its write stage.
 void SaveControl(FileWork& work, const std::string& path, const ControlSettings& saved);
 
 }  // namespace hg::maintenance

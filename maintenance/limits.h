@@ -55,8 +55,8 @@ int16_t CountLimitsLines(FileWork& work, const std::string& path, std::vector<st
 LimitsRewrite AdjustLimits(FileWork& work, const std::string& path, int16_t line_count, int16_t change,
                            int16_t kbyte_switch);
 
-// LIMITS.CTL replaced: opened under its open stage, written and put in place under its write
-// stage.
+// LIMITS.CTL replaced: opened under its open stage, written, fsynced and renamed over it
+// under its write stage.
 void WriteLimits(FileWork& work, const std::string& path, const LimitsRewrite& rewrite);
 
 }  // namespace hg::maintenance

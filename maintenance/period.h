@@ -34,9 +34,10 @@ PeriodDecision DecidePeriod(const ControlSettings& settings, const RunClock& clo
 // `delete_switch` is not 0.
 std::string_view RollOverStatus(int16_t delete_switch);
 
-// Copies the record of TIMELOG.BBS over the start of TIMELOG.OLD and forces it to the disk
-// (and the directory, when this run made either log), stores `rolled_over` in the control file and forces that to the disk, and only then, when
-// the delete switch is not 0, deletes TIMELOG.BBS: whatever fails later, the ended period's
+// Copies the record of TIMELOG.BBS over the start of TIMELOG.OLD and fsyncs it (and the
+// directory, when this run made either log), stores `rolled_over` in the control file and
+// fsyncs it and its directory, and only then, when the delete switch is not 0, deletes
+// TIMELOG.BBS: whatever fails later, the ended period's
 // counts are kept and the roll-over is never repeated over an emptied log. Returns the
 // status line that says which was done. The copy runs under its own stages, the save under
 // the control file's; the deletion, and what follows until the next stage, under the

@@ -39,7 +39,8 @@ inline constexpr Stage kOpenReport{"ERROR OPENING HOURGATE.TXT"};
 inline constexpr Stage kWriteReport{"ERROR WRITING HOURGATE.TXT"};
 
 // The console listing without its first empty line; no line of the file is ever broken.
-// Opened under its open stage, written and put in place under its write stage.
+// Opened under its open stage, written, fsynced and renamed over the file under its write
+// stage.
 void WriteReportFile(FileWork& work, const std::string& path, std::string_view banner,
                      const ReportContent& content);
 

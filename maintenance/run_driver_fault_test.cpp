@@ -749,7 +749,7 @@ TEST_P(RunDriverFaultTest, EveryOperation) {
       EXPECT_EQ(run.transcript, clean.transcript);
       EXPECT_EQ(run.errors, "");
       EXPECT_EQ(run.files, spelt_clean.files);
-      EXPECT_EQ(test::ForcedAfter(run, 0), test::ForcedAfter(clean, 0)) << "the directory forced as cleanly";
+      EXPECT_EQ(test::DirectorySyncsAfter(run, 0), test::DirectorySyncsAfter(clean, 0)) << "the directory fsynced as cleanly";
       continue;
     }
     const Shown above = shown[line];
@@ -759,7 +759,7 @@ TEST_P(RunDriverFaultTest, EveryOperation) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.transcript, screen + operation.message + "\n");
     EXPECT_EQ(run.errors, test::ReasonLineOf("hourgate", spelt));
-    EXPECT_EQ(test::ForcedAfter(run, n), test::ChangedSinceForced(clean, n) ? 1 : 0)
+    EXPECT_EQ(test::DirectorySyncsAfter(run, n), test::ChangedSinceDirectorySync(clean, n) ? 1 : 0)
         << "after a failure the directory is forced when a change waits for it";
     EXPECT_EQ(run.files, test::SpeltAs(FilesAfterFailure(start, clean, n), spelling));
   }

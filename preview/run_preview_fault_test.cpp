@@ -90,7 +90,7 @@ TEST_P(RunPreviewFaultTest, EveryOperation) {
       EXPECT_EQ(run.transcript, "");
       EXPECT_EQ(run.errors, test::ReasonLineOf("hgview", spelt));
     }
-    EXPECT_EQ(test::ForcedAfter(run, 0), 0) << "a preview forces nothing";
+    EXPECT_EQ(test::DirectorySyncsAfter(run, 0), 0) << "a preview fsyncs nothing";
     EXPECT_EQ(run.files, board);
   }
 }

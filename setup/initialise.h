@@ -24,7 +24,7 @@ inline constexpr Stage kOpenControl{"ERROR OPENING HOURGATE.CTL"};
 // The control file's write has always been reported with its name misspelt.
 inline constexpr Stage kWriteControl{"ERROR WRITING HOURGATES.CTL"};
 
-// LIMITS.CTL as read whole: the path it was found by and its lines.
+// LIMITS.CTL as read whole: its resolved name and its lines.
 struct LimitsCtl {
   std::string path;
   std::vector<std::string> lines;
@@ -37,7 +37,7 @@ struct LimitsCtl {
 LimitsCtl ReadLimitsCtl(FileWork& work, const std::string& path, std::vector<std::string>& notes);
 
 // Copies the record, then the limits, then writes the control file with the settings,
-// lastHour 0 and periodIndex 0, each step forced to the disk before the next relies on it.
+// lastHour 0 and periodIndex 0, each step fsynced before the next relies on it.
 // The limits copy takes back each line of LIMITS.CTL that HOURGATE's last rewrite of
 // limits.old holds as the line of limits.old it was made from, and copies the others; a
 // copy that comes out as limits.old keeps limits.old. Either gives `notes` a line; the

@@ -68,7 +68,7 @@ int LastPositionOf(const FaultRun& run, const std::string& operation) {
   return found == run.operations.rend() ? 0 : static_cast<int>(run.operations.rend() - found);
 }
 
-bool ChangedSinceForced(const FaultRun& clean, int fail_at) {
+bool ChangedSinceDirectorySync(const FaultRun& clean, int fail_at) {
   bool changed = false;
   for (int at = 0; at < fail_at - 1; ++at) {
     const std::string kind = KindOfOperation(clean.operations[static_cast<size_t>(at)]);
@@ -78,7 +78,7 @@ bool ChangedSinceForced(const FaultRun& clean, int fail_at) {
   return changed;
 }
 
-long ForcedAfter(const FaultRun& run, int fail_at) {
+long DirectorySyncsAfter(const FaultRun& run, int fail_at) {
   const auto from = run.operations.begin() + std::min<ptrdiff_t>(fail_at, static_cast<ptrdiff_t>(run.operations.size()));
   return std::count_if(from, run.operations.end(),
                        [](const std::string& operation) { return KindOfOperation(operation) == "sync-directory"; });

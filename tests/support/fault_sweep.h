@@ -51,13 +51,13 @@ int PositionOf(const FaultRun& run, const std::string& operation);
 // 1-based position of the last of an operation in a run, or 0.
 int LastPositionOf(const FaultRun& run, const std::string& operation);
 
-// Whether the clean run put a file in place or deleted one after it last forced the
-// directory before operation `fail_at` (1-based): a run that fails at that operation then
-// forces the directory once more at its end, else not at all.
-bool ChangedSinceForced(const FaultRun& clean, int fail_at);
+// Whether the clean run renamed or deleted a file after its last directory fsync before
+// operation `fail_at` (1-based): a run that fails at that operation then fsyncs the
+// directory once more at its end, else not at all.
+bool ChangedSinceDirectorySync(const FaultRun& clean, int fail_at);
 
-// How many times a run forced the directory after operation `fail_at`.
-long ForcedAfter(const FaultRun& run, int fail_at);
+// How many times a run fsynced the directory after operation `fail_at`.
+long DirectorySyncsAfter(const FaultRun& run, int fail_at);
 
 // In a table of the messages that failing operations show: a failure that the program
 // recovers from, completing as if nothing had failed.

@@ -41,8 +41,8 @@ class FaultyFileSystem : public FileSystemWrapper {
   int count_ = 0;
 };
 
-// Notes each operation that makes a change durable (a lock taken, a file or directory
-// forced, a rename, a removal) met while `unflushed` says the console holds output it has not
+// Notes each operation that makes a change durable (a lock taken, an fsync of a file or a
+// directory, a rename, a removal) met while `unflushed` says the console holds output it has not
 // passed on: what a run killed in that step would never show.
 class DurableStepWatch : public FileSystemWrapper {
  public:
