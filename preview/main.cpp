@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/host.h"
+#include "common/real_host.h"
 #include "preview/error_console.h"
 #include "preview/run_preview.h"
 

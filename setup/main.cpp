@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "common/host.h"
+#include "common/real_host.h"
 #include "setup/command_line.h"
 
 int main(int argc, char** argv) {

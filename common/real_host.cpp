@@ -1,4 +1,4 @@
-#include "common/host.h"
+#include "common/real_host.h"
 
 #include "common/platform.h"
 
