@@ -54,11 +54,6 @@ struct LineTimes {
   bool operator==(const LineTimes&) const = default;
 };
 
-// Whether the line has a character other than a blank or a tab.
-constexpr bool HoldsWord(std::string_view line) {
-  return line.find_first_not_of(" \t") != std::string_view::npos;
-}
-
 LimitsLine SplitWords(std::string_view line);
 
 // The floor rule: a line takes the change only when its new time does not fall below

@@ -39,14 +39,6 @@ TEST(SplitWords, BlanksTabsAndNineWords) {
   EXPECT_EQ(SplitWords(" \t "), LimitsLine{});
 }
 
-TEST(HoldsWord, AnyCharacterButABlankOrATab) {
-  EXPECT_FALSE(HoldsWord(""));
-  EXPECT_FALSE(HoldsWord(" \t  \t"));
-  EXPECT_TRUE(HoldsWord(" ;"));
-  EXPECT_TRUE(HoldsWord("\t\f"));
-  EXPECT_TRUE(HoldsWord("10 60"));
-}
-
 // A level's words eight and nine each follow a blank of their own, only when present.
 TEST(LimitsRewriter, WordsEightAndNine) {
   EXPECT_EQ(Rewrite({"1 2", "1 2 3 4 5 6 7 8", "1 2 3 4 5 6 7 8 9"}, 0).lines,

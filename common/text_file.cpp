@@ -68,15 +68,6 @@ std::string ReadLine(TextReader& file) {
 
 bool AtEnd(TextReader& file) { return file.Peek() == TextReader::kEnd; }
 
-size_t CountRest(TextReader& file) {
-  size_t count = 0;
-  WalkLines(file, [&count](std::string_view) {
-    ++count;
-    return true;
-  });
-  return count;
-}
-
 void WriteLine(TextWriter& file, Pieces pieces) {
   for (const Piece& piece : pieces) file.Append(PieceText(piece));
   file.Append("\r\n");

@@ -25,9 +25,6 @@ std::string ReadLine(TextReader& file);
 // True when no further byte can be read: the end of the file or a byte 26 is next.
 bool AtEnd(TextReader& file);
 
-// The number of lines ReadLine would read from the read position on.
-size_t CountRest(TextReader& file);
-
 // Calls `line` with each line from the read position on, as ReadLine reads them, until it
 // returns false; the file goes by a buffer at a time, so a large file is never held whole,
 // and a line beyond the reader's line limit fails as soon as it is.

@@ -41,14 +41,12 @@ class TextFileTest : public ::testing::Test {
     });
     return lines;
   }
-  // The data gives `lines` read one by one, walked a buffer at a time (as a large LIMITS.OLD
-  // is read) and counted.
+  // The data gives `lines` read one by one and walked a buffer at a time (as a large
+  // LIMITS.OLD is read).
   void ExpectLines(const std::string& bytes, const std::vector<std::string>& lines) {
     EXPECT_EQ(AllLines(bytes), lines);
     files_.CloseAll();
     EXPECT_EQ(WalkedLines(bytes), lines);
-    files_.CloseAll();
-    EXPECT_EQ(CountRest(Reader(bytes)), lines.size());
     files_.CloseAll();
   }
   // The reason reading every line of the data within `limits` fails for, line by line and
@@ -62,7 +60,7 @@ class TextFileTest : public ::testing::Test {
         if (&refusal == refusals) {
           while (!AtEnd(file)) ReadLine(file);
         } else {
-          CountRest(file);
+          WalkLines(file, [](std::string_view) { return true; });
         }
       } catch (const Failure& failure) {
         refusal = failure.reason();
@@ -275,7 +273,7 @@ TEST_F(TextFileTest, GrowingFileStopsAtLimit) {
   FileWork work(growing);
   TextReader& file = work.files().OpenRead(dir_ / "IN.TXT", {16, 64});
   try {
-    CountRest(file);
+    WalkLines(file, [](std::string_view) { return true; });
     ADD_FAILURE() << "read on";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.reason(), "118 bytes is more than 16 bytes");

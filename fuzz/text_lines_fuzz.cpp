@@ -1,8 +1,8 @@
 // ReadLine and AtEnd over arbitrary bytes: the loop ends, no line holds a NUL or a byte 26,
-// nothing beyond the first byte 26 is read, the walk over the file gives the same lines and
-// CountRest their number, the same bytes with CR LF or with LF alone as line ends read as the
-// same lines, and lines written with WriteLine read back the same when they hold no CR, no
-// LF, no byte 26 and no NUL.
+// nothing beyond the first byte 26 is read, the walk over the file gives the same lines, the
+// same bytes with CR LF or with LF alone as line ends read as the same lines, and lines
+// written with WriteLine read back the same when they hold no CR, no LF, no byte 26 and no
+// NUL.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,7 +39,6 @@ void CheckArbitraryBytes(const std::string& bytes) {
     walked.emplace_back(line);
     return true;
   });
-  Check(hg::CountRest(files.OpenRead(path, {})) == lines.size(), "the count is the number of lines ReadLine reads");
   files.CloseAll();
   Check(walked == lines, "the walk over the file gives the lines that ReadLine reads one by one");
 }
