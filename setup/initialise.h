@@ -1,6 +1,6 @@
 // The file work of setup: the activity record of TIMELOG.BBS copied into TIMELOG.OLD,
 // LIMITS.CTL copied line by line into LIMITS.OLD, and the first control file. Every file
-// operation runs under a stage that names it; a failure is reported by the stage's message.
+// step opens its file under the messages of its open and its use; a failure shows its own.
 // LIMITS.OLD and the control file are replaced whole or not at all.
 #pragma once
 
