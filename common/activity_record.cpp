@@ -37,18 +37,15 @@ void WriteActivityRecord(ByteFile& file, const ActivityRecord& record) {
 }
 
 std::string CopyActivityRecord(FileWork& work, const std::string& timelog_bbs, const std::string& timelog_old) {
-  work.Enter(kOpenTimelogBbs, timelog_bbs);
-  ByteFile& from = work.files().OpenUpdate(timelog_bbs);
-  work.Enter(kOpenTimelogOld, timelog_old);
-  ByteFile& to = work.files().OpenUpdate(timelog_old, UpdateUse::kWrites);
-  work.Enter(kReadTimelogBbs, from.path());
+  ByteFile from = work.Update(timelog_bbs, kOpenTimelogBbs, kReadTimelogBbs);
+  ByteFile to = work.Update(timelog_old, kOpenTimelogOld, kWriteTimelogOld, UpdateUse::kWrites);
   const ActivityRecord record = ReadActivityRecord(from);
-  work.Enter(kWriteTimelogOld, to.path());
   WriteActivityRecord(to, record);
   to.Sync();
-  std::string found = to.path();
-  work.files().CloseAll();
-  return found;
+  // The copy's last step is its write: TIMELOG.BBS closes under its message.
+  from.Close(kWriteTimelogOld);
+  to.Close();
+  return to.path();
 }
 
 }  // namespace hg

@@ -41,9 +41,7 @@ class ActivityRecordTest : public ::testing::Test {
   std::string Copy() {
     FileWork work(*fs_);
     const std::string found = CopyActivityRecord(work, dir_ / "TIMELOG.BBS", dir_ / "TIMELOG.OLD");
-    EXPECT_FALSE(work.files().HasOpenFiles());
-    EXPECT_EQ(work.stage(), kWriteTimelogOld) << "the copy ends under its write stage";
-    EXPECT_EQ(work.path(), found);
+    EXPECT_EQ(found, ResolveFileName(*fs_, dir_ / "TIMELOG.OLD"));
     return found;
   }
 

@@ -23,7 +23,7 @@ ControlSettings ReadControlValues(TextReader& file) {
   int values = 0;
   for (const auto field : kFields) {
     if (AtEnd(file)) {
-      FailOn(file.path(), "ends after " + std::to_string(values) + " of " + std::to_string(std::size(kFields)) + " values");
+      file.Fail("ends after " + std::to_string(values) + " of " + std::to_string(std::size(kFields)) + " values");
     }
     settings.*field = ReadInteger(file);
     ++values;

@@ -1,8 +1,9 @@
-// The one failure type of both programs. Every failing file, record or line operation,
+// The one failure type of the programs. Every failing file, record or line operation,
 // every number conversion that does not fit 16 bits and every failing integer division
-// throws it at the point of failure; only a program's entry catches it. A failure names the
-// file it happened to, as found, when it knows it; the entry names the file of the step in
-// force otherwise.
+// throws it at the point of failure. A failure names the file it happened to, as found, and
+// carries the message of the step it ends: a file of a step fails under the step's
+// messages, and a rule over the values a file gave fails under the message written where
+// the rule is applied (DecideUnder).
 #pragma once
 
 #include <stdexcept>
@@ -16,6 +17,13 @@ struct Stage {
   std::string_view message;
 
   bool operator==(const Stage&) const = default;
+};
+
+// A step's message and the file it names: what a failure that a rule decides after the step,
+// from what it read, is shown under.
+struct StepShown {
+  Stage stage;
+  std::string path;
 };
 
 class Failure : public std::runtime_error {
@@ -45,6 +53,19 @@ class Failure : public std::runtime_error {
 }
 [[noreturn]] inline void FailUnder(const Stage& stage, const std::string& path, const std::string& reason) {
   throw Failure(stage, path, reason);
+}
+
+// Runs `decide`, a rule applied to what a file of a step gave, or a look the step makes: a
+// failure it raises without a step's message gets `stage`'s, and names `path` when it names
+// no file of its own.
+template <typename Decide>
+decltype(auto) DecideUnder(const Stage& stage, const std::string& path, Decide&& decide) {
+  try {
+    return decide();
+  } catch (const Failure& failure) {
+    if (!failure.stage().message.empty()) throw;
+    FailUnder(stage, failure.path().empty() ? path : failure.path(), failure.reason());
+  }
 }
 
 }  // namespace hg

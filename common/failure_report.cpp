@@ -13,12 +13,12 @@ std::string ReasonShown(const FileWork& work, const Failure& failure) {
 }
 
 void ReportStageFailure(Console& console, std::string_view program, const FileWork& work, const Failure& failure) {
-  ReportStop(console, work.stage().message, program, work.FileOf(failure), ReasonShown(work, failure));
+  ReportStop(console, failure.stage().message, program, failure.path(), ReasonShown(work, failure));
 }
 
-int ReportRefusal(Console& console, std::string_view program, const FileWork& work, std::string_view directory,
+int ReportRefusal(Console& console, std::string_view program, const Stage& stage, std::string_view directory,
                   std::string_view refusal) {
-  ReportStop(console, work.stage().message, program, directory, refusal);
+  ReportStop(console, stage.message, program, directory, refusal);
   return kExitFailure;
 }
 

@@ -19,14 +19,12 @@ namespace hg {
 // and the system refused the operation: a sysop who is root would not see why otherwise.
 std::string ReasonShown(const FileWork& work, const Failure& failure);
 
-// Shows the message of the stage in force in `work` and the failure's reason, naming the file
-// the failure is about.
+// Shows the failure's message and its reason, naming the file the failure is about.
 void ReportStageFailure(Console& console, std::string_view program, const FileWork& work, const Failure& failure);
 
 // Shows that the run may not work on the board at `directory`, as whom it would have to
-// work: the message of the stage in force, then the refusal. Gives the exit status of a run
-// that failed.
-int ReportRefusal(Console& console, std::string_view program, const FileWork& work, std::string_view directory,
+// work: the message of `stage`, then the refusal. Gives the exit status of a run that failed.
+int ReportRefusal(Console& console, std::string_view program, const Stage& stage, std::string_view directory,
                   std::string_view refusal);
 
 // Shows `line`, the program's words for a board whose lock another run held all the while

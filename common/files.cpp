@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "common/failure.h"
@@ -14,7 +16,6 @@ namespace {
 constexpr size_t kChunk = 64 * 1024;
 constexpr int kEndOfData = 26;
 
-[[noreturn]] void FailWith(const std::string& path, const IoStatus& status) { FailOn(path, status.error); }
 
 // A limit as a reason names it: "4 MiB", "64 KiB", else in bytes.
 std::string SizeText(uint64_t bytes) {
@@ -25,20 +26,49 @@ std::string SizeText(uint64_t bytes) {
 
 }  // namespace
 
-TextReader::TextReader(FileSystem& fs, FileHandle handle, std::string path, ReadLimits limits)
+TextReader::TextReader(FileSystem& fs, FileHandle handle, std::string path, ReadLimits limits, const Stage& use)
     : fs_(fs),
       handle_(handle),
       path_(std::move(path)),
       limits_(limits),
+      use_(use),
       buffer_(std::make_unique_for_overwrite<char[]>(kChunk)) {}
 
+TextReader::TextReader(TextReader&& other) noexcept
+    : fs_(other.fs_),
+      handle_(other.handle_),
+      path_(std::move(other.path_)),
+      limits_(other.limits_),
+      use_(other.use_),
+      open_(std::exchange(other.open_, false)),
+      lines_(other.lines_),
+      buffer_(std::move(other.buffer_)),
+      held_(other.held_),
+      position_(other.position_),
+      data_end_(other.data_end_),
+      offset_(other.offset_),
+      ended_(other.ended_) {}
+
+// A reader that goes unclosed is done with: its close has nothing to lose.
+TextReader::~TextReader() {
+  if (open_) fs_.Close(handle_);
+}
+
+void TextReader::Close(const Stage& stage) {
+  open_ = false;
+  const IoStatus status = fs_.Close(handle_);
+  if (!status.ok()) FailUnder(stage, path_, status.error);
+}
+
+void TextReader::Fail(const std::string& reason) const { FailUnder(use_, path_, reason); }
+
 void TextReader::FailTooLarge(uint64_t size) const {
-  FailOn(path_, std::to_string(size) + " bytes is more than " + SizeText(limits_.bytes));
+  Fail(std::to_string(size) + " bytes is more than " + SizeText(limits_.bytes));
 }
 
 void TextReader::CheckLineLength(size_t length) const {
   if (length <= limits_.line) return;
-  FailOn(path_, "line " + std::to_string(lines_ + 1) + " is longer than " + std::to_string(limits_.line) + " bytes");
+  Fail("line " + std::to_string(lines_ + 1) + " is longer than " + std::to_string(limits_.line) + " bytes");
 }
 
 // The size is asked of the open file before its first byte is read, so that a large file,
@@ -54,7 +84,7 @@ void TextReader::Refill() {
   const size_t want = left < kChunk ? static_cast<size_t>(left) + 1 : kChunk;
   size_t got = 0;
   const IoStatus status = fs_.Read(handle_, offset_, buffer_.get(), want, got);
-  if (!status.ok()) FailWith(path_, status);
+  if (!status.ok()) Fail(status.error);
   if (offset_ + got > limits_.bytes) FailTooLarge(std::max(fs_.SizeOf(handle_), offset_ + got));
   held_ = got;
   offset_ += got;
@@ -86,14 +116,30 @@ void InPlaceNotice::Tell() {
 }
 
 TextWriter::TextWriter(FileSystem& fs, FileHandle handle, std::string temporary, std::string target,
-                       std::string path, InPlaceNotice& notice)
+                       std::string path, Place place, const Stage& use)
     : fs_(fs),
       handle_(handle),
       temporary_(std::move(temporary)),
       target_(std::move(target)),
       path_(std::move(path)),
-      notice_(notice),
+      place_(place),
+      use_(use),
       in_place_(temporary_.empty()) {}
+
+TextWriter::TextWriter(TextWriter&& other) noexcept
+    : fs_(other.fs_),
+      handle_(other.handle_),
+      temporary_(std::move(other.temporary_)),
+      target_(std::move(other.target_)),
+      path_(std::move(other.path_)),
+      place_(other.place_),
+      use_(other.use_),
+      buffer_(std::move(other.buffer_)),
+      offset_(other.offset_),
+      open_(std::exchange(other.open_, false)),
+      in_place_(other.in_place_) {
+  other.temporary_.clear();
+}
 
 void TextWriter::Append(std::string_view bytes) {
   if (in_place_) {
@@ -122,8 +168,8 @@ void TextWriter::WriteBytes(std::string_view bytes) {
 }
 
 void TextWriter::FailAndDiscard(const std::string& what) {
-  Abandon();
-  FailOn(path_, what);
+  Rollback();
+  FailUnder(use_, path_, what);
 }
 
 void TextWriter::Commit() {
@@ -139,6 +185,8 @@ void TextWriter::Commit() {
   if (!status.ok() && platform::RefusesNewFiles(status)) return WriteTemporaryInPlace();
   if (!status.ok()) FailAndDiscard(status.error);
   temporary_.clear();
+  place_.names.NoteExists(target_);
+  place_.unsynced.Note(target_);
 }
 
 // One write from the first byte, then the file cut to the text: a reader sees the old text
@@ -162,7 +210,7 @@ void TextWriter::WriteTemporaryInPlace() {
   handle_ = target;
   open_ = true;
   in_place_ = true;
-  notice_.Tell();
+  place_.notice.Tell();
   buffer_ = ReadTemporary();
   WriteInPlace();
   // A temporary that cannot be removed is a leftover, which a later run removes.
@@ -190,70 +238,73 @@ std::string TextWriter::ReadTemporary() {
   return text;
 }
 
-void TextWriter::Abandon() noexcept {
+void TextWriter::Rollback() noexcept {
   if (open_) fs_.Close(handle_);
   open_ = false;
   if (!temporary_.empty()) fs_.Remove(temporary_);
   temporary_.clear();
 }
 
-// The handle of a file that is read or updated in place: closing it is all there is to do.
-FileHandle FileTable::ReadHandleOf(const OpenFile& file) {
-  if (const TextReader* reader = std::get_if<TextReader>(&file)) return reader->handle();
-  return std::get<ByteFile>(file).handle();
-}
-
-template <typename File, typename... Arguments>
-File& FileTable::Keep(const std::string& path, Arguments&&... arguments) {
-  Entry& entry = entries_.emplace_back(
-      Entry{path, OpenFile(std::in_place_type<File>, fs_, std::forward<Arguments>(arguments)...)});
+template <typename File>
+File& FileTable::Keep(File file) {
+  const std::string path = file.path();
+  Entry& entry = entries_.emplace_back(Entry{path, OpenFile(std::in_place_type<File>, std::move(file))});
   return std::get<File>(entry.file);
 }
 
-TextReader& FileTable::OpenRead(const std::string& path, ReadLimits limits) {
-  const std::string actual = names_.Resolve(path);
-  FileHandle handle = -1;
-  const IoStatus status = fs_.Open(actual, Access::kRead, {}, handle);
-  if (!status.ok()) FailWith(actual, status);
-  return Keep<TextReader>(actual, handle, actual, limits);
+std::string FileTable::Resolve(const std::string& path, const Stage& open) {
+  return DecideUnder(open, path, [&] { return names_.Resolve(path); });
 }
 
-TextWriter& FileTable::OpenWrite(const std::string& path) {
-  const std::string actual = names_.Resolve(path);
-  for (const Entry& entry : entries_) {
-    if (SameIgnoringCase(entry.path, actual)) FailOn(actual, "already open");
-  }
+TextReader FileTable::Read(const std::string& path, ReadLimits limits, const Stage& open, const Stage& use) {
+  const std::string actual = Resolve(path, open);
+  FileHandle handle = -1;
+  const IoStatus status = fs_.Open(actual, Access::kRead, {}, handle);
+  if (!status.ok()) FailUnder(open, actual, status.error);
+  return TextReader(fs_, handle, actual, limits, use);
+}
+
+TextWriter FileTable::Replace(const std::string& path, const Stage& open, const Stage& use) {
+  return ReplaceResolved(Resolve(path, open), open, use);
+}
+
+TextWriter FileTable::ReplaceResolved(const std::string& actual, const Stage& open, const Stage& use) {
   std::string target;
   IoStatus status = fs_.ReplacementTarget(actual, target);
-  if (!status.ok()) FailWith(actual, status);
+  if (!status.ok()) FailUnder(open, actual, status.error);
   FileKind kind = FileKind::kMissing;
   status = fs_.Kind(target, kind);
-  if (!status.ok()) FailWith(actual, status);
-  if (kind == FileKind::kDirectory) FailOn(actual, "is a directory");
-  if (kind == FileKind::kOther) FailOn(actual, "not a regular file");
+  if (!status.ok()) FailUnder(open, actual, status.error);
+  if (kind == FileKind::kDirectory) FailUnder(open, actual, "is a directory");
+  if (kind == FileKind::kOther) FailUnder(open, actual, "not a regular file");
   FileHandle handle = -1;
   std::string temporary;
   status = fs_.CreateTemporary(target, temporary, handle);
   if (!status.ok() && platform::RefusesNewFiles(status)) {
     // No new file may be made there: the file itself is opened, for its text to be written
-    // over it when it is closed. A file that is not there still fails here.
+    // over it at the commit. A file that is not there still fails here.
     status = fs_.Open(target, Access::kWrite, {}, handle);
-    if (!status.ok()) FailWith(actual, status);
+    if (!status.ok()) FailUnder(open, actual, status.error);
     in_place_.Tell();
   }
-  if (!status.ok()) FailWith(actual, status);
-  return Keep<TextWriter>(actual, handle, temporary, target, actual, in_place_);
+  if (!status.ok()) FailUnder(open, actual, status.error);
+  return TextWriter(fs_, handle, temporary, target, actual, {names_, unsynced_, in_place_}, use);
 }
 
-ByteFile& FileTable::OpenUpdate(const std::string& path, UpdateUse use) { return OpenBytes(path, true, use); }
+ByteFile FileTable::Update(const std::string& path, const Stage& open, const Stage& use, UpdateUse update) {
+  return OpenBytes(path, true, update, open, use);
+}
 
-ByteFile& FileTable::OpenBytes(const std::string& path) { return OpenBytes(path, false, UpdateUse::kReads); }
+ByteFile FileTable::ReadBytes(const std::string& path, const Stage& open, const Stage& use) {
+  return OpenBytes(path, false, UpdateUse::kReads, open, use);
+}
 
-ByteFile& FileTable::OpenBytes(const std::string& path, bool create, UpdateUse use) {
-  const std::string actual = names_.Resolve(path);
+ByteFile FileTable::OpenBytes(const std::string& path, bool create, UpdateUse use, const Stage& open,
+                              const Stage& use_stage) {
+  const std::string actual = Resolve(path, open);
   FileHandle handle = -1;
-  // A log made by this run has its directory forced before a step that relies on it.
-  const bool made = create && KindOf(fs_, actual) == FileKind::kMissing;
+  // A log made by this run has its directory fsynced before a step that relies on it.
+  const bool made = create && DecideUnder(open, actual, [&] { return KindOf(fs_, actual); }) == FileKind::kMissing;
   // An update takes what access it can get; a log that RA keeps read-only is still read.
   static constexpr Access kUpdate[] = {Access::kReadWrite, Access::kWrite, Access::kRead};
   const std::span<const Access> accesses = create ? std::span(kUpdate) : std::span(kUpdate).last(1);
@@ -269,22 +320,36 @@ ByteFile& FileTable::OpenBytes(const std::string& path, bool create, UpdateUse u
     if (status.ok() || status.held) break;
     if (access == Access::kReadWrite) refused = status;
   }
-  if (!status.ok()) FailWith(actual, status);
+  if (!status.ok()) FailUnder(open, actual, status.error);
   if (create) names_.NoteExists(actual);
   if (made) unsynced_.Note(actual);
-  return Keep<ByteFile>(actual, handle, actual, taken, refused.error);
+  return ByteFile(fs_, handle, actual, taken, refused.error, use_stage);
 }
 
-void FileTable::Delete(const std::string& path) {
-  const std::string actual = names_.Resolve(path);
-  const FileKind kind = KindOf(fs_, actual);
-  if (kind == FileKind::kMissing) FailOn(actual, "no such file");
-  if (kind == FileKind::kDirectory) FailOn(actual, "is a directory");
+void FileTable::Delete(const std::string& path, const Stage& stage) {
+  const std::string actual = Resolve(path, stage);
+  const FileKind kind = DecideUnder(stage, actual, [&] { return KindOf(fs_, actual); });
+  if (kind == FileKind::kMissing) FailUnder(stage, actual, "no such file");
+  if (kind == FileKind::kDirectory) FailUnder(stage, actual, "is a directory");
   const IoStatus status = fs_.Remove(actual);
-  if (!status.ok()) FailWith(actual, status);
+  if (!status.ok()) FailUnder(stage, actual, status.error);
   names_.NoteDeleted(actual);
   unsynced_.Note(actual);
 }
+
+TextReader& FileTable::OpenRead(const std::string& path, ReadLimits limits) { return Keep(Read(path, limits, {}, {})); }
+
+TextWriter& FileTable::OpenWrite(const std::string& path) {
+  const std::string actual = names_.Resolve(path);
+  for (const Entry& entry : entries_) {
+    if (SameIgnoringCase(entry.path, actual)) FailOn(actual, "already open");
+  }
+  return Keep(ReplaceResolved(actual, {}, {}));
+}
+
+ByteFile& FileTable::OpenUpdate(const std::string& path, UpdateUse use) { return Keep(Update(path, {}, {}, use)); }
+
+ByteFile& FileTable::OpenBytes(const std::string& path) { return Keep(ReadBytes(path, {}, {})); }
 
 void FileTable::RemoveLeftoverTemporaries(const std::string& path) {
   std::vector<std::string> spellings{InCapitals(path), InLowerCase(path)};
@@ -304,54 +369,60 @@ void FileTable::RemoveLeftoverTemporaries(const std::string& path) {
   }
 }
 
+ByteFile::ByteFile(ByteFile&& other) noexcept
+    : fs_(other.fs_),
+      handle_(other.handle_),
+      path_(std::move(other.path_)),
+      access_(other.access_),
+      refusal_(std::move(other.refusal_)),
+      use_(other.use_),
+      open_(std::exchange(other.open_, false)) {}
+
+// A file that goes unclosed is done with: its close has nothing to lose.
+ByteFile::~ByteFile() {
+  if (open_) fs_.Close(handle_);
+}
+
+void ByteFile::Close(const Stage& stage) {
+  open_ = false;
+  const IoStatus status = fs_.Close(handle_);
+  if (!status.ok()) FailUnder(stage, path_, status.error);
+}
+
 size_t ByteFile::Read(uint64_t offset, char* buffer, size_t size) {
-  if (access_ == Access::kWrite) FailOn(path_, refusal_);
+  if (access_ == Access::kWrite) FailUnder(use_, path_, refusal_);
   size_t got = 0;
   const IoStatus status = fs_.Read(handle_, offset, buffer, size, got);
-  if (!status.ok()) FailWith(path_, status);
+  if (!status.ok()) FailUnder(use_, path_, status.error);
   return got;
 }
 
 void ByteFile::Write(uint64_t offset, const char* data, size_t size) {
-  if (access_ == Access::kRead && !refusal_.empty()) FailOn(path_, refusal_);
+  if (access_ == Access::kRead && !refusal_.empty()) FailUnder(use_, path_, refusal_);
   const IoStatus status = fs_.Write(handle_, offset, data, size);
-  if (!status.ok()) FailWith(path_, status);
+  if (!status.ok()) FailUnder(use_, path_, status.error);
 }
 
 void ByteFile::Sync() {
   const IoStatus status = fs_.Sync(handle_);
-  if (!status.ok()) FailWith(path_, status);
+  if (!status.ok()) FailUnder(use_, path_, status.error);
 }
 
-void FileTable::Close(Entry& entry) {
-  if (TextWriter* writer = std::get_if<TextWriter>(&entry.file)) {
-    writer->Commit();
-    if (writer->inPlace()) return;
-    names_.NoteExists(writer->target());
-    unsynced_.Note(writer->target());
-    return;
-  }
-  const IoStatus status = fs_.Close(ReadHandleOf(entry.file));
-  if (!status.ok()) FailWith(entry.path, status);
-}
-
+// Files close in the order they were opened.
 void FileTable::CloseAll() {
   while (!entries_.empty()) {
     Entry entry = std::move(entries_.front());
     entries_.pop_front();
-    Close(entry);
+    std::visit(
+        [](auto& file) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(file)>, TextWriter>) {
+            file.Commit();
+          } else {
+            file.Close();
+          }
+        },
+        entry.file);
   }
-}
-
-void FileTable::AbandonAll() noexcept {
-  for (Entry& entry : entries_) {
-    if (TextWriter* writer = std::get_if<TextWriter>(&entry.file)) {
-      writer->Abandon();
-    } else {
-      fs_.Close(ReadHandleOf(entry.file));
-    }
-  }
-  entries_.clear();
 }
 
 }  // namespace hg

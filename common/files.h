@@ -1,9 +1,11 @@
-// Opening, closing and deleting the RA directory's files. Every file a program has open is
-// held in its FileTable; CloseAll closes them all. A file opened with OpenWrite is written to
-// a temporary file beside its target and replaces the target only when it is closed, so a run
-// that fails while writing leaves the target as it was. In a directory that refuses new files
-// it is written in place instead, whole, when it is closed. Every file is found by its name
-// without regard to case (common/file_names.h).
+// Opening, closing and deleting the RA directory's files. A step opens each file it works on
+// under two messages, the one its open fails with and the one its use fails with, and gets
+// the open file as a value of its own: a reader is closed by Close() (silently when it goes
+// unclosed), a replacement is committed by Commit() and rolled back when it goes
+// uncommitted. A replacement is written to a temporary file beside its target, fsynced and
+// renamed over the target; in a directory that refuses new files it is written in place
+// instead, whole, at its commit. Every file is found by its name without regard to case
+// (common/file_names.h). A FileTable also holds files for a caller that closes them together.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <variant>
 
 #include "common/directory_sync.h"
+#include "common/failure.h"
 #include "common/file_names.h"
 #include "common/file_system.h"
 #include "common/read_limits.h"
@@ -29,7 +32,10 @@ enum class UpdateUse { kReads, kWrites };
 class TextReader {
  public:
   static constexpr int kEnd = -1;
-  TextReader(FileSystem& fs, FileHandle handle, std::string path, ReadLimits limits);
+  TextReader(FileSystem& fs, FileHandle handle, std::string path, ReadLimits limits, const Stage& use = {});
+  TextReader(TextReader&& other) noexcept;
+  TextReader& operator=(TextReader&&) = delete;
+  ~TextReader();
   // The next byte of the data without consuming it, or kEnd.
   int Peek();
   void Advance() { ++position_; }
@@ -45,8 +51,13 @@ class TextReader {
   // How many bytes the file holds, within its limit, beyond what was read in so far: room
   // to make, no more.
   uint64_t UnreadSize();
+  // Closes the file, a close that fails failing under `stage`: the use message, or the
+  // message of the step the close belongs to.
+  void Close() { Close(use_); }
+  void Close(const Stage& stage);
+  // Fails the use of the file for `reason`, naming it, under its use message.
+  [[noreturn]] void Fail(const std::string& reason) const;
   const std::string& path() const { return path_; }
-  FileHandle handle() const { return handle_; }
 
  private:
   void Refill();
@@ -56,6 +67,8 @@ class TextReader {
   FileHandle handle_;
   std::string path_;
   ReadLimits limits_;
+  Stage use_;
+  bool open_ = true;
   size_t lines_ = 0;  // read to their end
   std::unique_ptr<char[]> buffer_;  // made once, and never cleared: only `held_` bytes count
   size_t held_ = 0;                 // the bytes the last read put in the buffer
@@ -77,26 +90,31 @@ class InPlaceNotice {
   bool told_ = false;
 };
 
-// A file open for writing text. The bytes go to a temporary file that Commit renames over
-// the target (the final target of a link at `path`); Abandon drops it. Where the directory
-// refuses the temporary, or its rename over the target, the target itself is written in
-// place: opened without being cut (`handle` is then the target's, and `temporary` empty),
-// the whole text held until Commit writes it over the file from its first byte in one
-// write, cuts the file to its length and forces it to the disk; Abandon then leaves the
-// file untouched.
+// A file open for writing text, in a replacement that fails under its use message. The bytes
+// go to a temporary file that Commit fsyncs and renames over the target (the final target
+// of a link at `path`), noting the directory to fsync; Rollback, or the writer going
+// uncommitted, removes it. Where the directory refuses the temporary, or its rename over
+// the target, the target itself is written in place: opened without being cut (`handle` is
+// then the target's, and `temporary` empty), the whole text held until Commit writes it over
+// the file from its first byte in one write, cuts the file to its length and fsyncs it; a
+// rollback then leaves the file untouched.
 class TextWriter {
  public:
-  TextWriter(FileSystem& fs, FileHandle handle, std::string temporary, std::string target,
-             std::string path, InPlaceNotice& notice);
+  struct Place {
+    FileNames& names;               // told of the file the commit renames into place
+    UnsyncedDirectories& unsynced;  // told of the directory to fsync after the rename
+    InPlaceNotice& notice;
+  };
+  TextWriter(FileSystem& fs, FileHandle handle, std::string temporary, std::string target, std::string path,
+             Place place, const Stage& use = {});
+  TextWriter(TextWriter&& other) noexcept;
+  TextWriter& operator=(TextWriter&&) = delete;
+  ~TextWriter() { Rollback(); }
   void Append(std::string_view bytes);
   void Commit();
-  void Abandon() noexcept;
+  void Rollback() noexcept;
   // The file as found, which a failure names.
   const std::string& path() const { return path_; }
-  // The file that Commit replaces.
-  const std::string& target() const { return target_; }
-  // Whether Commit wrote the target in place rather than putting a new file there.
-  bool inPlace() const { return in_place_; }
 
  private:
   void WriteBytes(std::string_view bytes);
@@ -110,27 +128,35 @@ class TextWriter {
   std::string temporary_;
   std::string target_;
   std::string path_;  // as found, the name a failure gives
-  InPlaceNotice& notice_;
+  Place place_;
+  Stage use_;
   std::string buffer_;
   uint64_t offset_ = 0;
   bool open_ = true;
   bool in_place_;
 };
 
-// A file open for bytes at positions: read and written in place, or read only. A file
-// that an update could open only for writing, or only for reading, fails the access it
-// lacks with the reason its read-write open was refused for (`refusal`).
+// A file open for bytes at positions, read and written in place, whose use fails under its
+// use message. A file that an update could open only for writing, or only for reading,
+// fails the access it lacks with the reason its read-write open was refused for
+// (`refusal`).
 class ByteFile {
  public:
-  ByteFile(FileSystem& fs, FileHandle handle, std::string path, Access access = Access::kReadWrite,
-           std::string refusal = {})
-      : fs_(fs), handle_(handle), path_(std::move(path)), access_(access), refusal_(std::move(refusal)) {}
+  ByteFile(FileSystem& fs, FileHandle handle, std::string path, Access access, std::string refusal,
+           const Stage& use = {})
+      : fs_(fs), handle_(handle), path_(std::move(path)), access_(access), refusal_(std::move(refusal)), use_(use) {}
+  ByteFile(ByteFile&& other) noexcept;
+  ByteFile& operator=(ByteFile&&) = delete;
+  ~ByteFile();
   // Reads up to `size` bytes at `offset`; returns how many the file held.
   size_t Read(uint64_t offset, char* buffer, size_t size);
   void Write(uint64_t offset, const char* data, size_t size);
-  // Forces what was written in place to the disk, before a step that relies on it.
+  // Fsyncs what was written in place, before a step that relies on it.
   void Sync();
-  FileHandle handle() const { return handle_; }
+  // Closes the file, a close that fails failing under `stage`: the use message, or the
+  // message of the step the close belongs to.
+  void Close() { Close(use_); }
+  void Close(const Stage& stage);
   const std::string& path() const { return path_; }
 
  private:
@@ -139,6 +165,8 @@ class ByteFile {
   std::string path_;
   Access access_;
   std::string refusal_;
+  Stage use_;
+  bool open_ = true;
 };
 
 // The files a run has open. Each is found through the run's names, which the table tells of
@@ -147,24 +175,32 @@ class FileTable {
  public:
   FileTable(FileSystem& fs, FileNames& names, UnsyncedDirectories& unsynced)
       : fs_(fs), names_(names), unsynced_(unsynced) {}
-  ~FileTable() { AbandonAll(); }
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
+  // The opens of a step: each fails under `open`, and the file it gives fails under `use`.
   // A file read within `limits`, which its reads enforce.
-  TextReader& OpenRead(const std::string& path, ReadLimits limits);
-  // Replaces the file, or the final target of a link in its place, when closed. A file that
-  // the user could not write in place is refused. Where the directory refuses new files the
-  // file is written in place, and the notice is told.
-  TextWriter& OpenWrite(const std::string& path);
+  TextReader Read(const std::string& path, ReadLimits limits, const Stage& open, const Stage& use);
+  // A replacement of the file, or of the final target of a link in its place, made by its
+  // commit. A file that the user could not write in place is refused. Where the directory
+  // refuses new files the file is written in place, and the notice is told.
+  TextWriter Replace(const std::string& path, const Stage& open, const Stage& use);
   // Read-write, else write-only, else read-only; a missing file is created empty, and its
-  // directory is then among those to force. A file that the step writes is waited for while
+  // directory is then among those to fsync. A file that the step writes is waited for while
   // another program holds it against the read-write open; one that it only reads takes the
   // lesser access at once.
-  ByteFile& OpenUpdate(const std::string& path, UpdateUse use = UpdateUse::kReads);
+  ByteFile Update(const std::string& path, const Stage& open, const Stage& use, UpdateUse update = UpdateUse::kReads);
   // Read-only; a missing file fails and nothing is created.
+  ByteFile ReadBytes(const std::string& path, const Stage& open, const Stage& use);
+  // Deletes the file, failing under `stage`; its directory is then among those to fsync.
+  void Delete(const std::string& path, const Stage& stage = {});
+
+  // The same opens, the file held in the table until CloseAll or AbandonAll, with no
+  // step's message.
+  TextReader& OpenRead(const std::string& path, ReadLimits limits);
+  TextWriter& OpenWrite(const std::string& path);
+  ByteFile& OpenUpdate(const std::string& path, UpdateUse use = UpdateUse::kReads);
   ByteFile& OpenBytes(const std::string& path);
-  void Delete(const std::string& path);
   // Removes the temporaries that replacements of the file at `path` may have left, killed
   // outright (SIGKILL, a crash, a power loss): for its name in capitals, in lower case and as
   // found. A look or a removal that fails is no failure; the next replacement of the file
@@ -173,12 +209,12 @@ class FileTable {
   // `tell` is called the first time a file is written in place (see TextWriter).
   void WhenWritingInPlace(std::function<void()> tell) { in_place_.Set(std::move(tell)); }
 
-  // Closes every open file, replacing the target of each file opened for writing. Throws
+  // Closes every file the table holds, committing each file opened for writing. Throws
   // Failure at the first close that fails; files not yet closed stay open.
   void CloseAll();
-  // Closes every open file after a failure: files opened for writing are dropped, their
-  // targets left as they were, and no failure is raised.
-  void AbandonAll() noexcept;
+  // Closes every file the table holds after a failure: files opened for writing are rolled
+  // back, their targets left as they were, and no failure is raised.
+  void AbandonAll() noexcept { entries_.clear(); }
   bool HasOpenFiles() const { return !entries_.empty(); }
 
  private:
@@ -188,11 +224,11 @@ class FileTable {
     OpenFile file;
   };
 
-  template <typename File, typename... Arguments>
-  File& Keep(const std::string& path, Arguments&&... arguments);
-  ByteFile& OpenBytes(const std::string& path, bool create, UpdateUse use);
-  void Close(Entry& entry);
-  static FileHandle ReadHandleOf(const OpenFile& file);
+  template <typename File>
+  File& Keep(File file);
+  ByteFile OpenBytes(const std::string& path, bool create, UpdateUse use, const Stage& open, const Stage& use_stage);
+  std::string Resolve(const std::string& path, const Stage& open);
+  TextWriter ReplaceResolved(const std::string& actual, const Stage& open, const Stage& use);
 
   FileSystem& fs_;
   FileNames& names_;

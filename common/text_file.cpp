@@ -41,7 +41,7 @@ void ConsumeLineEnd(TextReader& file) {
 
 int16_t ReadInteger(TextReader& file) {
   SkipBlanks(file);
-  if (file.Peek() == TextReader::kEnd) FailOn(file.path(), "nothing left to read");
+  if (file.Peek() == TextReader::kEnd) file.Fail("nothing left to read");
   std::string field;
   for (int c = file.Peek(); c != TextReader::kEnd && c != ' ' && c != ',' && !IsLineEnd(c); c = file.Peek()) {
     if (c != 0) field += static_cast<char>(c);
@@ -57,7 +57,7 @@ int16_t ReadInteger(TextReader& file) {
 }
 
 std::string ReadLine(TextReader& file) {
-  if (AtEnd(file)) FailOn(file.path(), "nothing left to read");
+  if (AtEnd(file)) file.Fail("nothing left to read");
   std::string line;
   WalkLines(file, [&line](std::string_view text) {
     line = text;

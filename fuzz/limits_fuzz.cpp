@@ -143,7 +143,6 @@ void CheckWritten(const hg::maintenance::LimitsRewrite& rewrite) {
   const std::string path = hg::fuzz::ScratchDirectory() + "LIMITS.CTL";
   hg::FileWork work(hg::fuzz::RealFileSystem());
   hg::maintenance::WriteLimits(work, path, rewrite);
-  Check(work.stage() == hg::maintenance::kWriteLimitsCtl, "writing LIMITS.CTL ends under the write stage");
   std::string expected;
   bool plain = true;
   std::vector<std::string> lines;
@@ -178,13 +177,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int16_t count = hg::maintenance::CountLimitsLines(work, path, notes);
       Check(static_cast<size_t>(count) == lines.size(), "the count is the number of lines");
       rewrite = hg::maintenance::AdjustLimits(work, path, count, change, kbyte_switch);
-    } catch (const hg::Failure&) {
+    } catch (const hg::Failure& failure) {
       Check(!fits, "the rewrite fails only for a level's time beyond 16 bits or a file without a level");
-      Check(work.stage() == kReadStage, "a time word beyond 16 bits fails under the read stage");
+      Check(failure.stage() == kReadStage, "a time word beyond 16 bits fails under the read stage");
       return 0;
     }
     Check(fits, "a level's time beyond 16 bits or a file without a level fails the rewrite");
-    Check(work.stage() == kReadStage, "the rewrite ends under the read stage");
     CheckRewrite(lines, rewrite, change, kbyte_switch);
     CheckWritten(rewrite);
   } catch (const hg::Failure& failure) {

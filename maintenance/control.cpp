@@ -4,15 +4,19 @@
 
 namespace hg::maintenance {
 
-ControlSettings LoadControl(FileWork& work, const std::string& path) {
-  const ControlSettings settings = ReadControlValues(work.OpenRead(path, kControlLimits, kOpenControl, kReadControl));
-  work.files().CloseAll();
-  return settings;
+LoadedControl LoadControl(FileWork& work, const std::string& path) {
+  TextReader control = work.Read(path, kControlLimits, kOpenControl, kReadControl);
+  // A value beyond 16 bits is refused as the control file is read.
+  const ControlSettings settings =
+      DecideUnder(kReadControl, control.path(), [&] { return ReadControlValues(control); });
+  control.Close();
+  return {settings, control.path()};
 }
 
 ControlSettings ReadControl(FileTable& files, const std::string& path) {
-  const ControlSettings settings = ReadControlValues(files.OpenRead(path, kControlLimits));
-  files.CloseAll();
+  TextReader control = files.Read(path, kControlLimits, {}, {});
+  const ControlSettings settings = ReadControlValues(control);
+  control.Close();
   return settings;
 }
 
@@ -36,8 +40,9 @@ ControlSettings RolledOverState(const ControlSettings& loaded, const RunClock& c
 }
 
 void SaveControl(FileWork& work, const std::string& path, const ControlSettings& saved) {
-  WriteControlValues(work.OpenWrite(path, kOpenControl, kWriteControl), saved);
-  work.files().CloseAll();
+  TextWriter control = work.Replace(path, kOpenControl, kWriteControl);
+  WriteControlValues(control, saved);
+  control.Commit();
 }
 
 }  // namespace hg::maintenance

@@ -18,9 +18,15 @@ inline constexpr Stage kOpenControl{"ERROR OPENING HOURGATE.CTL"};
 inline constexpr Stage kReadControl{"ERROR READING HOURGATE.CTL"};
 inline constexpr Stage kWriteControl{"ERROR WRITING HOURGATE.CTL"};
 
-// Opens the control file under its open stage, reads the eight values and closes it under
-// its read stage.
-ControlSettings LoadControl(FileWork& work, const std::string& path);
+// The control file as loaded: its eight values and its path as found.
+struct LoadedControl {
+  ControlSettings settings;
+  std::string path;
+};
+
+// Opens the control file under its open message, reads the eight values and closes it
+// under its read message.
+LoadedControl LoadControl(FileWork& work, const std::string& path);
 
 // The same reading under no stage of its own, as a preview of the board does it.
 ControlSettings ReadControl(FileTable& files, const std::string& path);

@@ -1,5 +1,7 @@
 #include "maintenance/limits.h"
 
+#include <new>
+
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "common/read_limits.h"
@@ -38,7 +40,7 @@ template <typename OnLine>
 void ForEachCountedLine(TextReader& file, int16_t line_count, OnLine&& line) {
   size_t seen = 0;
   WalkLines(file, [&](std::string_view text) {
-    if (seen++ == static_cast<size_t>(line_count)) FailOn(file.path(), "more lines than were counted");
+    if (seen++ == static_cast<size_t>(line_count)) file.Fail("more lines than were counted");
     line(text);
     return true;
   });
@@ -70,18 +72,34 @@ std::vector<std::string> ReadLines(TextReader& file, int16_t line_count) {
 }
 
 int16_t CountLimitsLines(FileWork& work, const std::string& path, std::vector<std::string>& notes) {
-  const int16_t count = CountLines(work.OpenRead(path, kLimitsOldLimits, kOpenLimitsOld, kReadLimitsOld), notes);
-  work.files().CloseAll();
+  TextReader limits = work.Read(path, kLimitsOldLimits, kOpenLimitsOld, kReadLimitsOld);
+  // The checks of its lines, and lines too many or too long for memory, fail its read.
+  const int16_t count = DecideUnder(kReadLimitsOld, limits.path(), [&] {
+    try {
+      return CountLines(limits, notes);
+    } catch (const std::bad_alloc&) {
+      limits.Fail("out of memory");
+    }
+  });
+  limits.Close();
   return count;
 }
 
 LimitsRewrite AdjustLimits(FileWork& work, const std::string& path, int16_t line_count, int16_t change,
                            int16_t kbyte_switch) {
-  TextReader& file = work.OpenRead(path, kLimitsOldLimits, kOpenLimitsOld, kReadLimitsOld);
-  LimitsRewrite rewrite = StartRewrite(static_cast<size_t>(line_count), file.UnreadSize());
-  LimitsRewriter rewriter(change, kbyte_switch);
-  ForEachCountedLine(file, line_count, [&](std::string_view line) { RewriteLine(rewrite, rewriter, line); });
-  work.files().CloseAll();
+  TextReader limits = work.Read(path, kLimitsOldLimits, kOpenLimitsOld, kReadLimitsOld);
+  // A time beyond 16 bits, and a rewrite too large for memory, fail its read.
+  LimitsRewrite rewrite = DecideUnder(kReadLimitsOld, limits.path(), [&] {
+    try {
+      LimitsRewrite rebuilt = StartRewrite(static_cast<size_t>(line_count), limits.UnreadSize());
+      LimitsRewriter rewriter(change, kbyte_switch);
+      ForEachCountedLine(limits, line_count, [&](std::string_view line) { RewriteLine(rebuilt, rewriter, line); });
+      return rebuilt;
+    } catch (const std::bad_alloc&) {
+      limits.Fail("out of memory");
+    }
+  });
+  limits.Close();
   return rewrite;
 }
 
@@ -96,8 +114,9 @@ LimitsRewrite RewriteLimitsLines(const std::vector<std::string>& lines, int16_t 
 }
 
 void WriteLimits(FileWork& work, const std::string& path, const LimitsRewrite& rewrite) {
-  work.OpenWrite(path, kOpenLimitsCtl, kWriteLimitsCtl).Append(rewrite.text);
-  work.files().CloseAll();
+  TextWriter limits = work.Replace(path, kOpenLimitsCtl, kWriteLimitsCtl);
+  limits.Append(rewrite.text);
+  limits.Commit();
 }
 
 }  // namespace hg::maintenance

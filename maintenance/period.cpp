@@ -37,15 +37,15 @@ std::string_view RollOverStatus(int16_t delete_switch) {
   return DeletesLog(delete_switch) ? kDeleteStatus : kUpdateStatus;
 }
 
-std::string RollOverLog(FileWork& work, const BoardPaths& paths, const ControlSettings& rolled_over) {
+RolledOver RollOverLog(FileWork& work, const BoardPaths& paths, const ControlSettings& rolled_over) {
   const std::string timelog_old = CopyActivityRecord(work, paths.timelogBbs, paths.timelogOld);
   // A log this run made is in its directory for good before the period it starts is stored.
   work.SyncChanges();
   SaveControl(work, paths.control, rolled_over);
   work.SyncChanges();
-  work.Enter(kWriteTimelogOld, timelog_old);
-  if (DeletesLog(rolled_over.deleteSwitch)) work.files().Delete(paths.timelogBbs);
-  return std::string(RollOverStatus(rolled_over.deleteSwitch));
+  // The deletion belongs to the copy, whose message it shows.
+  if (DeletesLog(rolled_over.deleteSwitch)) work.Delete(paths.timelogBbs, kWriteTimelogOld);
+  return {std::string(RollOverStatus(rolled_over.deleteSwitch)), {kWriteTimelogOld, timelog_old}};
 }
 
 void PrintStatusLine(Console& console, std::string_view status_line) {

@@ -39,10 +39,13 @@ std::string_view RollOverStatus(int16_t delete_switch);
 // fsyncs it and its directory, and only then, when the delete switch is not 0, deletes
 // TIMELOG.BBS: whatever fails later, the ended period's
 // counts are kept and the roll-over is never repeated over an emptied log. Returns the
-// status line that says which was done. The copy runs under its own stages, the save under
-// the control file's; the deletion, and what follows until the next stage, under the
-// copy's write stage, about TIMELOG.OLD.
-std::string RollOverLog(FileWork& work, const BoardPaths& paths, const ControlSettings& rolled_over);
+// status line that says which was done. The copy runs under its own messages, the save under
+// the control file's; the deletion under the copy's write message, about TIMELOG.OLD.
+struct RolledOver {
+  std::string statusLine;
+  StepShown lastStep;  // the copy's write, about TIMELOG.OLD as found
+};
+RolledOver RollOverLog(FileWork& work, const BoardPaths& paths, const ControlSettings& rolled_over);
 
 void PrintStatusLine(Console& console, std::string_view status_line);
 

@@ -46,8 +46,9 @@ void ShowReport(Console& console, std::string_view banner, const ReportContent& 
 
 void WriteReportFile(FileWork& work, const std::string& path, std::string_view banner,
                      const ReportContent& content) {
-  WriteListing(work.OpenWrite(path, kOpenReport, kWriteReport), banner, content);
-  work.files().CloseAll();
+  TextWriter report = work.Replace(path, kOpenReport, kWriteReport);
+  WriteListing(report, banner, content);
+  report.Commit();
 }
 
 }  // namespace hg::maintenance

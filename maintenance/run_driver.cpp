@@ -25,11 +25,11 @@ namespace {
 constexpr std::string_view kProgram = "hourgate";
 
 // What a run carries from its start to its failure handler: the lock, the board, the notes
-// not yet shown and the file work with its stage in force.
+// not yet shown and the file work.
 struct RunState {
   explicit RunState(FileSystem& fs) : work(fs) {}
 
-  BoardLock lock;  // before the files, so that it is released after they are closed
+  BoardLock lock;  // before the file work, so that it is released after it
   RunClock clock;
   std::string raDirectory;
   BoardPaths paths;
@@ -66,7 +66,6 @@ void ShowNotes(Console& console, RunState& run) {
 }
 
 int EndRun(RunState& run) {
-  run.work.files().CloseAll();
   run.work.SyncChanges();
   return kExitSuccess;
 }
@@ -75,39 +74,48 @@ int EndRun(RunState& run) {
 // each failure can come from.
 int GuardedRun(Host& host, RunState& run) {
   // The directory, then the lock file: one that cannot be opened or locked, or a board the
-  // run may not work on, fails under the control file's open stage, with nothing opened.
-  run.work.Enter(kOpenControl, run.paths.control);
+  // run may not work on, fails under the control file's open message, with nothing opened.
   // What the console showed reaches its pipe or file before each step that makes a change
   // durable, so that a run killed in it still shows what it did.
   host.console.Flush();
-  const std::string refusal = EnterBoard(host, run.work, run.raDirectory, kProgram);
-  if (!refusal.empty()) return ReportRefusal(host.console, kProgram, run.work, run.raDirectory, refusal);
+  const std::string refusal = DecideUnder(kOpenControl, run.paths.control,
+                                          [&] { return EnterBoard(host, run.work, run.raDirectory, kProgram); });
+  if (!refusal.empty()) return ReportRefusal(host.console, kProgram, kOpenControl, run.raDirectory, refusal);
   NoteWritingInPlace(run.work, host.console, kProgram, run.raDirectory);
   // The hour gate is decided under the lock, so of the runs that start together in a new
   // hour exactly one acts. A missing lock file is made only beside a control file, so that a
   // wrong RA directory is left as it was.
   NoteLockWait(run.lock, host.console, kProgram);
-  if (!run.lock.Take(run.work.fs(), run.work.names(), run.paths.lock, kLockPatience, run.paths.control)) {
-    return ReportLockHeld(host.console, kLockHeld, kProgram, run.lock);
-  }
-  const ControlSettings settings = LoadControl(run.work, run.paths.control);
+  const bool locked = DecideUnder(kOpenControl, run.paths.control, [&] {
+    return run.lock.Take(run.work.fs(), run.work.names(), run.paths.lock, kLockPatience, run.paths.control);
+  });
+  if (!locked) return ReportLockHeld(host.console, kLockHeld, kProgram, run.lock);
+  const LoadedControl control = LoadControl(run.work, run.paths.control);
+  const ControlSettings& settings = control.settings;
   if (IsSameHour(settings, run.clock)) {
     ShowNothingToDo(host.console, kBanner);
     host.console.Flush();
     return EndRun(run);
   }
   RemoveLeftoverTemporaries(run.work, run.paths);
-  const PeriodDecision period = DecidePeriod(settings, run.clock);
+  // A period value out of range is refused as the control file is read.
+  const PeriodDecision period =
+      DecideUnder(kReadControl, control.path, [&] { return DecidePeriod(settings, run.clock); });
   const int16_t line_count = CountLimitsLines(run.work, run.paths.limitsOld, run.notes);
-  const HourCounts hour_counts = LoadHourCounts(run.work, run.paths, settings.deleteSwitch, run.notes);
+  const LoadedCounts counts = LoadHourCounts(run.work, run.paths, settings.deleteSwitch, run.notes);
   ShowNotes(host.console, run);
   const int16_t next_period_index = AdvancePeriodIndex(settings.period, period.periodIndex);
   std::string status_line{kStandardStatus};
+  StepShown last_step = counts.lastRead;
   if (period.newPeriod) {
-    status_line = RollOverLog(run.work, run.paths, RolledOverState(settings, run.clock, next_period_index));
+    const RolledOver rolled = RollOverLog(run.work, run.paths, RolledOverState(settings, run.clock, next_period_index));
+    status_line = rolled.statusLine;
+    last_step = rolled.lastStep;
   }
   PrintStatusLine(host.console, status_line);
-  const UsageMeasure usage = ComputeAdjustment(hour_counts, settings, run.clock);
+  // A days divisor of 0 fails under the message of the last log step before it.
+  const UsageMeasure usage = DecideUnder(last_step.stage, last_step.path,
+                                         [&] { return ComputeAdjustment(counts.counts, settings, run.clock); });
   const LimitsRewrite limits =
       AdjustLimits(run.work, run.paths.limitsOld, line_count, usage.change, settings.kbyteSwitch);
   const ReportLines report = BuildReportLines(settings.period, usage, host.clock);
@@ -127,13 +135,12 @@ int ReportInputEnded(Console& console) {
   return kExitFailure;
 }
 
-// Drops every open file, so that a file being written leaves its target as it was; what
-// the run did put in place or delete stays so, and is forced to the disk. Then the message
-// of the stage in force.
+// The files of the failed step are closed and its replacement rolled back, its target left
+// as it was; what the run did rename or delete stays so, and its directory is fsynced.
+// Then the failure's message.
 int HandleRunFailure(Console& console, RunState& run, const Failure& failure) {
   ShowNotes(console, run);
   console.Flush();
-  run.work.files().AbandonAll();
   run.work.SyncChanges();
   ReportStageFailure(console, kProgram, run.work, failure);
   return kExitFailure;
@@ -161,8 +168,8 @@ int RunMaintenance(Host& host) {
   } catch (const Failure& failure) {
     return HandleRunFailure(host.console, run, failure);
   } catch (const std::bad_alloc&) {
-    // Lines of LIMITS.OLD too many or too long for memory fail like any other operation.
-    return HandleRunFailure(host.console, run, Failure("out of memory"));
+    // Memory run out outside the reads of LIMITS.OLD, which fail under their own message.
+    return HandleRunFailure(host.console, run, Failure(Stage{}, run.paths.control, "out of memory"));
   }
 }
 

@@ -19,17 +19,16 @@ uint16_t CallsAt(const HourCounts& counts, int16_t hour) {
 
 // The counts of an activity log opened for update (a missing one is created empty) under
 // `open`, then read and closed under `read`.
-HourCounts ReadCounts(FileWork& work, const std::string& path, const Stage& open, const Stage& read,
-                      std::vector<std::string>& notes) {
-  work.Enter(open, path);
-  ByteFile& file = work.files().OpenUpdate(path);
-  work.Enter(read, file.path());
-  const LogHours hours = ReadLogHours(file);
-  if (std::optional<std::string> note = ShortLogNote(hours, file.path())) {
+LogHours ReadCounts(FileWork& work, const std::string& path, const Stage& open, const Stage& read,
+                    std::vector<std::string>& notes, StepShown& shown) {
+  ByteFile log = work.Update(path, open, read);
+  const LogHours hours = ReadLogHours(log);
+  if (std::optional<std::string> note = ShortLogNote(hours, log.path())) {
     notes.push_back(std::move(*note));
   }
-  work.files().CloseAll();
-  return hours.counts;
+  log.Close();
+  shown = {read, log.path()};
+  return hours;
 }
 
 // Calls over days in 32-bit arithmetic, truncated toward zero, then held to 0 to 12: a
@@ -57,12 +56,15 @@ int16_t DaysOfMonth(int16_t month) {
   return kDaysTable[static_cast<size_t>(month - 1)];
 }
 
-HourCounts LoadHourCounts(FileWork& work, const BoardPaths& paths, int16_t delete_switch,
-                          std::vector<std::string>& notes) {
-  const HourCounts snapshot = ReadCounts(work, paths.timelogOld, kOpenTimelogOld, kReadTimelogOld, notes);
-  if (!CountsCurrentLog(delete_switch)) return snapshot;
-  const HourCounts current = ReadCounts(work, paths.timelogBbs, kOpenTimelogBbs, kReadTimelogBbs, notes);
-  return GrowthWherePositive(snapshot, current);
+LoadedCounts LoadHourCounts(FileWork& work, const BoardPaths& paths, int16_t delete_switch,
+                            std::vector<std::string>& notes) {
+  LoadedCounts loaded;
+  loaded.counts = ReadCounts(work, paths.timelogOld, kOpenTimelogOld, kReadTimelogOld, notes, loaded.lastRead).counts;
+  if (!CountsCurrentLog(delete_switch)) return loaded;
+  const HourCounts current =
+      ReadCounts(work, paths.timelogBbs, kOpenTimelogBbs, kReadTimelogBbs, notes, loaded.lastRead).counts;
+  loaded.counts = GrowthWherePositive(loaded.counts, current);
+  return loaded;
 }
 
 HourCounts GrowthWherePositive(const HourCounts& snapshot, const HourCounts& current) {

@@ -50,8 +50,12 @@ inline constexpr Stage kReadTimelogOld{"ERROR READING TIMELOG.OLD"};
 // is positive. TIMELOG.BBS is not opened when `delete_switch` is above 0. Each log is opened
 // under its open stage, then read and closed under its read stage. A log that holds only
 // part of its record adds a line to `notes`.
-HourCounts LoadHourCounts(FileWork& work, const BoardPaths& paths, int16_t delete_switch,
-                          std::vector<std::string>& notes);
+struct LoadedCounts {
+  HourCounts counts;
+  StepShown lastRead;  // the read of the last log, by its message and its path as found
+};
+LoadedCounts LoadHourCounts(FileWork& work, const BoardPaths& paths, int16_t delete_switch,
+                            std::vector<std::string>& notes);
 
 // Each count of `snapshot` replaced by the growth of `current` over it where that is above 0.
 // The growth is the difference of RA's words wrapped to a signed 16-bit value, so that a

@@ -15,8 +15,7 @@ namespace {
 // A missing log is what a run creates empty: it counts no calls.
 HourCounts CountsOrEmpty(FileWork& work, const std::string& path, const char* name, BoardFiles& board,
                          std::vector<std::string>& notes) {
-  work.Enter(path);
-  const std::optional<HourCounts> counts = ReadLogCounts(work, path, notes);
+  const std::optional<HourCounts> counts = About(path, [&] { return ReadLogCounts(work, path, notes); });
   if (counts) return *counts;
   board.missingLogs.emplace_back(name);
   return HourCounts{};
@@ -29,16 +28,17 @@ BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory, std::vec
   board.paths = BoardPathsIn(directory);
   FileTable& files = work.files();
 
-  work.Enter(board.paths.control);
-  board.settings = maintenance::ReadControl(files, board.paths.control);
+  board.settings = About(board.paths.control, [&] { return maintenance::ReadControl(files, board.paths.control); });
 
-  work.Enter(board.paths.limitsOld);
-  TextReader& limits_old = files.OpenRead(board.paths.limitsOld, kLimitsOldLimits);
-  board.limitsOldFound = limits_old.path();
-  const int16_t line_count = maintenance::CountLines(limits_old, notes);
-  files.CloseAll();
-  board.limitsLines = maintenance::ReadLines(files.OpenRead(board.paths.limitsOld, kLimitsOldLimits), line_count);
-  files.CloseAll();
+  About(board.paths.limitsOld, [&] {
+    TextReader counted = files.Read(board.paths.limitsOld, kLimitsOldLimits, {}, {});
+    board.limitsOldFound = counted.path();
+    const int16_t line_count = maintenance::CountLines(counted, notes);
+    counted.Close();
+    TextReader limits_old = files.Read(board.paths.limitsOld, kLimitsOldLimits, {}, {});
+    board.limitsLines = maintenance::ReadLines(limits_old, line_count);
+    limits_old.Close();
+  });
 
   board.counts = CountsOrEmpty(work, board.paths.timelogOld, "TIMELOG.OLD", board, notes);
   if (maintenance::CountsCurrentLog(board.settings.deleteSwitch)) {
@@ -50,20 +50,21 @@ BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory, std::vec
 
 void ReadCurrentLog(FileWork& work, BoardFiles& board) {
   if (board.currentLog) return;
-  work.Enter(board.paths.timelogBbs);
   std::vector<std::string> unnoted;
-  board.currentLog = ReadLogCounts(work, board.paths.timelogBbs, unnoted).value_or(HourCounts{});
+  board.currentLog = About(board.paths.timelogBbs, [&] {
+    return ReadLogCounts(work, board.paths.timelogBbs, unnoted).value_or(HourCounts{});
+  });
 }
 
 std::optional<HourCounts> ReadLogCounts(FileWork& work, const std::string& path,
                                         std::vector<std::string>& notes) {
   if (KindOf(work.fs(), work.names().Resolve(path)) == FileKind::kMissing) return std::nullopt;
-  ByteFile& file = work.files().OpenBytes(path);
+  ByteFile file = work.files().ReadBytes(path, {}, {});
   const LogHours hours = ReadLogHours(file);
   if (std::optional<std::string> note = ShortLogNote(hours, file.path())) {
     notes.push_back(std::move(*note));
   }
-  work.files().CloseAll();
+  file.Close();
   return hours.counts;
 }
 

@@ -4,6 +4,7 @@
 // that a run would create in its place.
 #pragma once
 
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "common/activity_record.h"
 #include "common/board_paths.h"
 #include "common/control_file.h"
+#include "common/failure.h"
 #include "common/file_system.h"
 #include "common/file_work.h"
 
@@ -26,8 +28,18 @@ struct BoardFiles {
   std::vector<std::string> missingLogs;  // the activity logs counted as empty, by name
 };
 
-// Reads the files in the order a run does, each with its path in force in `work`, as spelt
-// for the run, for a failure that names no file of its own. Odd input that a run reads on
+// Runs `read`, a step of the preview about the file at `path`: a failure that names no file
+// of its own names that one, as spelt for the run, and memory run out makes it too large.
+template <typename Read>
+decltype(auto) About(const std::string& path, Read&& read) {
+  try {
+    return DecideUnder(Stage{}, path, read);
+  } catch (const std::bad_alloc&) {
+    FailOn(path, "too large to hold in memory");
+  }
+}
+
+// Reads the files in the order a run does, each step about its file (About). Odd input that a run reads on
 // through adds a line to `notes` as it is read, so that a later failure does not hide it.
 BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory, std::vector<std::string>& notes);
 

@@ -89,12 +89,13 @@ void ShowTable(const PreviewOptions& options, Host& host, Console& errors, const
   ShowDayTable(host.console, view, next);
 }
 
-// The files read, then the forecast, each step with the file it works from in force in
-// `work` for a failure that names none.
 void ShowNotes(Console& errors, std::vector<std::string>& notes) {
   for (const std::string& note : notes) ShowError(errors, note);
   notes.clear();
 }
+
+int ShowForecast(const PreviewOptions& options, Host& host, Console& errors, const BoardFiles& board,
+                 const std::string& directory, const PreviewDate& date, const RunClock& now);
 
 int ShowPreview(const PreviewOptions& options, Host& host, Console& errors, FileWork& work,
                 const std::string& directory, const PreviewDate& date, const RunClock& now,
@@ -104,9 +105,15 @@ int ShowPreview(const PreviewOptions& options, Host& host, Console& errors, File
   if (!refusal.empty()) return FileFault(errors, directory, refusal);
   BoardFiles board = ReadBoardFiles(work, directory, notes);
   ShowNotes(errors, notes);
-  work.Enter(board.paths.control);
-  if (BeginsNewPeriod(board, date.month, date.day)) ReadCurrentLog(work, board);
-  work.Enter(board.paths.control);
+  // The forecast works from the control file's values.
+  if (About(board.paths.control, [&] { return BeginsNewPeriod(board, date.month, date.day); })) {
+    ReadCurrentLog(work, board);
+  }
+  return About(board.paths.control, [&] { return ShowForecast(options, host, errors, board, directory, date, now); });
+}
+
+int ShowForecast(const PreviewOptions& options, Host& host, Console& errors, const BoardFiles& board,
+                 const std::string& directory, const PreviewDate& date, const RunClock& now) {
   // Today's runs come from the hour marked as next, another day's from hour 0.
   const NextRun next{now.month == date.month && now.day == date.day,
                      NextActingHour(board.settings, now, date.month, date.day)};
@@ -154,14 +161,14 @@ int RunPreview(const std::vector<std::string>& arguments, Host& host, Console& e
     return ShowPreview(options, host, errors, work, *directory, date, now, notes);
   } catch (const Failure& failure) {
     ShowNotes(errors, notes);
-    const int status = FileFault(errors, work.FileOf(failure), ReasonShown(work, failure));
+    const int status = FileFault(errors, failure.path(), ReasonShown(work, failure));
     if (LacksControlFile(host.fs, *directory)) {
       WriteLine(errors, {"hgview: run hgsetup for this board first"});
     }
     return status;
   } catch (const std::bad_alloc&) {
     ShowNotes(errors, notes);
-    return FileFault(errors, work.path(), "too large to hold in memory");
+    return FileFault(errors, *directory, "too large to hold in memory");
   }
 }
 

@@ -67,42 +67,49 @@ bool CopyIsLimitsOld(const LimitsCtl& limits, const TakenBack& taken) {
 // line to `notes`, as a copy with lines taken back does. The notes of LIMITS.CTL's lines
 // are the check's before the lock, not this read's.
 void CopyLimits(FileWork& work, const BoardPaths& paths, std::vector<std::string>& notes) {
-  TextWriter& copy = work.OpenWrite(paths.limitsOld, kOpenLimitsOld, kWriteLimitsOld);
+  TextWriter copy = work.Replace(paths.limitsOld, kOpenLimitsOld, kWriteLimitsOld);
+  TextReader limits_ctl = OpenLimitsCtl(work, paths.limitsCtl);
   std::vector<std::string> line_notes;
-  const LimitsCtl limits = ReadLimitsCtl(work, paths.limitsCtl, line_notes);
+  const LimitsCtl limits = ReadLimitsCtl(limits_ctl, line_notes);
   const TakenBack taken = TakeBackRewrittenLines(work, paths.report, paths.limitsOld, limits.lines);
   if (CopyIsLimitsOld(limits, taken)) {
     notes.push_back(limits.path + std::string(kLimitsOldKept));
-    work.files().AbandonAll();  // the copy is dropped, limits.old left as it was
-    return;
+    return;  // the copy is rolled back, limits.old left as it was
   }
-  work.Enter(kWriteLimitsOld, copy.path());
   for (size_t i = 0; i < limits.lines.size(); ++i) WriteLine(copy, {CopiedLine(limits, taken, i)});
   const bool any_taken = std::any_of(taken.from.begin(), taken.from.end(),
                                      [](const std::optional<size_t>& line) { return line.has_value(); });
   if (any_taken) notes.push_back(TakenBackNote(limits.path, taken.from));
-  // Closing writes out what is buffered of LIMITS.OLD and puts it in place.
-  work.files().CloseAll();
+  copy.Commit();
+  // LIMITS.CTL is closed after the copy's commit, under the copy's message.
+  limits_ctl.Close(kWriteLimitsOld);
 }
 
 void WriteFirstControlFile(FileWork& work, const std::string& path, ControlSettings settings) {
   settings.lastHour = 0;
   settings.periodIndex = 0;
-  WriteControlValues(work.OpenWrite(path, kOpenControl, kWriteControl), settings);
-  work.files().CloseAll();
+  TextWriter control = work.Replace(path, kOpenControl, kWriteControl);
+  WriteControlValues(control, settings);
+  control.Commit();
 }
 
 }  // namespace
 
-LimitsCtl ReadLimitsCtl(FileWork& work, const std::string& path, std::vector<std::string>& notes) {
-  TextReader& file = work.OpenRead(path, kLimitsCtlLimits, kOpenLimitsCtl, kReadLimitsCtl);
+TextReader OpenLimitsCtl(FileWork& work, const std::string& path) {
+  return work.Read(path, kLimitsCtlLimits, kOpenLimitsCtl, kReadLimitsCtl);
+}
+
+LimitsCtl ReadLimitsCtl(TextReader& file, std::vector<std::string>& notes) {
   LimitsCtl limits{file.path(), {}};
-  LimitsCheck check(limits.path, kSetupWording, notes);
-  while (!AtEnd(file)) {
-    limits.lines.push_back(ReadLine(file));
-    check.Take(limits.lines.back());
-  }
-  check.Finish();
+  // The checks HOURGATE makes of LIMITS.OLD fail the read.
+  DecideUnder(kReadLimitsCtl, file.path(), [&] {
+    LimitsCheck check(limits.path, kSetupWording, notes);
+    while (!AtEnd(file)) {
+      limits.lines.push_back(ReadLine(file));
+      check.Take(limits.lines.back());
+    }
+    check.Finish();
+  });
   return limits;
 }
 

@@ -1,6 +1,6 @@
 // The file work of setup: the activity record of TIMELOG.BBS copied into TIMELOG.OLD,
 // LIMITS.CTL copied line by line into LIMITS.OLD, and the first control file. Every file
-// operation runs under a stage that names it; a failure is reported by the stage's message.
+// step opens its file under the messages of its open and its use; a failure shows its own.
 // LIMITS.OLD and the control file are replaced whole or not at all.
 #pragma once
 
@@ -30,11 +30,13 @@ struct LimitsCtl {
   std::vector<std::string> lines;
 };
 
-// Opens LIMITS.CTL at `path` and reads it whole, under the stages of its open and its read,
-// with the checks HOURGATE makes of LIMITS.OLD: a file with no level, with a time beyond 16
-// bits or with more lines than a 16-bit count holds fails the read; each line HOURGATE will
-// leave as written adds a line to `notes`. Leaves it open among the work's files.
-LimitsCtl ReadLimitsCtl(FileWork& work, const std::string& path, std::vector<std::string>& notes);
+// LIMITS.CTL at `path`, opened under its open message for a read under its read message.
+TextReader OpenLimitsCtl(FileWork& work, const std::string& path);
+
+// Reads LIMITS.CTL whole with the checks HOURGATE makes of LIMITS.OLD: a file with no level,
+// with a time beyond 16 bits or with more lines than a 16-bit count holds fails the read;
+// each line HOURGATE will leave as written adds a line to `notes`.
+LimitsCtl ReadLimitsCtl(TextReader& file, std::vector<std::string>& notes);
 
 // Copies the record, then the limits, then writes the control file with the settings,
 // lastHour 0 and periodIndex 0, each step fsynced before the next relies on it.

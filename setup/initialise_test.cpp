@@ -154,9 +154,8 @@ TEST_F(InitialiseFilesTest, RefusedLimitsCtl) {
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.reason(), c.reason) << c.name;
       EXPECT_EQ(failure.path(), ResolveFileName(*fs_, dir / "limits.ctl")) << c.name;  // as found
+      EXPECT_EQ(failure.stage(), kReadLimitsCtl) << c.name;
     }
-    EXPECT_EQ(work.stage(), kReadLimitsCtl) << c.name;
-    work.files().AbandonAll();
     EXPECT_EQ(dir.Read("limits.old"), "previous\r\n") << c.name;
     EXPECT_EQ(dir.Read("hourgate.ctl"), "previous control\r\n") << c.name;
     EXPECT_EQ(dir.Read("timelog.old"), Bytes(71, 'a')) << c.name;
@@ -193,43 +192,49 @@ TEST_F(InitialiseFilesTest, LowerCaseNames) {
   EXPECT_EQ(dir_.Read("hourgate.ctl"), kAnswersControl);
 }
 
-// The stage names the operation under way.
+// The failure carries the message of the operation under way.
 TEST_F(InitialiseFilesTest, StageOfEachOperation) {
   dir_.Write("limits.ctl", "10 30\r\n20 60\r\n");
   test::FaultyFileSystem faulty(*fs_, [](const std::string& op, const std::string&) { return op == "rename"; });
   FileWork work(faulty);
-  EXPECT_THROW(InitialiseWithoutNotes(work, dir_.path(), kAnswers), Failure);
-  EXPECT_EQ(work.stage(), kWriteLimitsOld) << "putting LIMITS.OLD in place writes it";
-  EXPECT_EQ(work.path(), dir_ / "limits.old");
+  try {
+    InitialiseWithoutNotes(work, dir_.path(), kAnswers);
+    ADD_FAILURE() << "initialised";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.stage(), kWriteLimitsOld) << "renaming LIMITS.OLD into place writes it";
+    EXPECT_EQ(failure.path(), dir_ / "limits.old");
+  }
 }
 
-// A failure with no file of its own names the file of the stage in force.
-TEST(HandleSetupFailureTest, FailureWithoutAFile) {
+// The failure's own message and file are shown.
+TEST(HandleSetupFailureTest, FailureOfAStep) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   FileWork work(*fs);
-  work.Enter(kReadLimitsCtl, "/bbs/ra/Limits.Ctl");
   test::RecordingConsole console;
-  EXPECT_EQ(HandleSetupFailure(console, work, Failure("disk gone")), 1);
+  EXPECT_EQ(HandleSetupFailure(console, work, Failure(kReadLimitsCtl, "/bbs/ra/Limits.Ctl", "disk gone")), 1);
   EXPECT_EQ(console.transcript(), "ERROR READING LIMITS.CTL\n");
   EXPECT_EQ(console.errors(), "hgsetup: /bbs/ra/Limits.Ctl: disk gone\n");
 }
 
-// A file being written is dropped.
+// A replacement that fails before its commit is rolled back.
 TEST(HandleSetupFailureTest, FileBeingWritten) {
   test::TempDir dir;
   dir.Write("hourgate.ctl", "previous");
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
-  FileWork work(*fs);
-  TextWriter& control = work.files().OpenWrite(dir / "HOURGATE.CTL");
-  work.Enter(kWriteControl, control.path());
-  WriteControlValues(control, kAnswers);
+  test::FaultyFileSystem faulty(*fs, [](const std::string& op, const std::string&) { return op == "rename"; });
+  FileWork work(faulty);
   test::RecordingConsole console;
-  EXPECT_EQ(HandleSetupFailure(console, work, Failure("disk full")), 1);
-
+  try {
+    TextWriter control = work.Replace(dir / "HOURGATE.CTL", kOpenControl, kWriteControl);
+    WriteControlValues(control, kAnswers);
+    control.Commit();
+    ADD_FAILURE() << "committed";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(HandleSetupFailure(console, work, failure), 1);
+  }
   EXPECT_EQ(console.transcript(), "ERROR WRITING HOURGATES.CTL\n");
-  EXPECT_EQ(console.errors(), "hgsetup: " + ResolveFileName(*fs, dir / "hourgate.ctl") + ": disk full\n")
+  EXPECT_EQ(console.errors(), "hgsetup: " + ResolveFileName(*fs, dir / "hourgate.ctl") + ": injected fault\n")
       << "the file as found, never its temporary";
-  EXPECT_FALSE(work.files().HasOpenFiles());
   EXPECT_EQ(dir.Names(), Names{"hourgate.ctl"});
   EXPECT_EQ(dir.Read("hourgate.ctl"), "previous");
 }

@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "common/change_line.h"
-#include "common/directory_sync.h"
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/limits_lines.h"
@@ -65,20 +64,20 @@ LinesByWords ByWords(const std::vector<std::string>& limits_ctl) {
 
 // The change that HOURGATE.TXT reports; nothing when its fifth line is no change line.
 std::optional<int16_t> ReportedChangeOf(FileTable& files, const std::string& report) {
-  TextReader& file = files.OpenRead(report, kReportLimits);
+  TextReader file = files.Read(report, kReportLimits, {}, {});
   std::optional<int16_t> change;
   for (size_t line = 1; line <= kRangeLine && !AtEnd(file); ++line) {
     const std::string text = ReadLine(file);
     if (line == kRangeLine) change = ReportedChange(text);
   }
-  files.CloseAll();
+  file.Close();
   return change;
 }
 
 // The lines of limits.old when HOURGATE could rewrite it: not more lines than a 16-bit count
 // holds, at least one level; else none.
 std::vector<std::string> RewritableLinesOf(FileTable& files, const std::string& limits_old) {
-  TextReader& file = files.OpenRead(limits_old, kLimitsOldLimits);
+  TextReader file = files.Read(limits_old, kLimitsOldLimits, {}, {});
   std::vector<std::string> lines;
   bool levels = false;
   WalkLines(file, [&](std::string_view line) {
@@ -86,7 +85,7 @@ std::vector<std::string> RewritableLinesOf(FileTable& files, const std::string& 
     lines.emplace_back(line);
     return lines.size() <= kMostLimitsLines;
   });
-  files.CloseAll();
+  file.Close();
   if (!levels || lines.size() > kMostLimitsLines) return {};
   return lines;
 }
@@ -135,9 +134,7 @@ bool SameWords(std::string_view a, std::string_view b) {
 
 TakenBack TakeBackRewrittenLines(FileWork& work, const std::string& report, const std::string& limits_old,
                                  const std::vector<std::string>& limits_ctl) {
-  // Only read: nothing is put in place, so there is no directory to force.
-  UnsyncedDirectories unsynced;
-  FileTable files(work.fs(), work.names(), unsynced);
+  FileTable& files = work.files();
   // A look, not a step of the setup: whatever fails here leaves nothing to take back.
   try {
     const std::optional<int16_t> change = ReportedChangeOf(files, report);

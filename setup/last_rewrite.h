@@ -29,8 +29,7 @@ struct TakenBack {
   std::vector<std::optional<size_t>> from;
 };
 
-// Reads HOURGATE.TXT and limits.old, in files of its own, leaving the work's open files and
-// stage as they are, and finds the lines of `limits_ctl` to take back. None of these reads'
+// Reads HOURGATE.TXT and limits.old, each closed before it returns, and finds the lines of `limits_ctl` to take back. None of these reads'
 // failures ends the setup: a missing or unreadable file, a fifth line of HOURGATE.TXT that
 // is no change line as HOURGATE writes it, or a limits.old that HOURGATE could not rewrite
 // gives no line to take back.

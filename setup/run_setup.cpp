@@ -26,8 +26,9 @@ int ReportInputEnded(Console& console) {
 // so that a folder that is not RA's, or limits HOURGATE could not rewrite, is left as it
 // was. The notes of its lines are this read's.
 void CheckLimitsCtl(FileWork& work, const std::string& path, std::vector<std::string>& notes) {
-  ReadLimitsCtl(work, path, notes);
-  work.files().CloseAll();
+  TextReader limits_ctl = OpenLimitsCtl(work, path);
+  ReadLimitsCtl(limits_ctl, notes);
+  limits_ctl.Close();
 }
 
 // Each note on a line of standard error.
@@ -39,7 +40,6 @@ void ShowNotes(Console& console, const std::vector<std::string>& notes) {
 
 int HandleSetupFailure(Console& console, FileWork& work, const Failure& failure) {
   console.Flush();
-  work.files().AbandonAll();
   work.SyncChanges();
   ReportStageFailure(console, kSetupProgram, work, failure);
   return kExitFailure;
@@ -60,19 +60,18 @@ int RunSetup(Host& host) {
     // fails as a wrong RA directory does.
     // Setup spells the files it creates in lower case, the lock file too.
     const BoardPaths paths = LowerCaseBoardPathsIn(answers.raDirectory);
-    work.Enter(kOpenTimelogBbs, paths.timelogBbs);
     // The dialogue's last answer reaches the console's pipe or file before the file work
     // that may be killed.
     host.console.Flush();
-    const std::string refusal = EnterBoard(host, work, answers.raDirectory, kSetupProgram);
-    if (!refusal.empty()) return ReportRefusal(host.console, kSetupProgram, work, answers.raDirectory, refusal);
+    const std::string refusal = DecideUnder(kOpenTimelogBbs, paths.timelogBbs,
+                                            [&] { return EnterBoard(host, work, answers.raDirectory, kSetupProgram); });
+    if (!refusal.empty()) return ReportRefusal(host.console, kSetupProgram, kOpenTimelogBbs, answers.raDirectory, refusal);
     NoteWritingInPlace(work, host.console, kSetupProgram, answers.raDirectory);
     CheckLimitsCtl(work, paths.limitsCtl, notes);
-    work.Enter(kOpenTimelogBbs, paths.timelogBbs);
     NoteLockWait(lock, host.console, kSetupProgram);
-    if (!lock.Take(host.fs, work.names(), paths.lock, kLockPatience)) {
-      return ReportLockHeld(host.console, kSetupLockHeld, kSetupProgram, lock);
-    }
+    const bool locked = DecideUnder(kOpenTimelogBbs, paths.timelogBbs,
+                                    [&] { return lock.Take(host.fs, work.names(), paths.lock, kLockPatience); });
+    if (!locked) return ReportLockHeld(host.console, kSetupLockHeld, kSetupProgram, lock);
     InitialiseFiles(work, answers.raDirectory, answers.settings, notes);
   } catch (const Failure& failure) {
     ShowNotes(host.console, notes);

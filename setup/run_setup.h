@@ -20,10 +20,10 @@ inline constexpr std::string_view kSetupLockHeld = "HGSETUP: another run holds H
 // console input ends during the dialogue (no file touched then).
 int RunSetup(Host& host);
 
-// Ends a setup that failed: rolls back every open file, so that a file being written leaves
-// its target as it was, fsyncs the directory of what was renamed before, shows the message
-// of the step that failed on a line of its own and the reason on standard error, and gives
-// the exit status of a failed setup.
+// Ends a setup that failed, whose step has rolled back the file it was writing, so that its
+// target is left as it was: fsyncs the directory of what was renamed before, shows the
+// message of the step that failed on a line of its own and the reason on standard error, and
+// gives the exit status of a failed setup.
 int HandleSetupFailure(Console& console, FileWork& work, const Failure& failure);
 
 }  // namespace hg::setup
