@@ -6,6 +6,7 @@
 // the rule is applied (DecideUnder).
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,7 +58,7 @@ class Failure : public std::runtime_error {
 
 // Runs `decide`, a rule applied to what a file of a step gave, or a look the step makes: a
 // failure it raises without a step's message gets `stage`'s, and names `path` when it names
-// no file of its own.
+// no file of its own. Memory run out in it fails the same way.
 template <typename Decide>
 decltype(auto) DecideUnder(const Stage& stage, const std::string& path, Decide&& decide) {
   try {
@@ -65,6 +66,8 @@ decltype(auto) DecideUnder(const Stage& stage, const std::string& path, Decide&&
   } catch (const Failure& failure) {
     if (!failure.stage().message.empty()) throw;
     FailUnder(stage, failure.path().empty() ? path : failure.path(), failure.reason());
+  } catch (const std::bad_alloc&) {
+    FailUnder(stage, path, "out of memory");
   }
 }
 

@@ -143,7 +143,8 @@ TextWriter::TextWriter(TextWriter&& other) noexcept
 
 void TextWriter::Append(std::string_view bytes) {
   if (in_place_) {
-    buffer_.append(bytes);
+    // The whole text is held for the write at the commit; memory run out fails the write.
+    DecideUnder(use_, path_, [&] { buffer_.append(bytes); });
     return;
   }
   if (bytes.size() >= kChunk) {

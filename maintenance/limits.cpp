@@ -1,6 +1,5 @@
 #include "maintenance/limits.h"
 
-#include <new>
 
 #include "common/failure.h"
 #include "common/number_text.h"
@@ -74,13 +73,7 @@ std::vector<std::string> ReadLines(TextReader& file, int16_t line_count) {
 int16_t CountLimitsLines(FileWork& work, const std::string& path, std::vector<std::string>& notes) {
   TextReader limits = work.Read(path, kLimitsOldLimits, kOpenLimitsOld, kReadLimitsOld);
   // The checks of its lines, and lines too many or too long for memory, fail its read.
-  const int16_t count = DecideUnder(kReadLimitsOld, limits.path(), [&] {
-    try {
-      return CountLines(limits, notes);
-    } catch (const std::bad_alloc&) {
-      limits.Fail("out of memory");
-    }
-  });
+  const int16_t count = DecideUnder(kReadLimitsOld, limits.path(), [&] { return CountLines(limits, notes); });
   limits.Close();
   return count;
 }
@@ -90,14 +83,10 @@ LimitsRewrite AdjustLimits(FileWork& work, const std::string& path, int16_t line
   TextReader limits = work.Read(path, kLimitsOldLimits, kOpenLimitsOld, kReadLimitsOld);
   // A time beyond 16 bits, and a rewrite too large for memory, fail its read.
   LimitsRewrite rewrite = DecideUnder(kReadLimitsOld, limits.path(), [&] {
-    try {
-      LimitsRewrite rebuilt = StartRewrite(static_cast<size_t>(line_count), limits.UnreadSize());
-      LimitsRewriter rewriter(change, kbyte_switch);
-      ForEachCountedLine(limits, line_count, [&](std::string_view line) { RewriteLine(rebuilt, rewriter, line); });
-      return rebuilt;
-    } catch (const std::bad_alloc&) {
-      limits.Fail("out of memory");
-    }
+    LimitsRewrite rebuilt = StartRewrite(static_cast<size_t>(line_count), limits.UnreadSize());
+    LimitsRewriter rewriter(change, kbyte_switch);
+    ForEachCountedLine(limits, line_count, [&](std::string_view line) { RewriteLine(rebuilt, rewriter, line); });
+    return rebuilt;
   });
   limits.Close();
   return rewrite;

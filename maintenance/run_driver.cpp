@@ -168,7 +168,8 @@ int RunMaintenance(Host& host) {
   } catch (const Failure& failure) {
     return HandleRunFailure(host.console, run, failure);
   } catch (const std::bad_alloc&) {
-    // Memory run out outside the reads of LIMITS.OLD, which fail under their own message.
+    // Memory run out outside the file work of a step, whose lookups, opens, reads and
+    // rewrite fail under the step's own message.
     return HandleRunFailure(host.console, run, Failure(Stage{}, run.paths.control, "out of memory"));
   }
 }
