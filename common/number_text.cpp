@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <string>
 
 #include "common/failure.h"
 
@@ -39,16 +40,34 @@ class DecimalScanner {
   size_t pos_ = 0;
 };
 
-// A type mark directly after a number: % must follow a whole number within 16 bits, & a
-// whole number written without point or exponent; # and ! are always accepted.
-void CheckTypeMark(char mark, bool fraction_or_exponent, double value) {
-  if (mark == '%' && (fraction_or_exponent || !InIntegerRange(value))) Fail("misplaced type mark %");
-  if (mark == '&' && fraction_or_exponent) Fail("misplaced type mark &");
+// What keeps a number read from being a value.
+enum class NumberFault { kNone, kBeyondDouble, kMisplacedPercent, kMisplacedAmpersand };
+
+std::string_view ReasonOf(NumberFault fault) {
+  switch (fault) {
+    case NumberFault::kBeyondDouble:
+      return "number beyond the range of a double";
+    case NumberFault::kMisplacedPercent:
+      return "misplaced type mark %";
+    case NumberFault::kMisplacedAmpersand:
+      return "misplaced type mark &";
+    case NumberFault::kNone:
+      break;
+  }
+  return {};
 }
 
-double RequireFinite(double value) {
-  if (std::isinf(value)) Fail("number beyond the range of a double");
-  return value;
+struct NumberReading {
+  double value = 0;
+  NumberFault fault = NumberFault::kNone;
+};
+
+// A type mark directly after a number: % must follow a whole number within 16 bits, & a
+// whole number written without point or exponent; # and ! are always accepted.
+NumberFault TypeMarkFault(char mark, bool fraction_or_exponent, double value) {
+  if (mark == '%' && (fraction_or_exponent || !InIntegerRange(value))) return NumberFault::kMisplacedPercent;
+  if (mark == '&' && fraction_or_exponent) return NumberFault::kMisplacedAmpersand;
+  return NumberFault::kNone;
 }
 
 double DigitValue(char c) {
@@ -89,11 +108,11 @@ BasedReading ReadBasedNumber(std::string_view text) {
   return reading;
 }
 
-double ParseBasedNumber(std::string_view text) {
+NumberReading ReadBasedValue(std::string_view text) {
   const BasedReading reading = ReadBasedNumber(text);
-  RequireFinite(reading.value);
-  if (reading.end < text.size()) CheckTypeMark(text[reading.end], false, reading.value);
-  return reading.value;
+  if (std::isinf(reading.value)) return {reading.value, NumberFault::kBeyondDouble};
+  if (reading.end == text.size()) return {reading.value};
+  return {reading.value, TypeMarkFault(text[reading.end], false, reading.value)};
 }
 
 // The decimal form as the conversion reads it, up to the character that cannot continue it.
@@ -162,6 +181,7 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 // The double nearest to digits x 10^scale. Up to 15 digits and a power of ten that a double
 // holds exactly, one correctly rounded multiplication or division gives it; otherwise the
 // C library's conversion does, from a text without a decimal point, so no locale enters.
+// Only that conversion can give an infinity.
 double DecimalValue(const std::string& digits, long scale) {
   if (digits.empty()) return 0.0;
   if (digits.size() <= 15 && scale >= -22 && scale <= 22) {
@@ -171,7 +191,7 @@ double DecimalValue(const std::string& digits, long scale) {
     return scale < 0 ? whole / power : whole * power;
   }
   const std::string written = digits + "e" + std::to_string(scale);
-  return RequireFinite(std::strtod(written.c_str(), nullptr));
+  return std::strtod(written.c_str(), nullptr);
 }
 
 size_t SkipIgnored(std::string_view text) {
@@ -201,16 +221,32 @@ std::string FormatNumber(int16_t value) {
 
 std::string FormatPrinted(int16_t value) { return FormatNumber(value) += ' '; }
 
-double ParseNumber(std::string_view text) {
+namespace {
+
+NumberReading ReadValue(std::string_view text) {
   const size_t start = SkipIgnored(text);
-  if (start < text.size() && text[start] == '&') return ParseBasedNumber(text.substr(start + 1));
+  if (start < text.size() && text[start] == '&') return ReadBasedValue(text.substr(start + 1));
   DecimalScanner scan(text);
   const DecimalReading reading = ReadDecimal(scan);
-  if (!reading.mantissa) return 0.0;
+  if (!reading.mantissa) return {};
   double value = DecimalValue(reading.digits, reading.scale);
+  if (std::isinf(value)) return {value, NumberFault::kBeyondDouble};
   if (reading.negative) value = -value;
-  CheckTypeMark(scan.Peek(), reading.fraction || reading.exponent, value);
-  return value;
+  return {value, TypeMarkFault(scan.Peek(), reading.fraction || reading.exponent, value)};
+}
+
+}  // namespace
+
+double ParseNumber(std::string_view text) {
+  const NumberReading reading = ReadValue(text);
+  if (reading.fault != NumberFault::kNone) Fail(std::string(ReasonOf(reading.fault)));
+  return reading.value;
+}
+
+std::optional<double> NumberIn(std::string_view text) {
+  const NumberReading reading = ReadValue(text);
+  if (reading.fault != NumberFault::kNone) return std::nullopt;
+  return reading.value;
 }
 
 bool IsWholeNumber(std::string_view text) {

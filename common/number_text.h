@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ void AppendNumber(std::string& text, int32_t value);
 // misplaced type mark (% after a fraction, an exponent or a value outside 16 bits; & after a
 // fraction or an exponent).
 double ParseNumber(std::string_view text);
+// The value ParseNumber reads, or nothing where it fails: for a reader to whom such a text is
+// simply not a value.
+std::optional<double> NumberIn(std::string_view text);
 
 // Whether ParseNumber reads the whole text as one number with at least one digit: an
 // optional sign, digits with at most one point, an exponent letter only with digits after

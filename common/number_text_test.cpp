@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "common/failure.h"
@@ -64,7 +65,12 @@ TEST(ParseNumberTest, Values) {
       {"2E", 2},         {"-", 0},           {"x2", 0},         {"1 LF", 1},
       {"1e-400", 0},     {"000000000000000000000000123", 123},
       {"123456789012345678", 123456789012345678.0}};
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(ParseNumber(c.text), c.value) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(ParseNumber(c.text), c.value) << c.text;
+    const std::optional<double> value = NumberIn(c.text);
+    ASSERT_TRUE(value.has_value()) << c.text;
+    EXPECT_DOUBLE_EQ(*value, c.value) << c.text;
+  }
 }
 
 // Whether a digit was read: in the whole part or the fraction, or after an & form's mark.
@@ -85,7 +91,10 @@ TEST(ReadsDigitTest, DigitRead) {
 TEST(ParseNumberTest, Failures) {
   const std::string cases[] = {"1.5%", "1E2%", "40000%", "-32769%", "1.5&", "1E2&",
                                "1E400", "&H" + std::string(300, 'F'), "&H10000%"};
-  for (const std::string& text : cases) EXPECT_THROW(ParseNumber(text), Failure) << text;
+  for (const std::string& text : cases) {
+    EXPECT_THROW(ParseNumber(text), Failure) << text;
+    EXPECT_FALSE(NumberIn(text).has_value()) << text;
+  }
 }
 
 // A mark on a whole number within range is accepted.

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "common/board_paths.h"
-#include "common/failure.h"
 #include "common/number_text.h"
 
 namespace hg::setup {
@@ -70,15 +69,12 @@ constexpr Question kQuestions[] = {
 
 // The value of an answer, or nothing when it holds no number (no digit read: an empty
 // answer, `abc`, `-`, `&H`) or does not convert to 16 bits (beyond a double, a misplaced type
-// mark, outside -32768..32767 after rounding). The dialogue has no failure handler in force,
-// so such an answer is simply not a value in range.
+// mark, outside -32768..32767 after rounding): such an answer is simply not a value in range.
 std::optional<int16_t> ValueOf(std::string_view answer) {
-  try {
-    if (!ReadsDigit(answer)) return std::nullopt;
-    return ToInt16(ParseNumber(answer));
-  } catch (const Failure&) {
-    return std::nullopt;
-  }
+  if (!ReadsDigit(answer)) return std::nullopt;
+  const std::optional<double> value = NumberIn(answer);
+  if (!value || !FitsInt16(*value)) return std::nullopt;
+  return ToInt16(*value);
 }
 
 }  // namespace

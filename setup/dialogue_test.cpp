@@ -121,6 +121,8 @@ TEST(SetupDialogueTest, AnswerToValue) {
       {1, "32768", Outcome::kRefused, 0},
       {1, "-32769", Outcome::kRefused, 0},
       {1, "&H10000", Outcome::kRefused, 0},
+      {1, "1E400", Outcome::kRefused, 0},
+      {1, "1.0&", Outcome::kRefused, 0},
       {2, "2", Outcome::kRefused, 0},
       {2, "no", Outcome::kRefused, 0},
       {3, "", Outcome::kRefused, 0},
