@@ -62,16 +62,17 @@ std::string CheckLinksOnPath(Identity& identity, const DirectoryOwner& directory
   return "";
 }
 
-std::string EnterBoard(Host& host, FileWork& work, const std::string& directory, std::string_view program) {
+std::optional<Refusal> EnterBoard(Host& host, FileWork& work, const std::string& directory, std::string_view program) {
   DirectoryOwner owner;
   WalkedPath walked;
   const IoStatus status = host.fs.OpenBoard(directory, owner, host.identity.IsSuperuser() ? &walked : nullptr);
   if (!status.ok()) FailOn(directory, status.error);
-  const std::string refusal = CheckLinksOnPath(host.identity, owner, walked);
-  if (!refusal.empty()) return refusal;
+  const std::string links = CheckLinksOnPath(host.identity, owner, walked);
+  if (!links.empty()) return Refusal{directory, links};
   const WorkingAs working = WorkAsDirectoryOwner(host.identity, owner, program);
   if (!working.owner.empty()) work.WorkAs("working as " + working.owner + ", the owner of " + directory);
-  return working.refusal;
+  if (!working.refusal.empty()) return Refusal{directory, working.refusal};
+  return std::nullopt;
 }
 
 }  // namespace hg

@@ -11,11 +11,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/file_system.h"
 #include "common/file_work.h"
+#include "common/refusal.h"
 
 namespace hg {
 
@@ -76,7 +78,8 @@ std::string CheckLinksOnPath(Identity& identity, const DirectoryOwner& directory
 // Opens the RA directory `directory` for the run (the first thing a program does with a
 // board), in a superuser's run walked and its links checked, and works as its owner, whom
 // `work` is told of. A directory that cannot be opened, one missing or no directory, fails
-// naming it with the system's reason; a refusal is returned, with nothing opened or created.
-std::string EnterBoard(Host& host, FileWork& work, const std::string& directory, std::string_view program);
+// naming it with the system's reason; a refusal is returned, about the directory, with
+// nothing opened or created.
+std::optional<Refusal> EnterBoard(Host& host, FileWork& work, const std::string& directory, std::string_view program);
 
 }  // namespace hg

@@ -34,8 +34,8 @@ std::string ReasonNotTaken(FileSystem& fs, const std::string& path, const IoStat
 
 }  // namespace
 
-bool BoardLock::Take(FileSystem& fs, FileNames& names, const std::string& path, std::chrono::milliseconds patience,
-                     const std::string& made_beside) {
+std::optional<Refusal> BoardLock::Take(FileSystem& fs, FileNames& names, const std::string& path,
+                                       std::chrono::milliseconds patience, const std::string& made_beside) {
   const std::string actual = names.Resolve(path);
   FileHandle handle = -1;
   IoStatus status = fs.OpenLock(actual, Access::kReadWrite, {.create = made_beside.empty(), .fallBack = true}, handle);
@@ -51,15 +51,15 @@ bool BoardLock::Take(FileSystem& fs, FileNames& names, const std::string& path, 
   names.NoteExists(actual);
   fs_ = &fs;
   handle_ = handle;
-  path_ = actual;
   bool held = false;
   status = fs.Lock(handle, std::min<std::chrono::milliseconds>(patience, kLockWaitTold), held);
   if (status.ok() && !held && patience > kLockWaitTold) {
-    if (tell_waiting_) tell_waiting_();
+    if (tell_waiting_) tell_waiting_(actual);
     status = fs.Lock(handle, patience - kLockWaitTold, held);
   }
   if (!status.ok()) FailOn(actual, status.error);
-  return held;
+  if (!held) return Refusal{actual, std::string(kLockHeldReason)};
+  return std::nullopt;
 }
 
 }  // namespace hg

@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "common/file_names.h"
 #include "common/file_system.h"
+#include "common/refusal.h"
 
 namespace hg {
 
@@ -31,20 +33,17 @@ class BoardLock {
 
   // Opens the lock file at `path` (found through `names` without regard to case, created
   // with that spelling when missing, which `names` is told) and waits up to `patience` for
-  // its lock. False when another run still holds it then; a file that cannot be opened or
-  // locked fails, one that cannot be created with the create's reason. With `made_beside`,
-  // a missing lock file is made only where the file at that path opens: otherwise that
-  // file's open fails, and nothing is made.
-  bool Take(FileSystem& fs, FileNames& names, const std::string& path, std::chrono::milliseconds patience,
-            const std::string& made_beside = {});
-  // Called once when Take has waited kLockWaitTold and waits on.
-  void WhenWaiting(std::function<void()> tell) { tell_waiting_ = std::move(tell); }
-  // The lock file as found, once Take has opened it.
-  const std::string& path() const { return path_; }
+  // its lock. Gives the refusal, about the lock file as found, when another run still holds
+  // it then; a file that cannot be opened or locked fails, one that cannot be created with
+  // the create's reason. With `made_beside`, a missing lock file is made only where the file
+  // at that path opens: otherwise that file's open fails, and nothing is made.
+  std::optional<Refusal> Take(FileSystem& fs, FileNames& names, const std::string& path,
+                              std::chrono::milliseconds patience, const std::string& made_beside = {});
+  // Called once, with the lock file as found, when Take has waited kLockWaitTold and waits on.
+  void WhenWaiting(std::function<void(const std::string&)> tell) { tell_waiting_ = std::move(tell); }
 
  private:
-  std::string path_;
-  std::function<void()> tell_waiting_;
+  std::function<void(const std::string&)> tell_waiting_;
   FileSystem* fs_ = nullptr;
   FileHandle handle_ = -1;
 };

@@ -32,7 +32,7 @@ void TakeLock(const test::TempDir& dir) {
   const auto fs = platform::MakeRealFileSystem();
   FileNames names(*fs);
   BoardLock lock;
-  EXPECT_TRUE(lock.Take(*fs, names, dir / "HOURGATE.LCK", std::chrono::milliseconds(0)));
+  EXPECT_FALSE(lock.Take(*fs, names, dir / "HOURGATE.LCK", std::chrono::milliseconds(0)).has_value());
 }
 
 // The errno that opening `path` for reading meets as nobody, without groups, in a child: 0

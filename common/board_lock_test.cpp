@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ TEST(BoardLock, MissingLockFile) {
         EXPECT_EQ(failure.reason(), MissingFileReason(*fs, control));
       }
     } else {
-      EXPECT_TRUE(lock.Take(*fs, names, dir / "HOURGATE.LCK", std::chrono::milliseconds(0), control));
+      EXPECT_FALSE(lock.Take(*fs, names, dir / "HOURGATE.LCK", std::chrono::milliseconds(0), control).has_value());
     }
     EXPECT_EQ(dir.Names(), c.after.empty() ? c.files : c.after);
   }
@@ -94,7 +95,8 @@ TEST(BoardLock, UnmadeLockFile) {
 }
 
 // A wait beyond a second is told once, with the lock file as found; the whole wait keeps to
-// the patience, and a lock let go within it is had.
+// the patience, and a lock let go within it is had; one held all the while is a refusal
+// about the lock file as found.
 TEST(BoardLock, WaitTold) {
   using std::chrono::milliseconds;
   struct Case {
@@ -123,11 +125,16 @@ TEST(BoardLock, WaitTold) {
     FileNames names(fs);
     BoardLock lock;
     std::vector<std::string> told;
-    lock.WhenWaiting([&] { told.push_back(lock.path()); });
-    EXPECT_EQ(lock.Take(fs, names, dir / "HOURGATE.LCK", c.patience), c.taken);
+    lock.WhenWaiting([&](const std::string& path) { told.push_back(path); });
+    const std::optional<Refusal> held = lock.Take(fs, names, dir / "HOURGATE.LCK", c.patience);
     EXPECT_EQ(fs.patiences(), c.patiences);
     const std::string found = FileNames(*real).Resolve(dir / "HOURGATE.LCK");
     EXPECT_EQ(told, Names(static_cast<size_t>(c.told), found));
+    ASSERT_EQ(held.has_value(), !c.taken);
+    if (held) {
+      EXPECT_EQ(held->subject, found);
+      EXPECT_EQ(held->reason, kLockHeldReason);
+    }
   }
 }
 

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/board_identity.h"
 #include "common/board_lock.h"
 #include "common/board_paths.h"
+#include "common/board_start.h"
 #include "common/exit_status.h"
 #include "common/failure_report.h"
 #include "common/file_work.h"
@@ -75,21 +75,16 @@ int EndRun(RunState& run) {
 int GuardedRun(Host& host, RunState& run) {
   // The directory, then the lock file: one that cannot be opened or locked, or a board the
   // run may not work on, fails under the control file's open message, with nothing opened.
+  const StartWords start{kProgram, {kOpenControl, run.paths.control}, kLockHeld};
   // What the console showed reaches its pipe or file before each step that makes a change
-  // durable, so that a run killed in it still shows what it did.
-  host.console.Flush();
-  const std::string refusal = DecideUnder(kOpenControl, run.paths.control,
-                                          [&] { return EnterBoard(host, run.work, run.raDirectory, kProgram); });
-  if (!refusal.empty()) return ReportRefusal(host.console, kProgram, kOpenControl, run.raDirectory, refusal);
-  NoteWritingInPlace(run.work, host.console, kProgram, run.raDirectory);
+  // durable, so that a run killed in it still shows what it did: the start flushes it.
+  if (EnterBoardAs(host, run.work, run.raDirectory, start) != BoardStart::kGoOn) return kExitFailure;
   // The hour gate is decided under the lock, so of the runs that start together in a new
   // hour exactly one acts. A missing lock file is made only beside a control file, so that a
   // wrong RA directory is left as it was.
-  NoteLockWait(run.lock, host.console, kProgram);
-  const bool locked = DecideUnder(kOpenControl, run.paths.control, [&] {
-    return run.lock.Take(run.work.fs(), run.work.names(), run.paths.lock, kLockPatience, run.paths.control);
-  });
-  if (!locked) return ReportLockHeld(host.console, kLockHeld, kProgram, run.lock);
+  if (TakeBoardLock(host, run.work, run.lock, run.paths.lock, start, run.paths.control) != BoardStart::kGoOn) {
+    return kExitFailure;
+  }
   const LoadedControl control = LoadControl(run.work, run.paths.control);
   const ControlSettings& settings = control.settings;
   if (IsSameHour(settings, run.clock)) {

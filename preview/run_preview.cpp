@@ -101,8 +101,9 @@ int ShowPreview(const PreviewOptions& options, Host& host, Console& errors, File
                 const std::string& directory, const PreviewDate& date, const RunClock& now,
                 std::vector<std::string>& notes) {
   // The board is read as a run would read it: as the directory's owner when root starts it.
-  const std::string refusal = EnterBoard(host, work, directory, "hgview");
-  if (!refusal.empty()) return FileFault(errors, directory, refusal);
+  if (const std::optional<Refusal> refusal = EnterBoard(host, work, directory, "hgview")) {
+    return FileFault(errors, refusal->subject, refusal->reason);
+  }
   BoardFiles board = ReadBoardFiles(work, directory, notes);
   ShowNotes(errors, notes);
   // The forecast works from the control file's values.

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "common/activity_record.h"
-#include "common/board_identity.h"
 #include "common/board_lock.h"
 #include "common/board_paths.h"
+#include "common/board_start.h"
 #include "common/exit_status.h"
 #include "common/failure_report.h"
 #include "setup/dialogue.h"
@@ -56,22 +56,16 @@ int RunSetup(Host& host) {
   FileWork work(host.fs);
   std::vector<std::string> notes;
   try {
-    // A directory or lock file that cannot be opened, or a board setup may not work on,
-    // fails as a wrong RA directory does.
     // Setup spells the files it creates in lower case, the lock file too.
     const BoardPaths paths = LowerCaseBoardPathsIn(answers.raDirectory);
-    // The dialogue's last answer reaches the console's pipe or file before the file work
-    // that may be killed.
-    host.console.Flush();
-    const std::string refusal = DecideUnder(kOpenTimelogBbs, paths.timelogBbs,
-                                            [&] { return EnterBoard(host, work, answers.raDirectory, kSetupProgram); });
-    if (!refusal.empty()) return ReportRefusal(host.console, kSetupProgram, kOpenTimelogBbs, answers.raDirectory, refusal);
-    NoteWritingInPlace(work, host.console, kSetupProgram, answers.raDirectory);
+    // A directory or lock file that cannot be opened, or a board setup may not work on,
+    // fails as a wrong RA directory does.
+    const StartWords start{kSetupProgram, {kOpenTimelogBbs, paths.timelogBbs}, kSetupLockHeld};
+    // The start flushes the dialogue's last answer to the console's pipe or file before the
+    // file work that may be killed.
+    if (EnterBoardAs(host, work, answers.raDirectory, start) != BoardStart::kGoOn) return kExitFailure;
     CheckLimitsCtl(work, paths.limitsCtl, notes);
-    NoteLockWait(lock, host.console, kSetupProgram);
-    const bool locked = DecideUnder(kOpenTimelogBbs, paths.timelogBbs,
-                                    [&] { return lock.Take(host.fs, work.names(), paths.lock, kLockPatience); });
-    if (!locked) return ReportLockHeld(host.console, kSetupLockHeld, kSetupProgram, lock);
+    if (TakeBoardLock(host, work, lock, paths.lock, start) != BoardStart::kGoOn) return kExitFailure;
     InitialiseFiles(work, answers.raDirectory, answers.settings, notes);
   } catch (const Failure& failure) {
     ShowNotes(host.console, notes);
