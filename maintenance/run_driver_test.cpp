@@ -160,9 +160,10 @@ TEST_F(WorkedExample, MissingRaVariable) {
 // elsewhere the value is the directory exactly, and names none.
 TEST_F(WorkedExample, RaVariableAsCmdSetsIt) {
   const bool windows = platform::kDirectorySeparator == '\\';
-  const std::string dir = board_.dir().path();
+  const std::string dir = board_.dir().path();  // ends in a separator
+  const std::string bare = dir.substr(0, dir.size() - 1);
   const std::string sep(1, platform::kDirectorySeparator);
-  for (const std::string& ra : {"\"" + dir + "\"", dir + "  ", "\"" + dir + sep + "\" ", dir + sep + " "}) {
+  for (const std::string& ra : {"\"" + bare + "\"", bare + "  ", "\"" + dir + "\" ", dir + " "}) {
     SCOPED_TRACE(ra);
     board_.WriteControl({.period = 1, .range = 1, .lastMonth = 5, .lastDay = 13, .lastHour = 13});
     const RunResult run = board_.Run(EnvironmentWith("RA", ra), {}, at_);
@@ -172,7 +173,7 @@ TEST_F(WorkedExample, RaVariableAsCmdSetsIt) {
                                                              "Average use at 14:05:09 last Week was 3 calls per hour.",
                                                              " 24 Min. added to Limits.ctl Using Range 48 ",
                                                              " 60 90 120", " 84 114 144"));
-      EXPECT_EQ(test::LineOf(board_.Read("LIMITS.CTL"), 1), "10  84 100 200 400 800 1600 ");
+      EXPECT_EQ(test::LineOf(board_.Read("LIMITS.CTL"), 0), "10  84 100 200 400 800 1600 ");
     } else {
       EXPECT_EQ(run.status, 1);
       EXPECT_TRUE(HasLine(run.console, "ERROR OPENING HOURGATE.CTL")) << run.console;
