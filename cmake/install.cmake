@@ -1,7 +1,7 @@
 # Every install rule. On Linux: the programs, their manual pages, the documents and the
 # systemd units, which man/ and packaging/ make. On Windows one folder holds the programs,
-# the README, the licence and the manuals as text side by side, as a sysop copies them into
-# the RA directory.
+# the sysop's guide, the licence and the manuals as text side by side, as a sysop copies
+# them into the RA directory.
 if(WIN32)
   install(TARGETS hourgate hgsetup hgview RUNTIME DESTINATION .)
   install(FILES ${HG_DOCUMENTS} ${HG_MANUALS} DESTINATION .)

@@ -8,4 +8,8 @@ std::optional<std::string> ProcessEnvironment::Lookup(const std::string& name) c
   return platform::GetEnvironmentVariable(name);
 }
 
+std::string RaVariable(const Environment& environment) {
+  return platform::DirectoryOfRaValue(environment.Lookup("RA").value_or(""));
+}
+
 }  // namespace hg

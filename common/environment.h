@@ -18,4 +18,8 @@ class ProcessEnvironment : public Environment {
   std::optional<std::string> Lookup(const std::string& name) const override;
 };
 
+// The RA directory that the RA variable names, as the platform reads it; empty when the
+// variable is missing.
+std::string RaVariable(const Environment& environment);
+
 }  // namespace hg

@@ -61,4 +61,10 @@ bool IsPermissionRefusal(std::string_view reason);
 
 std::optional<std::string> GetEnvironmentVariable(const std::string& name);
 
+// The directory that a value of the RA variable names. On Windows the value as cmd sets it:
+// the blanks that end it go first ("SET RA=C:\RA " keeps the blank), then one pair of
+// double quotes around what is left ("SET RA="C:\My BBS"" keeps the quotes); no Windows
+// name holds a quote or ends in a blank. Elsewhere the value exactly as given.
+std::string DirectoryOfRaValue(std::string value);
+
 }  // namespace hg::platform

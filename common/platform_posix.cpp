@@ -33,6 +33,8 @@ bool IsNativeHelpSwitch(std::string_view) { return false; }
 
 std::optional<std::string> TextManualOf(std::string_view) { return std::nullopt; }
 
+std::string DirectoryOfRaValue(std::string value) { return value; }
+
 void PrepareStandardStreams() {}
 
 bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }

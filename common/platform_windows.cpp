@@ -37,6 +37,14 @@ std::optional<std::string> TextManualOf(std::string_view program) {
   return name + ".txt beside " + name + ".exe";
 }
 
+std::string DirectoryOfRaValue(std::string value) {
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+    value = value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
 namespace {
 
 constexpr int kControlZ = 26;

@@ -144,7 +144,7 @@ int HandleRunFailure(Console& console, RunState& run, const Failure& failure) {
 }  // namespace
 
 std::string ResolveRaDirectory(Console& console, const Environment& environment) {
-  std::string directory = environment.Lookup("RA").value_or("");
+  std::string directory = RaVariable(environment);
   if (directory.empty()) directory = AskText(console, kRaPrompt);
   return EndedAsDirectory(std::move(directory));
 }

@@ -1140,8 +1140,10 @@ TEST(HostileRaDirectory, FileOrTrailingBlank) {
     std::string name;
     std::string ra;
   };
-  // The value is taken exactly: a trailing blank names another directory.
-  const Case cases[] = {{"a file", board.Path("ra-file")}, {"trailing blank", board.Path("ra ")}};
+  // The value is taken exactly: a trailing blank names another directory (on Windows the
+  // blank goes, as cmd leaves it, and the value names the board).
+  std::vector<Case> cases = {{"a file", board.Path("ra-file")}};
+  if (platform::kDirectorySeparator == '/') cases.push_back({"trailing blank", board.Path("ra ")});
   for (const Case& c : cases) {
     const RunResult run = board.Run(test::EnvironmentWith("RA", c.ra), {}, kAt);
     EXPECT_EQ(run.status, 1) << c.name;

@@ -156,6 +156,32 @@ TEST_F(WorkedExample, MissingRaVariable) {
                                  " 84 114 144"));
 }
 
+// RA as cmd sets it, in quotes or with blanks left at its end, names the board on Windows;
+// elsewhere the value is the directory exactly, and names none.
+TEST_F(WorkedExample, RaVariableAsCmdSetsIt) {
+  const bool windows = platform::kDirectorySeparator == '\\';
+  const std::string dir = board_.dir().path();  // ends in a separator
+  const std::string bare = dir.substr(0, dir.size() - 1);
+  const std::string sep(1, platform::kDirectorySeparator);
+  for (const std::string& ra : {"\"" + bare + "\"", bare + "  ", "\"" + dir + "\" ", dir + " "}) {
+    SCOPED_TRACE(ra);
+    board_.WriteControl({.period = 1, .range = 1, .lastMonth = 5, .lastDay = 13, .lastHour = 13});
+    const RunResult run = board_.Run(EnvironmentWith("RA", ra), {}, at_);
+    if (windows) {
+      EXPECT_EQ(run.status, 0) << run.errors;
+      EXPECT_EQ(run.console, test::kClear + ReportTranscript("Standard Hourly Maintenence",
+                                                             "Average use at 14:05:09 last Week was 3 calls per hour.",
+                                                             " 24 Min. added to Limits.ctl Using Range 48 ",
+                                                             " 60 90 120", " 84 114 144"));
+      EXPECT_EQ(test::LineOf(board_.Read("LIMITS.CTL"), 0), "10  84 100 200 400 800 1600 ");
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(HasLine(run.console, "ERROR OPENING HOURGATE.CTL")) << run.console;
+      EXPECT_EQ(run.errors.rfind("hourgate: " + ra + sep + ": ", 0), 0u) << run.errors;
+    }
+  }
+}
+
 // Input ending at the prompt touches no file.
 TEST_F(WorkedExample, InputEndingAtThePrompt) {
   const test::Snapshot before = board_.Files();
@@ -170,6 +196,7 @@ TEST_F(WorkedExample, InputEndingAtThePrompt) {
 // The directory is ended with one separator.
 TEST(ResolveRaDirectory, OneSeparator) {
   const std::string sep(1, platform::kDirectorySeparator);
+  const bool windows = platform::kDirectorySeparator == '\\';
   struct Case {
     std::optional<std::string> variable;
     std::vector<std::string> typed;
@@ -178,7 +205,10 @@ TEST(ResolveRaDirectory, OneSeparator) {
   const Case cases[] = {
       {"C:", {}, "C:" + sep},
       {"/srv/bbs" + sep, {}, "/srv/bbs" + sep},
-      {" ra ", {}, " ra " + sep},  // taken exactly, blanks included
+      {" ra ", {}, (windows ? " ra" : " ra ") + sep},  // blanks ending it gone on Windows
+      {"\"C:\"", {}, (windows ? "C:" : "\"C:\"") + sep},  // quotes around it too
+      {std::nullopt, {"\"C: \""}, "C: " + sep},  // a typed answer by the prompt's rule
+      {" ", {"ra"}, (windows ? "ra" : " ") + sep},  // on Windows blanks alone name nothing
       {std::nullopt, {"D:" + sep + "RA"}, "D:" + sep + "RA" + sep},
       {"", {"ra"}, "ra" + sep},
       {std::nullopt, {""}, sep},  // an empty answer is not asked again

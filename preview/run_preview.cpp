@@ -9,6 +9,7 @@
 
 #include "common/board_identity.h"
 #include "common/board_paths.h"
+#include "common/environment.h"
 #include "common/exit_status.h"
 #include "common/failure_report.h"
 #include "common/file_work.h"
@@ -56,8 +57,7 @@ int FileFault(Console& errors, const std::string& path, const std::string& reaso
 // --dir, else the RA environment variable, ended with a directory separator.
 std::optional<std::string> DirectoryOf(const PreviewOptions& options,
                                        const Environment& environment) {
-  std::string directory =
-      options.directory ? *options.directory : environment.Lookup("RA").value_or("");
+  std::string directory = options.directory ? *options.directory : RaVariable(environment);
   if (directory.empty()) return std::nullopt;
   return EndedAsDirectory(std::move(directory));
 }

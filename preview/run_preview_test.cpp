@@ -312,7 +312,8 @@ TEST(DayTable, NoHourLeft) {
             std::string::npos);
 }
 
-// The directory comes from --dir, else from RA, ended with a separator.
+// The directory comes from --dir, else from RA (as the platform reads it), ended with a
+// separator.
 TEST(Directory, DirElseRa) {
   Board board;
   PrepareExample(board);
@@ -324,6 +325,10 @@ TEST(Directory, DirElseRa) {
   EXPECT_TRUE(
       RunView(board, board.fs(), elsewhere, {"--dir", bare}, kNow).out.starts_with(heading));
   EXPECT_TRUE(RunView(board, board.fs(), bare_ra, {}, kNow).out.starts_with(heading));
+  // RA as cmd sets it, in quotes and with a blank left after them, names the board on Windows.
+  const test::MapEnvironment quoted_ra = EnvironmentWith("RA", "\"" + bare + "\" ");
+  EXPECT_EQ(RunView(board, board.fs(), quoted_ra, {}, kNow).out.starts_with(heading),
+            platform::kDirectorySeparator == '\\');
 }
 
 // Files are found whatever the case of their names.
