@@ -62,8 +62,8 @@ TEST_F(FilesWindowsTest, HiddenAndSystemAttributes) {
 // A name in another case is the same file, which keeps its spelling.
 TEST_F(FilesWindowsTest, NameInAnotherCase) {
   dir_.Write("Timelog.Bbs", "b");
-  // The capitals spelling names the file already, with no listing of the directory.
-  EXPECT_EQ(ResolveFileName(*fs_, dir_ / "TIMELOG.BBS"), dir_ / "TIMELOG.BBS");
+  // Found by its capitals spelling, the file is named as the disk spells it.
+  EXPECT_EQ(ResolveFileName(*fs_, dir_ / "TIMELOG.BBS"), dir_ / "Timelog.Bbs");
   FileWork work(*fs_);
   FileTable& files = work.files();
   WriteLine(files.OpenWrite(dir_ / "TIMELOG.BBS"), {"replaced"});
