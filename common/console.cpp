@@ -10,7 +10,7 @@ namespace hg {
 
 void Console::Write(std::string_view text) {
   Emit(text);
-  column_ = static_cast<int>((column_ + text.size()) % kScreenWidth);
+  column_ = static_cast<int>((column_ + platform::ColumnsOf(text)) % kScreenWidth);
 }
 
 void Console::EndLine() {
@@ -52,8 +52,7 @@ void StandardConsole::EmitFlush() { std::fflush(stdout); }
 // read in order where they meet (a terminal, a journal, one log file). Standard error stays
 // in text mode, where "\n" is the line end of the platform.
 void StandardConsole::EmitErrorLine(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fputc('\n', stderr);
+  platform::WriteStandardError(std::string(line) + '\n');
   std::fflush(stderr);
 }
 
@@ -78,7 +77,7 @@ void WriteLine(Console& console, Pieces pieces) {
   for (const Piece& piece : pieces) {
     const std::string text = PieceText(piece);
     const size_t room = static_cast<size_t>(kScreenWidth - console.column());
-    if (console.column() != 0 && text.size() > room) console.EndLine();
+    if (console.column() != 0 && platform::ColumnsOf(text) > room) console.EndLine();
     console.Write(text);
   }
   console.EndLine();

@@ -78,8 +78,10 @@ std::string ResolveFileName(FileSystem& fs, const std::string& path) {
   return once.Resolve(path);
 }
 
+// Where the file system ignores case every spelling of an existing file is found; the
+// reasons name the one on disk.
 std::string FileNames::Resolve(const std::string& path) {
-  if (std::optional<std::string> spelt = ExistingCapitalsOrLowerCase(fs_, path)) return std::move(*spelt);
+  if (std::optional<std::string> spelt = ExistingCapitalsOrLowerCase(fs_, path)) return platform::NameOnDisk(*spelt);
   return FirstMatchIn(ListingOf(path.substr(0, NameStart(path)), path), path);
 }
 

@@ -4,7 +4,8 @@
 // and only when neither exists the first match in byte order of a listing of the directory,
 // so that every program means the same file. A look at a spelling or a listing that fails
 // fails the lookup, so that no file is made beside one that could not be seen; a file that
-// has to be created gets the spelling asked for.
+// has to be created gets the spelling asked for. Where the file system ignores case (Windows),
+// an existing file is named as the disk spells it, so that a reason names it as it is.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,17 @@ namespace hg {
 namespace {
 
 using Names = std::vector<std::string>;
+
+// The system's own words for an error, as a reason carries them: no period, no line end.
+std::string ErrorTextOf(DWORD code) {
+  wchar_t text[256] = {};
+  FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 256, nullptr);
+  std::string message = std::filesystem::path(text).string();
+  while (!message.empty() && std::string_view("\r\n .").find(message.back()) != std::string_view::npos) {
+    message.pop_back();
+  }
+  return message;
+}
 
 class FilesWindowsTest : public ::testing::Test {
  protected:
@@ -45,6 +58,51 @@ TEST_F(FilesWindowsTest, ReadOnlyFile) {
   SetAttributes("LIMITS.CTL", FILE_ATTRIBUTE_NORMAL);
 }
 
+// The refusal of a read-only file says so, after the system's words, and names the file as
+// the disk spells it.
+TEST_F(FilesWindowsTest, ReadOnlyReason) {
+  dir_.Write("limits.ctl", "kept\r\n");
+  SetAttributes("limits.ctl", FILE_ATTRIBUTE_READONLY);
+  FileWork work(*fs_);
+  const auto reason = [](const auto& attempt) -> std::string {
+    try {
+      attempt();
+    } catch (const Failure& failure) {
+      return failure.what();
+    }
+    return "no failure";
+  };
+  const std::string refused = dir_ / "limits.ctl: " + ErrorTextOf(ERROR_ACCESS_DENIED) + " (read-only)";
+  EXPECT_EQ(reason([&] { work.files().OpenWrite(dir_ / "LIMITS.CTL"); }), refused);
+  EXPECT_EQ(reason([&] { work.files().Delete(dir_ / "LIMITS.CTL"); }), refused);
+  SetAttributes("limits.ctl", FILE_ATTRIBUTE_NORMAL);
+}
+
+// A directory whose name has letters outside ASCII, given in UTF-8, is the one on disk: files
+// are made, found by another case of their names, replaced and deleted there.
+TEST_F(FilesWindowsTest, DirectoryNameOutsideAscii) {
+  const std::wstring wide_directory = std::filesystem::path(dir_.path()).wstring() + L"R\u00E4 B\u00F8" L"ard";
+  ASSERT_TRUE(CreateDirectoryW(wide_directory.c_str(), nullptr));
+  const std::string directory = dir_ / "R\xC3\xA4 B\xC3\xB8" "ard\\";
+  {
+    FileWork work(*fs_);
+    WriteLine(work.files().OpenWrite(directory + "timelog.bbs"), {"made"});
+    work.files().CloseAll();
+  }
+  EXPECT_EQ(ResolveFileName(*fs_, directory + "TIMELOG.BBS"), directory + "timelog.bbs");
+  FileWork work(*fs_);
+  WriteLine(work.files().OpenWrite(directory + "TIMELOG.BBS"), {"replaced"});
+  work.files().CloseAll();
+  EXPECT_EQ(test::TempDir::ReadFile(wide_directory + L"\\timelog.bbs"), "replaced\r\n");
+  std::vector<std::string> names;
+  ASSERT_TRUE(fs_->List(directory, names).ok());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Names{".", "..", "timelog.bbs"}));
+  work.files().Delete(directory + "TIMELOG.BBS");
+  EXPECT_EQ(GetFileAttributesW((wide_directory + L"\\timelog.bbs").c_str()), INVALID_FILE_ATTRIBUTES);
+  RemoveDirectoryW(wide_directory.c_str());
+}
+
 // A replacement keeps the hidden and system attributes.
 TEST_F(FilesWindowsTest, HiddenAndSystemAttributes) {
   dir_.Write("HOURGATE.TXT", "old\r\n");
@@ -62,8 +120,8 @@ TEST_F(FilesWindowsTest, HiddenAndSystemAttributes) {
 // A name in another case is the same file, which keeps its spelling.
 TEST_F(FilesWindowsTest, NameInAnotherCase) {
   dir_.Write("Timelog.Bbs", "b");
-  // The capitals spelling names the file already, with no listing of the directory.
-  EXPECT_EQ(ResolveFileName(*fs_, dir_ / "TIMELOG.BBS"), dir_ / "TIMELOG.BBS");
+  // Found by its capitals spelling, the file is named as the disk spells it.
+  EXPECT_EQ(ResolveFileName(*fs_, dir_ / "TIMELOG.BBS"), dir_ / "Timelog.Bbs");
   FileWork work(*fs_);
   FileTable& files = work.files();
   WriteLine(files.OpenWrite(dir_ / "TIMELOG.BBS"), {"replaced"});

@@ -7,6 +7,7 @@
 #include "common/failure.h"
 #include "common/integer.h"
 #include "common/number_text.h"
+#include "common/platform.h"
 #include "common/text_file.h"
 
 namespace hg {
@@ -84,7 +85,7 @@ LineKind KindOf(const LimitsLine& words) {
 
 std::string LeftLineReason(const LimitsLine& words) {
   if (words[kTimeWord].empty()) return "no time word";
-  return "time \"" + std::string(words[kTimeWord]) + "\" is not a whole number";
+  return "time \"" + platform::DosText(words[kTimeWord]) + "\" is not a whole number";
 }
 
 LineTimes LimitsRewriter::Append(std::string_view line, std::string& text) {

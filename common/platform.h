@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/clock.h"
 #include "common/file_system.h"
@@ -32,14 +33,37 @@ extern const std::string_view kConsoleLineEnd;
 // letters of a code page (the OEM page of a Windows console).
 extern const bool kConsoleReadsUtf8;
 
+// The path of an existing file with its name as the disk spells it, where the file system
+// finds a file by any case of its name (Windows); `path` itself elsewhere, and when the name
+// cannot be looked at.
+std::string NameOnDisk(const std::string& path);
+
+// The arguments after the program's name: on Windows the wide command line in UTF-8, the
+// text the programs hold; elsewhere the bytes given.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Bytes of the board's files as console text: on Windows DOS text, read in the OEM code page
+// and given in UTF-8; elsewhere the bytes as they are.
+std::string DosText(std::string_view bytes);
+
+// The columns a text takes on the console: its characters on Windows, where the text is
+// UTF-8; its bytes elsewhere.
+size_t ColumnsOf(std::string_view text);
+
 // Puts standard input and output into the byte-exact mode the console code expects.
 void PrepareStandardStreams();
 bool StandardInputIsTerminal();
 bool StandardOutputIsTerminal();
+// Text written to a Windows console is shown as the characters it holds; written to a file or
+// a pipe it is given in the ANSI code page.
 void WriteStandardOutput(std::string_view bytes);
+// As WriteStandardOutput, on standard error, where "\n" ends a line.
+void WriteStandardError(std::string_view bytes);
 // Clears a terminal and homes its cursor; called only when standard output is a terminal.
 void ClearTerminal();
-// One byte of standard input, or -1 at its end.
+// One byte of standard input, or -1 at its end. On Windows a console's lines are read as the
+// characters typed, and redirected input as UTF-8 when a line is valid UTF-8 (a byte order
+// mark before the first is dropped), else in the ANSI code page; either is given in UTF-8.
 int ReadStandardInputByte();
 
 // The machine's file system, for one run. On Windows it waits for a file that another

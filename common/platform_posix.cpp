@@ -31,6 +31,16 @@ bool IsDirectorySeparator(char c) { return c == '/'; }
 
 bool IsNativeHelpSwitch(std::string_view) { return false; }
 
+std::string NameOnDisk(const std::string& path) { return path; }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::string DosText(std::string_view bytes) { return std::string(bytes); }
+
+size_t ColumnsOf(std::string_view text) { return text.size(); }
+
 std::optional<std::string> TextManualOf(std::string_view) { return std::nullopt; }
 
 std::string DirectoryOfRaValue(std::string value) { return value; }
@@ -43,6 +53,8 @@ bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 void WriteStandardOutput(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
+
+void WriteStandardError(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stderr); }
 
 void ClearTerminal() { WriteStandardOutput("\x1b[2J\x1b[H"); }
 

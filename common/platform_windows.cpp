@@ -1,15 +1,17 @@
-// The Windows half of the platform layer. Paths are byte strings handed unchanged to the
-// narrow (...A) functions of the system, so a name reaches the disk as it was typed. The
-// standard streams are switched to binary mode: the bytes written are the bytes meant, and a
-// console line ends in CR LF because the console code writes CR LF, not because the C
-// library translates.
+// The Windows half of the platform layer. Text is held in UTF-8 and meets the system through
+// its wide (...W) functions, so that a name reaches the disk as it was typed, whatever the code
+// pages. The standard streams are switched to binary mode: the bytes written are the bytes
+// meant, and a console line ends in CR LF because the console code writes CR LF, not because
+// the C library translates.
 #include "common/platform.h"
 #include "common/file_names.h"
 #include "common/held_retry.h"
 #include "common/temporary_registry.h"
+#include "common/wide_text_windows.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <shellapi.h>
 // windows.h maps this name to GetEnvironmentVariableA; the platform layer has its own.
 #undef GetEnvironmentVariable
 
@@ -32,6 +34,24 @@ bool IsDirectorySeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsNativeHelpSwitch(std::string_view argument) { return argument == "/?"; }
 
+
+std::vector<std::string> ProgramArguments(int, char**) {
+  int count = 0;
+  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; words != nullptr && i < count; ++i) arguments.push_back(wide::Utf8Of(words[i]));
+  LocalFree(words);
+  return arguments;
+}
+
+std::string DosText(std::string_view bytes) { return wide::Utf8FromCodePage(bytes, CP_OEMCP); }
+
+// A byte that continues a UTF-8 sequence adds no column.
+size_t ColumnsOf(std::string_view text) {
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 std::optional<std::string> TextManualOf(std::string_view program) {
   const std::string name(program);
   return name + ".txt beside " + name + ".exe";
@@ -47,11 +67,78 @@ std::string DirectoryOfRaValue(std::string value) {
 
 namespace {
 
-constexpr int kControlZ = 26;
+constexpr wchar_t kControlZ = 26;
 
 bool IsConsole(DWORD standard_handle) {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(standard_handle), &mode) != 0;
+}
+
+// Text to a console as the characters it holds, with "\n" as CR LF when `lines` asks it;
+// to a file or a pipe in the ANSI code page.
+void WriteStandardStream(DWORD standard_handle, std::FILE* stream, std::string_view text, bool lines) {
+  std::fflush(stdout);
+  if (!IsConsole(standard_handle)) {
+    const std::string bytes = wide::CodePageFromUtf8(text, CP_ACP);
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    return;
+  }
+  std::wstring shown = wide::WideOf(text);
+  if (lines) {
+    for (size_t at = shown.find(L'\n'); at != std::wstring::npos; at = shown.find(L'\n', at + 2)) {
+      shown.insert(at, 1, L'\r');
+    }
+  }
+  const HANDLE console = GetStdHandle(standard_handle);
+  for (size_t done = 0; done < shown.size();) {
+    DWORD written = 0;
+    const auto want = static_cast<DWORD>(std::min<size_t>(shown.size() - done, 8192));
+    if (!WriteConsoleW(console, shown.data() + done, want, &written, nullptr) || written == 0) return;
+    done += written;
+  }
+}
+
+// What is left of the line of standard input read last, in UTF-8.
+struct TypedInput {
+  std::string line;
+  size_t next = 0;
+  bool started = false;
+  bool ended = false;
+};
+TypedInput typed;
+
+// Ctrl-Z typed at the console ends the input, as it does for every console program; what
+// was typed before it on its line is still read.
+std::optional<std::string> ReadConsoleLine() {
+  const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
+  std::wstring line;
+  for (;;) {
+    wchar_t buffer[512];
+    DWORD got = 0;
+    if (!ReadConsoleW(console, buffer, static_cast<DWORD>(std::size(buffer)), &got, nullptr) || got == 0) break;
+    line.append(buffer, got);
+    if (line.back() == L'\n') break;
+  }
+  if (const size_t stop = line.find(kControlZ); stop != std::wstring::npos) {
+    typed.ended = true;
+    line.erase(stop);
+    if (line.empty()) return std::nullopt;
+  }
+  if (line.empty()) return std::nullopt;
+  return wide::Utf8Of(line);
+}
+
+// In input from a file or a pipe Ctrl-Z is a byte like any other.
+std::optional<std::string> ReadRedirectedLine() {
+  std::string line;
+  int c = std::getchar();
+  if (c == EOF) return std::nullopt;
+  for (; c != EOF; c = std::getchar()) {
+    line += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  if (!typed.started && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+  return wide::IsUtf8(line) ? line : wide::Utf8FromCodePage(line, CP_ACP);
 }
 
 }  // namespace
@@ -66,9 +153,9 @@ void PrepareStandardStreams() {
 bool StandardInputIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
 bool StandardOutputIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
 
-void WriteStandardOutput(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-}
+void WriteStandardOutput(std::string_view bytes) { WriteStandardStream(STD_OUTPUT_HANDLE, stdout, bytes, false); }
+
+void WriteStandardError(std::string_view bytes) { WriteStandardStream(STD_ERROR_HANDLE, stderr, bytes, true); }
 
 void ClearTerminal() {
   // What is still buffered belongs above the cleared screen, not on it.
@@ -79,24 +166,40 @@ void ClearTerminal() {
   const DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
   const COORD home{0, 0};
   DWORD done = 0;
-  FillConsoleOutputCharacterA(out, ' ', cells, home, &done);
+  FillConsoleOutputCharacterW(out, L' ', cells, home, &done);
   FillConsoleOutputAttribute(out, screen.wAttributes, cells, home, &done);
   SetConsoleCursorPosition(out, home);
 }
 
 int ReadStandardInputByte() {
   std::fflush(stdout);
-  const int c = std::getchar();
-  // Ctrl-Z typed at the console ends the input, as it does for every console program; in
-  // input from a file or a pipe it is a byte like any other.
-  if (c == kControlZ && StandardInputIsTerminal()) return EOF;
-  return c;
+  if (typed.next == typed.line.size()) {
+    if (typed.ended) return EOF;
+    std::optional<std::string> line = StandardInputIsTerminal() ? ReadConsoleLine() : ReadRedirectedLine();
+    typed.started = true;
+    if (!line) {
+      typed.ended = true;
+      return EOF;
+    }
+    typed = {std::move(*line), 0, true, typed.ended};
+  }
+  return static_cast<unsigned char>(typed.line[typed.next++]);
 }
 
 std::optional<std::string> GetEnvironmentVariable(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
+  const std::wstring wide_name = wide::WideOf(name);
+  std::wstring value(64, L'\0');
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    const DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    // An empty value reads as 0 characters with no error.
+    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    if (length < value.size()) {
+      value.resize(length);
+      return wide::Utf8Of(value);
+    }
+    value.resize(length);
+  }
 }
 
 namespace {
@@ -108,11 +211,11 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr size_t kMaxTransfer = 1u << 30;
 
 std::string ErrorText(DWORD code) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length > 0 ? std::string(text, length) : std::string();
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = length > 0 ? wide::Utf8Of(std::wstring_view(text, length)) : std::string();
   LocalFree(text);
   // The system's sentence ends in a period and a line end; a reason line carries neither.
   while (!message.empty() &&
@@ -124,6 +227,19 @@ std::string ErrorText(DWORD code) {
 
 IoStatus ErrorOf(DWORD code) { return {ErrorText(code), code}; }
 IoStatus LastError() { return ErrorOf(GetLastError()); }
+
+DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(wide::WideOf(path).c_str()); }
+
+// The system refuses a read-only file with the words of every refusal; the sysop is told why.
+IoStatus NotingReadOnly(const std::string& path, IoStatus status) {
+  if (status.code != ERROR_ACCESS_DENIED) return status;
+  const DWORD attributes = AttributesOf(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    status.error += " (read-only)";
+  }
+  return status;
+}
 
 static_assert(kWindowsAccessDenied == ERROR_ACCESS_DENIED && kWindowsSharingViolation == ERROR_SHARING_VIOLATION &&
               kWindowsLockViolation == ERROR_LOCK_VIOLATION);
@@ -139,7 +255,8 @@ class SystemWaitClock : public WaitClock {
 // opens. Only another program's handle without delete sharing refuses it with a sharing
 // violation.
 uint32_t DeleteOpenCode(const std::string& path) {
-  const HANDLE file = CreateFileA(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileW(wide::WideOf(path).c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
   CloseHandle(file);
   return 0;
@@ -154,7 +271,7 @@ std::string DirectoryOf(const std::string& path) {
 // Ctrl-C, Ctrl-Break or a closing console window during the file work removes the
 // unfinished temporaries; the default handler then ends the program.
 BOOL WINAPI RemoveTemporaries(DWORD) {
-  ForEachTemporary([](const char* path) { DeleteFileA(path); });
+  ForEachTemporary([](const char* path) { DeleteFileW(wide::WideOf(path).c_str()); });
   return FALSE;
 }
 
@@ -186,7 +303,7 @@ class WindowsFileSystem : public FileSystem {
   // Files are reached by their paths: the directory is only looked at, and has no owner.
   IoStatus OpenBoard(const std::string& directory, DirectoryOwner& owner, WalkedPath*) override {
     owner = {};
-    const DWORD attributes = GetFileAttributesA(directory.c_str());
+    const DWORD attributes = AttributesOf(directory);
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ErrorOf(ERROR_DIRECTORY);
     return {};
@@ -194,7 +311,7 @@ class WindowsFileSystem : public FileSystem {
 
   IoStatus Kind(const std::string& path, FileKind& kind) override {
     kind = FileKind::kMissing;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = AttributesOf(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = GetLastError();
       // Only what is not there is missing: any other failure leaves the name unseen.
@@ -208,12 +325,12 @@ class WindowsFileSystem : public FileSystem {
 
   IoStatus List(const std::string& directory, std::vector<std::string>& names) override {
     names.clear();
-    WIN32_FIND_DATAA entry{};
-    const HANDLE listing = FindFirstFileA((directory + "*").c_str(), &entry);
+    WIN32_FIND_DATAW entry{};
+    const HANDLE listing = FindFirstFileW(wide::WideOf(directory + "*").c_str(), &entry);
     if (listing == INVALID_HANDLE_VALUE) return LastError();
     do {
-      names.emplace_back(entry.cFileName);
-    } while (FindNextFileA(listing, &entry));
+      names.push_back(wide::Utf8Of(entry.cFileName));
+    } while (FindNextFileW(listing, &entry));
     const DWORD ended = GetLastError();
     FindClose(listing);
     if (ended != ERROR_NO_MORE_FILES) return ErrorOf(ended);
@@ -226,12 +343,12 @@ class WindowsFileSystem : public FileSystem {
   IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override {
     HANDLE file = INVALID_HANDLE_VALUE;
     const auto open = [&]() -> IoStatus {
-      file = CreateFileA(path.c_str(), DesiredAccess(access), kShareAll, nullptr,
+      file = CreateFileW(wide::WideOf(path).c_str(), DesiredAccess(access), kShareAll, nullptr,
                          mode.create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       return file == INVALID_HANDLE_VALUE ? LastError() : IoStatus{};
     };
     const IoStatus status = mode.fallBack ? open() : WhileHeld(HeldOperation::kOpen, open);
-    if (!status.ok()) return status;
+    if (!status.ok()) return NotingReadOnly(path, status);
     if (GetFileType(file) != FILE_TYPE_DISK) {
       CloseHandle(file);
       return {"not a regular file"};
@@ -250,9 +367,9 @@ class WindowsFileSystem : public FileSystem {
   // other attributes (hidden, system, archive) pass to the file that replaces it.
   IoStatus CreateTemporary(const std::string& target, std::string& temporary,
                            FileHandle& handle) override {
-    const DWORD attributes = GetFileAttributesA(target.c_str());
+    const DWORD attributes = AttributesOf(target);
     const bool target_exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (target_exists && (attributes & FILE_ATTRIBUTE_READONLY)) return ErrorOf(ERROR_ACCESS_DENIED);
+    if (target_exists && (attributes & FILE_ATTRIBUTE_READONLY)) return NotingReadOnly(target, ErrorOf(ERROR_ACCESS_DENIED));
     const DWORD kept =
         target_exists ? attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE) : 0;
     const std::string directory = DirectoryOf(target);
@@ -260,7 +377,7 @@ class WindowsFileSystem : public FileSystem {
     // Runs of a board take turns under its lock, so a file of this name is a leftover; what
     // cannot be removed, a directory say, is named in the reason, since the target is sound.
     const IoStatus removed = WhileHeld(HeldOperation::kRemove, [&]() -> IoStatus {
-      if (DeleteFileA(candidate.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return {};
+      if (DeleteFileW(wide::WideOf(candidate).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return {};
       return LastError();
     });
     if (!removed.ok()) return {candidate + ": " + removed.error, removed.code, removed.held};
@@ -268,7 +385,7 @@ class WindowsFileSystem : public FileSystem {
     RememberTemporary(candidate);
     // CREATE_NEW fails on any existing name, a link included, so nothing is written through
     // one; a refusal of a new name is no other program's hold, and is not waited for.
-    const HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+    const HANDLE file = CreateFileW(wide::WideOf(candidate).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                     kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       const IoStatus status = LastError();
@@ -362,11 +479,14 @@ class WindowsFileSystem : public FileSystem {
     const IoStatus status = WhileHeld(
         HeldOperation::kRename,
         [&]() -> IoStatus {
-          if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+          if (MoveFileExW(wide::WideOf(from).c_str(), wide::WideOf(to).c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return {};
+          }
           return LastError();
         },
         to);
-    if (!status.ok()) return status;
+    if (!status.ok()) return NotingReadOnly(to, status);
     ForgetTemporary(from);
     return {};
   }
@@ -376,9 +496,9 @@ class WindowsFileSystem : public FileSystem {
 
   IoStatus Remove(const std::string& path) override {
     const IoStatus status = WhileHeld(HeldOperation::kRemove, [&]() -> IoStatus {
-      return DeleteFileA(path.c_str()) ? IoStatus{} : LastError();
+      return DeleteFileW(wide::WideOf(path).c_str()) ? IoStatus{} : LastError();
     });
-    if (!status.ok()) return status;
+    if (!status.ok()) return NotingReadOnly(path, status);
     ForgetTemporary(path);
     return {};
   }
@@ -431,6 +551,15 @@ std::unique_ptr<FileSystem> MakeRealFileSystem() {
 }
 
 std::unique_ptr<FileSystem> MakeRealFileSystem(WaitClock& clock) { return std::make_unique<WindowsFileSystem>(clock); }
+
+// A name without wildcards finds the one entry it names.
+std::string NameOnDisk(const std::string& path) {
+  WIN32_FIND_DATAW entry{};
+  const HANDLE found = FindFirstFileW(wide::WideOf(path).c_str(), &entry);
+  if (found == INVALID_HANDLE_VALUE) return path;
+  FindClose(found);
+  return path.substr(0, NameStart(path)) + wide::Utf8Of(entry.cFileName);
+}
 
 bool RefusesNewFiles(const IoStatus&) { return false; }
 

@@ -83,4 +83,6 @@ std::string ShownText(std::string_view text) {
   return ShownText(text, platform::kConsoleReadsUtf8 ? HighBytes::kUtf8 : HighBytes::kPass);
 }
 
+std::string ShownBoardText(std::string_view bytes) { return ShownText(platform::DosText(bytes)); }
+
 }  // namespace hg

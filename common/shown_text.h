@@ -22,4 +22,7 @@ std::string ShownText(std::string_view text, HighBytes high);
 // As the platform's console reads high bytes: UTF-8 on POSIX, the OEM code page on Windows.
 std::string ShownText(std::string_view text);
 
+// Bytes of the board's files, DOS text, as the console shows them (platform::DosText).
+std::string ShownBoardText(std::string_view bytes);
+
 }  // namespace hg

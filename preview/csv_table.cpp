@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/platform.h"
 #include "common/shown_text.h"
 #include "maintenance/limits.h"
 #include "preview/text.h"
@@ -43,7 +44,7 @@ void WriteLevelsCsv(Console& console, const PreviewView& view, const NextRun& ne
                     const LevelTimes& times) {
   const std::vector<size_t> levels = LevelLines(view.board);
   std::vector<std::string> header = {"Hour", "Mark"};
-  for (const size_t line : levels) header.emplace_back(SplitWords(view.board.limitsLines[line])[0]);
+  for (const size_t line : levels) header.push_back(platform::DosText(SplitWords(view.board.limitsLines[line])[0]));
   WriteRow(console, header);
   for (const HourForecast& hour : view.day.hours) {
     std::vector<std::string> fields = HourFields(hour, next);

@@ -2,14 +2,16 @@
 
 #include <cstdio>
 
+#include "common/platform.h"
+
 namespace hg::preview {
 
 void StandardErrorConsole::Emit(std::string_view bytes) {
   std::fflush(stdout);
-  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  platform::WriteStandardError(bytes);
 }
 
 // Standard error stays in text mode, where "\n" is the line end of the platform.
-void StandardErrorConsole::EmitLineEnd() { std::fputc('\n', stderr); }
+void StandardErrorConsole::EmitLineEnd() { platform::WriteStandardError("\n"); }
 
 }  // namespace hg::preview

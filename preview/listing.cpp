@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/integer.h"
+#include "common/platform.h"
 #include "common/shown_text.h"
 #include "maintenance/limits.h"
 #include "maintenance/period.h"
@@ -28,9 +29,17 @@ std::string DateText(const DayForecast& day) {
 }
 
 std::string PadLeft(std::string_view text, size_t width) {
-  std::string padded(width > text.size() ? width - text.size() : 0, ' ');
+  const size_t columns = platform::ColumnsOf(text);
+  std::string padded(width > columns ? width - columns : 0, ' ');
   padded += text;
   return padded;
+}
+
+// As much of the start of `text` as fills `columns` columns.
+std::string_view FirstColumns(std::string_view text, size_t columns) {
+  size_t end = 0;
+  while (end < text.size() && platform::ColumnsOf(text.substr(0, end + 1)) <= columns) ++end;
+  return text.substr(0, end);
 }
 
 std::string Labelled(std::string_view label, std::string_view text) {
@@ -178,8 +187,8 @@ void ShowLevelsBlock(Console& console, const PreviewView& view, const NextRun& n
                      size_t end) {
   std::string header = "Hour";
   for (size_t k = first; k < end; ++k) {
-    const std::string level = ShownText(SplitWords(view.board.limitsLines[levels[k]])[0]);
-    header += PadLeft(std::string_view(level).substr(0, kLevelWidth - 1), kLevelWidth);
+    const std::string level = ShownBoardText(SplitWords(view.board.limitsLines[levels[k]])[0]);
+    header += PadLeft(FirstColumns(level, kLevelWidth - 1), kLevelWidth);
   }
   WriteLine(console, {header});
   for (const HourForecast& hour : view.day.hours) {
@@ -279,8 +288,8 @@ void ShowHourListing(Console& console, const PreviewView& view, int16_t hour,
   for (size_t i = 0; i < rewritten.size(); ++i) {
     WriteLine(console, {});
     WriteLine(console, {TimeNote(i, view.board.limitsLines[i], rewrite.times[i], usage.change)});
-    WriteLine(console, {Cat({"  LIMITS.OLD  ", ShownText(view.board.limitsLines[i])})});
-    WriteLine(console, {Cat({"  LIMITS.CTL  ", ShownText(rewritten[i])})});
+    WriteLine(console, {Cat({"  LIMITS.OLD  ", ShownBoardText(view.board.limitsLines[i])})});
+    WriteLine(console, {Cat({"  LIMITS.CTL  ", ShownBoardText(rewritten[i])})});
   }
 }
 

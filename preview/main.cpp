@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "common/platform.h"
 #include "common/real_host.h"
 #include "preview/error_console.h"
 #include "preview/run_preview.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> arguments = hg::platform::ProgramArguments(argc, argv);
   hg::RealHost real;
   hg::preview::StandardErrorConsole errors;
   return hg::preview::RunPreview(arguments, real.host(), errors);

@@ -2,11 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "common/platform.h"
 #include "common/real_host.h"
 #include "setup/command_line.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> arguments = hg::platform::ProgramArguments(argc, argv);
   hg::RealHost real;
   return hg::setup::RunHgsetup(real.host(), arguments);
 }
