@@ -196,8 +196,8 @@ class FileTable {
 
   // Removes the temporaries that replacements of the file at `path` may have left, killed
   // outright (SIGKILL, a crash, a power loss): for its name in capitals, in lower case and
-  // its resolved name. A look or a removal that fails is no failure; the next replacement of the file
-  // tries again.
+  // its resolved name. A look or a removal that fails is no failure; the next replacement of
+  // the file tries again.
   void RemoveLeftoverTemporaries(const std::string& path);
   // `tell` is called the first time a file is written in place (see TextWriter).
   void WhenWritingInPlace(std::function<void()> tell) { in_place_.Set(std::move(tell)); }
