@@ -12,6 +12,7 @@
 #include "common/platform.h"
 #include "common/text_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace hg {
 namespace {
@@ -36,9 +37,9 @@ void ReadOneMegabyte(benchmark::State& state, const char* line_end, Read read) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (auto _ : state) {
     FileWork work(*fs);
-    FileTable& files = work.files();
-    benchmark::DoNotOptimize(read(files.OpenRead(dir / "LIMITS.OLD", {})));
-    files.CloseAll();
+    TextReader in = test::ReadFile(work.files(), dir / "LIMITS.OLD");
+    benchmark::DoNotOptimize(read(in));
+    in.Close();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
@@ -74,8 +75,9 @@ void BM_ReadControlValues(benchmark::State& state) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (auto _ : state) {
     FileWork work(*fs);
-    benchmark::DoNotOptimize(ReadControlValues(work.files().OpenRead(dir / "HOURGATE.CTL", {})));
-    work.files().CloseAll();
+    TextReader in = test::ReadFile(work.files(), dir / "HOURGATE.CTL");
+    benchmark::DoNotOptimize(ReadControlValues(in));
+    in.Close();
   }
 }
 BENCHMARK(BM_ReadControlValues);

@@ -44,7 +44,7 @@ std::optional<std::string> ShortLogNote(const LogHours& hours, std::string_view 
 // bytes, a shorter one grows to 71 bytes.
 void WriteActivityRecord(ByteFile& file, const ActivityRecord& record);
 
-// The stages of the record's copy from TIMELOG.BBS to TIMELOG.OLD, the same in both
+// The messages of the record's copy from TIMELOG.BBS to TIMELOG.OLD, the same in both
 // programs.
 inline constexpr Stage kOpenTimelogBbs{"ERROR OPENING TIMELOG.BBS"};
 inline constexpr Stage kOpenTimelogOld{"ERROR OPENING TIMELOG.OLD"};

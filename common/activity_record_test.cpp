@@ -12,6 +12,7 @@
 #include "common/platform.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace hg {
 namespace {
@@ -32,12 +33,12 @@ class ActivityRecordTest : public ::testing::Test {
  protected:
   HourCounts Hours(const std::string& name) {
     FileWork work(*fs_);
-    FileTable& files = work.files();
-    const HourCounts counts = HourCountsOf(ReadActivityRecord(files.OpenUpdate(dir_ / name)));
-    files.CloseAll();
+    ByteFile file = test::UpdateFile(work.files(), dir_ / name);
+    const HourCounts counts = HourCountsOf(ReadActivityRecord(file));
+    file.Close();
     return counts;
   }
-  // The copy, which gives TIMELOG.OLD as found.
+  // The copy, which gives the resolved name of TIMELOG.OLD.
   std::string Copy() {
     FileWork work(*fs_);
     const std::string found = CopyActivityRecord(work, dir_ / "TIMELOG.BBS", dir_ / "TIMELOG.OLD");
@@ -91,16 +92,16 @@ TEST_F(ActivityRecordTest, ShortLogNote) {
   for (const Case& c : cases) {
     dir_.Write("timelog.bbs", record.substr(0, c.size));
     FileWork work(*fs_);
-    ByteFile& file = work.files().OpenUpdate(dir_ / "TIMELOG.BBS");
+    ByteFile file = test::UpdateFile(work.files(), dir_ / "TIMELOG.BBS");
     const LogHours hours = ReadLogHours(file);
     const std::string path = file.path();
-    work.files().CloseAll();
+    file.Close();
     EXPECT_EQ(hours.held, std::min(c.size, kActivityRecordSize)) << c.size;
     const std::optional<std::string> note = ShortLogNote(hours, path);
     if (c.note == nullptr) {
       EXPECT_EQ(note, std::nullopt) << c.size;
     } else {
-      EXPECT_EQ(note, ResolveFileName(*fs_, dir_ / "TIMELOG.BBS") + c.note) << c.size;  // the path as found
+      EXPECT_EQ(note, ResolveFileName(*fs_, dir_ / "TIMELOG.BBS") + c.note) << c.size;  // the resolved name
     }
   }
 }
@@ -133,14 +134,13 @@ TEST_F(ActivityRecordTest, CopyFromAMissingSource) {
 }
 
 // The record's read and write fail, naming their file, at the operation that fails; the
-// message a sysop then sees is the stage in force, tested with each program's steps.
+// message a sysop then sees is the message of the step, tested with each program's steps.
 TEST_F(ActivityRecordTest, FailingReadOrWrite) {
   const std::string log = dir_ / "TIMELOG.BBS";
   for (const char* operation : {"read", "write"}) {
     test::FaultyFileSystem faulty(*fs_, [&](const std::string& op, const std::string&) { return op == operation; });
     FileWork work(faulty);
-    FileTable& files = work.files();
-    ByteFile& file = files.OpenUpdate(log);
+    ByteFile file = test::UpdateFile(work.files(), log);
     try {
       if (operation == std::string("read")) {
         ReadActivityRecord(file);

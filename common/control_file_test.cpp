@@ -9,6 +9,7 @@
 #include "common/file_work.h"
 #include "common/platform.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace hg {
 namespace {
@@ -18,9 +19,9 @@ class ControlFileTest : public ::testing::Test {
   ControlSettings Read(const std::string& bytes) {
     dir_.Write("HOURGATE.CTL", bytes);
     FileWork work(*fs_);
-    FileTable& files = work.files();
-    const ControlSettings settings = ReadControlValues(files.OpenRead(dir_ / "HOURGATE.CTL", {}));
-    files.CloseAll();
+    TextReader file = test::ReadFile(work.files(), dir_ / "HOURGATE.CTL");
+    const ControlSettings settings = ReadControlValues(file);
+    file.Close();
     return settings;
   }
 
@@ -33,9 +34,9 @@ const char kSetupFile[] = " 1 \r\n 2 \r\n 0 \r\n 1 \r\n 12 \r\n 25 \r\n 0 \r\n 0
 // The file is written as eight printed lines.
 TEST_F(ControlFileTest, EightPrintedLines) {
   FileWork work(*fs_);
-  FileTable& files = work.files();
-  WriteControlValues(files.OpenWrite(dir_ / "HOURGATE.CTL"), ControlSettings{1, 2, 0, 1, 12, 25, 0, 0});
-  files.CloseAll();
+  TextWriter file = test::ReplaceFile(work.files(), dir_ / "HOURGATE.CTL");
+  WriteControlValues(file, ControlSettings{1, 2, 0, 1, 12, 25, 0, 0});
+  file.Commit();
   EXPECT_EQ(dir_.Read("HOURGATE.CTL"), kSetupFile);
   EXPECT_EQ(dir_.Read("HOURGATE.CTL").size(), 42u);
 }

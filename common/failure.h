@@ -1,7 +1,7 @@
 // The one failure type of the programs. Every failing file, record or line operation,
 // every number conversion that does not fit 16 bits and every failing integer division
-// throws it at the point of failure. A failure names the file it happened to, as found, and
-// carries the message of the step it ends: a file of a step fails under the step's
+// throws it at the point of failure. A failure names the file it happened to by its resolved
+// name, and carries the message of the step it ends: a file of a step fails under the step's
 // messages, and a rule over the values a file gave fails under the message written where
 // the rule is applied (DecideUnder).
 #pragma once
@@ -13,7 +13,8 @@
 
 namespace hg {
 
-// A stage of a program's file work: the one line the sysop sees when its operation fails.
+// The message of a step of a program's file work: the one line the sysop sees when the step
+// fails.
 struct Stage {
   std::string_view message;
 

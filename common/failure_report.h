@@ -1,8 +1,8 @@
 // How both programs end a run that failed or could not start: a line on standard output,
-// as the sysop has always seen it (a stage's message, the input-ended line, the lock line),
-// then on standard error `<program>: <path>: <reason>`, the file as found on the disk and
-// the system's own reason or a text that names the value at fault. A run that goes on in an
-// unusual way says so on standard error in the same form.
+// as the sysop has always seen it (the message of the failed step, the input-ended line, the
+// lock line), then on standard error `<program>: <path>: <reason>`, the file's resolved
+// name and the system's own reason or a text that names the value at fault. A run that goes
+// on in an unusual way says so on standard error in the same form.
 #pragma once
 
 #include <string>

@@ -52,7 +52,7 @@ class FileWork {
   FileSystem& fs_;
   FileNames names_;
   UnsyncedDirectories unsynced_;
-  FileTable files_;  // after the names and directories it tells, so that it closes first
+  FileTable files_;  // after the names and directories it tells, which outlive it
   std::string workingAs_;
 };
 

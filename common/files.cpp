@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <span>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -246,13 +245,6 @@ void TextWriter::Rollback() noexcept {
   temporary_.clear();
 }
 
-template <typename File>
-File& FileTable::Keep(File file) {
-  const std::string path = file.path();
-  Entry& entry = entries_.emplace_back(Entry{path, OpenFile(std::in_place_type<File>, std::move(file))});
-  return std::get<File>(entry.file);
-}
-
 std::string FileTable::Resolve(const std::string& path, const Stage& open) {
   return DecideUnder(open, path, [&] { return names_.Resolve(path); });
 }
@@ -266,10 +258,7 @@ TextReader FileTable::Read(const std::string& path, ReadLimits limits, const Sta
 }
 
 TextWriter FileTable::Replace(const std::string& path, const Stage& open, const Stage& use) {
-  return ReplaceResolved(Resolve(path, open), open, use);
-}
-
-TextWriter FileTable::ReplaceResolved(const std::string& actual, const Stage& open, const Stage& use) {
+  const std::string actual = Resolve(path, open);
   std::string target;
   IoStatus status = fs_.ReplacementTarget(actual, target);
   if (!status.ok()) FailUnder(open, actual, status.error);
@@ -338,20 +327,6 @@ void FileTable::Delete(const std::string& path, const Stage& stage) {
   unsynced_.Note(actual);
 }
 
-TextReader& FileTable::OpenRead(const std::string& path, ReadLimits limits) { return Keep(Read(path, limits, {}, {})); }
-
-TextWriter& FileTable::OpenWrite(const std::string& path) {
-  const std::string actual = names_.Resolve(path);
-  for (const Entry& entry : entries_) {
-    if (SameIgnoringCase(entry.path, actual)) FailOn(actual, "already open");
-  }
-  return Keep(ReplaceResolved(actual, {}, {}));
-}
-
-ByteFile& FileTable::OpenUpdate(const std::string& path, UpdateUse use) { return Keep(Update(path, {}, {}, use)); }
-
-ByteFile& FileTable::OpenBytes(const std::string& path) { return Keep(ReadBytes(path, {}, {})); }
-
 void FileTable::RemoveLeftoverTemporaries(const std::string& path) {
   std::vector<std::string> spellings{InCapitals(path), InLowerCase(path)};
   try {
@@ -407,23 +382,6 @@ void ByteFile::Write(uint64_t offset, const char* data, size_t size) {
 void ByteFile::Sync() {
   const IoStatus status = fs_.Sync(handle_);
   if (!status.ok()) FailUnder(use_, path_, status.error);
-}
-
-// Files close in the order they were opened.
-void FileTable::CloseAll() {
-  while (!entries_.empty()) {
-    Entry entry = std::move(entries_.front());
-    entries_.pop_front();
-    std::visit(
-        [](auto& file) {
-          if constexpr (std::is_same_v<std::decay_t<decltype(file)>, TextWriter>) {
-            file.Commit();
-          } else {
-            file.Close();
-          }
-        },
-        entry.file);
-  }
 }
 
 }  // namespace hg

@@ -4,17 +4,15 @@
 // unclosed), a replacement is committed by Commit() and rolled back when it goes
 // uncommitted. A replacement is written to a temporary file beside its target, fsynced and
 // renamed over the target; in a directory that refuses new files it is written in place
-// instead, whole, at its commit. Every file is found by its name without regard to case
-// (common/file_names.h). A FileTable also holds files for a caller that closes them together.
+// instead, whole, at its commit. Every file is found by its resolved name, whatever the case
+// of the name asked for (common/file_names.h).
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "common/directory_sync.h"
 #include "common/failure.h"
@@ -32,7 +30,7 @@ enum class UpdateUse { kReads, kWrites };
 class TextReader {
  public:
   static constexpr int kEnd = -1;
-  TextReader(FileSystem& fs, FileHandle handle, std::string path, ReadLimits limits, const Stage& use = {});
+  TextReader(FileSystem& fs, FileHandle handle, std::string path, ReadLimits limits, const Stage& use);
   TextReader(TextReader&& other) noexcept;
   TextReader& operator=(TextReader&&) = delete;
   ~TextReader();
@@ -101,19 +99,19 @@ class InPlaceNotice {
 class TextWriter {
  public:
   struct Place {
-    FileNames& names;               // told of the file the commit renames into place
+    FileNames& names;               // told of the file the commit renames over
     UnsyncedDirectories& unsynced;  // told of the directory to fsync after the rename
     InPlaceNotice& notice;
   };
   TextWriter(FileSystem& fs, FileHandle handle, std::string temporary, std::string target, std::string path,
-             Place place, const Stage& use = {});
+             Place place, const Stage& use);
   TextWriter(TextWriter&& other) noexcept;
   TextWriter& operator=(TextWriter&&) = delete;
   ~TextWriter() { Rollback(); }
   void Append(std::string_view bytes);
   void Commit();
   void Rollback() noexcept;
-  // The file as found, which a failure names.
+  // The resolved name of the file, which a failure names.
   const std::string& path() const { return path_; }
 
  private:
@@ -127,7 +125,7 @@ class TextWriter {
   FileHandle handle_;
   std::string temporary_;
   std::string target_;
-  std::string path_;  // as found, the name a failure gives
+  std::string path_;  // the resolved name, which a failure gives
   Place place_;
   Stage use_;
   std::string buffer_;
@@ -143,7 +141,7 @@ class TextWriter {
 class ByteFile {
  public:
   ByteFile(FileSystem& fs, FileHandle handle, std::string path, Access access, std::string refusal,
-           const Stage& use = {})
+           const Stage& use)
       : fs_(fs), handle_(handle), path_(std::move(path)), access_(access), refusal_(std::move(refusal)), use_(use) {}
   ByteFile(ByteFile&& other) noexcept;
   ByteFile& operator=(ByteFile&&) = delete;
@@ -169,8 +167,9 @@ class ByteFile {
   bool open_ = true;
 };
 
-// The files a run has open. Each is found through the run's names, which the table tells of
-// every file it creates, puts in place or deletes, as it tells the directories to force.
+// The opens and deletes of a run's files. Each file is found through the run's names, which
+// are told of every file the run creates, renames over or deletes, as the directories to
+// fsync are.
 class FileTable {
  public:
   FileTable(FileSystem& fs, FileNames& names, UnsyncedDirectories& unsynced)
@@ -195,46 +194,22 @@ class FileTable {
   // Deletes the file, failing under `stage`; its directory is then among those to fsync.
   void Delete(const std::string& path, const Stage& stage = {});
 
-  // The same opens, the file held in the table until CloseAll or AbandonAll, with no
-  // step's message.
-  TextReader& OpenRead(const std::string& path, ReadLimits limits);
-  TextWriter& OpenWrite(const std::string& path);
-  ByteFile& OpenUpdate(const std::string& path, UpdateUse use = UpdateUse::kReads);
-  ByteFile& OpenBytes(const std::string& path);
   // Removes the temporaries that replacements of the file at `path` may have left, killed
-  // outright (SIGKILL, a crash, a power loss): for its name in capitals, in lower case and as
-  // found. A look or a removal that fails is no failure; the next replacement of the file
-  // tries again.
+  // outright (SIGKILL, a crash, a power loss): for its name in capitals, in lower case and
+  // its resolved name. A look or a removal that fails is no failure; the next replacement of
+  // the file tries again.
   void RemoveLeftoverTemporaries(const std::string& path);
   // `tell` is called the first time a file is written in place (see TextWriter).
   void WhenWritingInPlace(std::function<void()> tell) { in_place_.Set(std::move(tell)); }
 
-  // Closes every file the table holds, committing each file opened for writing. Throws
-  // Failure at the first close that fails; files not yet closed stay open.
-  void CloseAll();
-  // Closes every file the table holds after a failure: files opened for writing are rolled
-  // back, their targets left as they were, and no failure is raised.
-  void AbandonAll() noexcept { entries_.clear(); }
-  bool HasOpenFiles() const { return !entries_.empty(); }
-
  private:
-  using OpenFile = std::variant<TextReader, TextWriter, ByteFile>;
-  struct Entry {
-    std::string path;
-    OpenFile file;
-  };
-
-  template <typename File>
-  File& Keep(File file);
   ByteFile OpenBytes(const std::string& path, bool create, UpdateUse use, const Stage& open, const Stage& use_stage);
   std::string Resolve(const std::string& path, const Stage& open);
-  TextWriter ReplaceResolved(const std::string& actual, const Stage& open, const Stage& use);
 
   FileSystem& fs_;
   FileNames& names_;
   UnsyncedDirectories& unsynced_;
   InPlaceNotice in_place_;
-  std::deque<Entry> entries_;  // a deque, so that a file handed out stays where it is
 };
 
 }  // namespace hg

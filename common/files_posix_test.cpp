@@ -18,6 +18,7 @@
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/scoped_umask.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace hg {
 namespace {
@@ -43,9 +44,7 @@ TEST_F(FilesPosixTest, PermissionBits) {
     dir_.Write("LIMITS.CTL", "x");
     ASSERT_EQ(chmod((dir_ / "LIMITS.CTL").c_str(), c.before), 0);
     FileWork work(*fs_);
-    FileTable& files = work.files();
-    WriteLine(files.OpenWrite(dir_ / "LIMITS.CTL"), {"y"});
-    files.CloseAll();
+    test::CommitLine(work.files(), dir_ / "LIMITS.CTL", "y");
     EXPECT_EQ(dir_.Read("LIMITS.CTL"), "y\r\n");
     EXPECT_EQ(ModeOf(dir_ / "LIMITS.CTL"), c.after);
   }
@@ -63,9 +62,8 @@ TEST_F(FilesPosixTest, NewFileModes) {
     test::TempDir dir;
     const test::ScopedUmask mask(c.umask);
     FileWork work(*fs_);
-    WriteLine(work.files().OpenWrite(dir / "HOURGATE.TXT"), {"report"});
-    work.files().OpenUpdate(dir / "TIMELOG.BBS");
-    work.files().CloseAll();
+    test::CommitLine(work.files(), dir / "HOURGATE.TXT", "report");
+    test::UpdateFile(work.files(), dir / "TIMELOG.BBS").Close();
     EXPECT_EQ(ModeOf(dir / "HOURGATE.TXT"), c.mode);
     EXPECT_EQ(ModeOf(dir / "TIMELOG.BBS"), c.mode);
   }
@@ -88,9 +86,9 @@ ino_t InodeOf(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
-// A replacement the directory refuses is written in place, whole.
-// The file is written in place, whole, at its close: one write from its first byte, then
-// cut to the new text and forced; no file is made or renamed, and the run is told once.
+// A replacement the directory refuses is written in place, whole, at its commit: one write
+// from its first byte, then cut to the new text and fsynced; no file is made or renamed,
+// and the run is told once.
 TEST_F(FilesPosixTest, RefusedReplacement) {
   struct Case {
     const char* name;
@@ -113,13 +111,12 @@ TEST_F(FilesPosixTest, RefusedReplacement) {
     FileWork work(recording);
     int told = 0;
     work.files().WhenWritingInPlace([&told] { ++told; });
-    TextWriter& limits = work.files().OpenWrite(dir / "LIMITS.CTL");
+    TextWriter limits = test::ReplaceFile(work.files(), dir / "LIMITS.CTL");
     std::string text;
     for (size_t line = 0; line < c.lines; ++line) text += "10 60 100 200 400 800 1600\r\n";
     limits.Append(text);
-    work.files().CloseAll();
-    WriteLine(work.files().OpenWrite(dir / "HOURGATE.TXT"), {"report"});
-    work.files().CloseAll();
+    limits.Commit();
+    test::CommitLine(work.files(), dir / "HOURGATE.TXT", "report");
     work.SyncChanges();
     EXPECT_EQ(dir.Read("LIMITS.CTL"), text);
     EXPECT_EQ(dir.Read("HOURGATE.TXT"), "report\r\n");
@@ -167,7 +164,7 @@ TEST_F(FilesPosixTest, OtherFailuresAndMissingFiles) {
     int told = 0;
     work.files().WhenWritingInPlace([&told] { ++told; });
     try {
-      work.files().OpenWrite(dir / "LIMITS.CTL");
+      test::ReplaceFile(work.files(), dir / "LIMITS.CTL");
       ADD_FAILURE() << "opened";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.path(), dir / "LIMITS.CTL");
@@ -178,11 +175,11 @@ TEST_F(FilesPosixTest, OtherFailuresAndMissingFiles) {
   }
 }
 
-// A file dropped before its close is left as it was; one whose final write fails keeps what
-// had reached it.
+// A file written in place that is rolled back before its commit is left as it was; one
+// whose final write fails keeps what had reached it.
 TEST_F(FilesPosixTest, InPlaceWriteCutShort) {
   struct Case {
-    const char* failing;  // the operation on LIMITS.CTL that fails; none: the file is dropped
+    const char* failing;  // the operation on LIMITS.CTL that fails; none: the file is rolled back
     const char* left;
   };
   const Case cases[] = {{nullptr, "an old text\r\n"},
@@ -190,7 +187,7 @@ TEST_F(FilesPosixTest, InPlaceWriteCutShort) {
                         {"truncate", "new\r\nd text\r\n"},
                         {"sync", "new\r\n"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.failing == nullptr ? "dropped" : c.failing);
+    SCOPED_TRACE(c.failing == nullptr ? "rolled back" : c.failing);
     test::TempDir dir;
     dir.Write("LIMITS.CTL", "an old text\r\n");
     const std::string path = dir / "LIMITS.CTL";
@@ -198,15 +195,17 @@ TEST_F(FilesPosixTest, InPlaceWriteCutShort) {
     test::FaultyFileSystem faulty(refusing, [&](const std::string& operation, const std::string& at) {
       return c.failing != nullptr && operation == c.failing && at == path;
     });
-    FileWork work(faulty);
-    WriteLine(work.files().OpenWrite(path), {"new"});
-    if (c.failing == nullptr) {
-      work.files().AbandonAll();
-    } else {
-      EXPECT_THROW(work.files().CloseAll(), Failure);
+    test::OpenHandles handles(faulty);
+    FileWork work(handles);
+    {
+      TextWriter out = test::ReplaceFile(work.files(), path);
+      WriteLine(out, {"new"});
+      if (c.failing != nullptr) {
+        EXPECT_THROW(out.Commit(), Failure);
+      }
     }
     EXPECT_EQ(dir.Read("LIMITS.CTL"), c.left);
-    EXPECT_FALSE(work.files().HasOpenFiles());
+    EXPECT_EQ(handles.open(), Names{}) << "the file is closed";
   }
 }
 

@@ -14,6 +14,7 @@
 #include "common/text_file.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace hg {
 namespace {
@@ -24,9 +25,7 @@ class FilesTest : public ::testing::Test {
  protected:
   void WriteText(FileSystem& fs, const std::string& name, const std::string& line) {
     FileWork work(fs);
-    FileTable& files = work.files();
-    WriteLine(files.OpenWrite(dir_ / name), {line});
-    files.CloseAll();
+    test::CommitLine(work.files(), dir_ / name, line);
     work.SyncChanges();
   }
 
@@ -38,16 +37,15 @@ class FilesTest : public ::testing::Test {
 
 // An update open creates a missing file, empty.
 TEST_F(FilesTest, UpdateOfAMissingFile) {
-  files_.OpenUpdate(dir_ / "TIMELOG.BBS");
-  files_.CloseAll();
+  test::UpdateFile(files_, dir_ / "TIMELOG.BBS").Close();
   EXPECT_EQ(dir_.Read("TIMELOG.BBS"), "");
 }
 
 // A read open and a delete fail on a missing file.
 TEST_F(FilesTest, ReadOrDeleteOfAMissingFile) {
-  EXPECT_THROW(files_.OpenRead(dir_ / "LIMITS.OLD", {}), Failure);
+  EXPECT_THROW(test::ReadFile(files_, dir_ / "LIMITS.OLD"), Failure);
   EXPECT_THROW(files_.Delete(dir_ / "TIMELOG.BBS"), Failure);
-  EXPECT_THROW(files_.OpenUpdate(dir_ / "missing" + platform::kDirectorySeparator + "TIMELOG.BBS"), Failure);
+  EXPECT_THROW(test::UpdateFile(files_, dir_ / "missing" + platform::kDirectorySeparator + "TIMELOG.BBS"), Failure);
 }
 
 // The look at a name tells what is there, and missing only where nothing is; any other
@@ -101,9 +99,9 @@ TEST_F(FilesTest, DirectoryInAFilesPlace) {
   test::RecordingFileSystem recording(*fs_);
   FileWork work(recording);
   FileTable& files = work.files();
-  EXPECT_THROW(files.OpenRead(dir_ / "LIMITS.CTL", {}), Failure);
-  EXPECT_THROW(files.OpenWrite(dir_ / "LIMITS.CTL"), Failure);
-  EXPECT_THROW(files.OpenUpdate(dir_ / "LIMITS.CTL"), Failure);
+  EXPECT_THROW(test::ReadFile(files, dir_ / "LIMITS.CTL"), Failure);
+  EXPECT_THROW(test::ReplaceFile(files, dir_ / "LIMITS.CTL"), Failure);
+  EXPECT_THROW(test::UpdateFile(files, dir_ / "LIMITS.CTL"), Failure);
   EXPECT_THROW(files.Delete(dir_ / "LIMITS.CTL"), Failure);
   const std::string path = dir_ / "LIMITS.CTL";
   const std::string look = "kind " + path;  // the lookup of the name, found in capitals
@@ -118,27 +116,20 @@ TEST_F(FilesTest, DirectoryInAFilesPlace) {
 TEST_F(FilesTest, FileAsTheDirectory) {
   dir_.Write("ra", "not a directory");
   const std::string inside = dir_ / "ra" + platform::kDirectorySeparator + "HOURGATE.CTL";
-  EXPECT_THROW(files_.OpenRead(inside, {}), Failure);
-  EXPECT_THROW(files_.OpenWrite(inside), Failure);
-  EXPECT_THROW(files_.OpenUpdate(inside), Failure);
+  EXPECT_THROW(test::ReadFile(files_, inside), Failure);
+  EXPECT_THROW(test::ReplaceFile(files_, inside), Failure);
+  EXPECT_THROW(test::UpdateFile(files_, inside), Failure);
 }
 
-// A write open replaces the whole file on close.
-TEST_F(FilesTest, ReplacementOnClose) {
+// A replacement replaces the whole file at its commit.
+TEST_F(FilesTest, ReplacementOnCommit) {
   dir_.Write("LIMITS.CTL", "old content that is longer\r\n");
-  TextWriter& out = files_.OpenWrite(dir_ / "LIMITS.CTL");
+  TextWriter out = test::ReplaceFile(files_, dir_ / "LIMITS.CTL");
   WriteLine(out, {"new"});
   EXPECT_EQ(dir_.Read("LIMITS.CTL"), "old content that is longer\r\n");
-  files_.CloseAll();
+  out.Commit();
   EXPECT_EQ(dir_.Read("LIMITS.CTL"), "new\r\n");
   EXPECT_EQ(dir_.Names(), Names{"LIMITS.CTL"});
-}
-
-// A write open of an open file fails.
-TEST_F(FilesTest, WriteOpenOfAnOpenFile) {
-  dir_.Write("HOURGATE.CTL", "x");
-  files_.OpenRead(dir_ / "HOURGATE.CTL", {});
-  EXPECT_THROW(files_.OpenWrite(dir_ / "hourgate.ctl"), Failure);
 }
 
 // A failed write leaves the target and no temporary.
@@ -147,33 +138,35 @@ TEST_F(FilesTest, FailedWrite) {
     dir_.Write("HOURGATE.CTL", "previous");
     test::FaultyFileSystem faulty(*fs_, [&](const std::string& op, const std::string&) { return op == operation; });
     FileWork work(faulty);
-    FileTable& files = work.files();
     EXPECT_THROW(
         {
-          WriteLine(files.OpenWrite(dir_ / "HOURGATE.CTL"), {"next"});
-          files.CloseAll();
+          TextWriter out = test::ReplaceFile(work.files(), dir_ / "HOURGATE.CTL");
+          WriteLine(out, {"next"});
+          out.Commit();
         },
         Failure)
         << operation;
-    files.AbandonAll();
     EXPECT_EQ(dir_.Read("HOURGATE.CTL"), "previous") << operation;
     EXPECT_EQ(dir_.Names(), Names{"HOURGATE.CTL"}) << operation;
   }
 }
 
-// An abandoned write leaves a missing target missing.
-TEST_F(FilesTest, AbandonedWrite) {
-  WriteLine(files_.OpenWrite(dir_ / "HOURGATE.TXT"), {"report"});
-  files_.AbandonAll();
+// A replacement rolled back, or gone uncommitted, leaves a missing target missing.
+TEST_F(FilesTest, RolledBackWrite) {
+  for (const bool explicitly : {true, false}) {
+    TextWriter out = test::ReplaceFile(files_, dir_ / "HOURGATE.TXT");
+    WriteLine(out, {"report"});
+    if (explicitly) out.Rollback();
+  }
   EXPECT_EQ(dir_.Names(), Names{});
 }
 
 // Names match without regard to case.
 TEST_F(FilesTest, CaseOfNames) {
   dir_.Write("limits.ctl", "lower");
-  TextReader& in = files_.OpenRead(dir_ / "LIMITS.CTL", {});
+  TextReader in = test::ReadFile(files_, dir_ / "LIMITS.CTL");
   EXPECT_EQ(ReadLine(in), "lower");
-  files_.CloseAll();
+  in.Close();
   WriteText(*fs_, "LIMITS.CTL", "replaced");
   EXPECT_EQ(dir_.Names(), Names{"limits.ctl"});
   EXPECT_EQ(dir_.Read("limits.ctl"), "replaced\r\n");
@@ -183,11 +176,11 @@ TEST_F(FilesTest, CaseOfNames) {
 
 TEST_F(FilesTest, BytesAtPositions) {
   dir_.Write("TIMELOG.OLD", std::string(10, 'o'));
-  ByteFile& file = files_.OpenUpdate(dir_ / "TIMELOG.OLD");
+  ByteFile file = test::UpdateFile(files_, dir_ / "TIMELOG.OLD");
   file.Write(2, "AB", 2);
   char buffer[16] = {};
   EXPECT_EQ(file.Read(8, buffer, sizeof buffer), 2u);
-  files_.CloseAll();
+  file.Close();
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "ooABoooooo");
 }
 
@@ -216,7 +209,7 @@ std::string ReasonOf(Operation operation) {
   return "";
 }
 
-// OpenUpdate falls back to write-only, then read-only: a file that could only be opened for
+// An update falls back to write-only, then read-only: a file that could only be opened for
 // writing refuses a read, one opened for reading refuses a write, each with the reason the
 // read-write open was refused for, as the system would give it.
 TEST_F(FilesTest, UpdateFallbacks) {
@@ -226,29 +219,26 @@ TEST_F(FilesTest, UpdateFallbacks) {
   {
     RefusedAccesses write_only(*fs_, Access::kWrite);
     FileWork work(write_only);
-    FileTable& files = work.files();
-    ByteFile& file = files.OpenUpdate(path);
+    ByteFile file = test::UpdateFile(work.files(), path);
     file.Write(0, "W", 1);
     EXPECT_EQ(ReasonOf([&] { file.Read(0, buffer, sizeof buffer); }), path + ": read-write refused");
-    files.CloseAll();
+    file.Close();
   }
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "W123456789");
   {
     RefusedAccesses read_only(*fs_, Access::kRead);
     FileWork work(read_only);
-    FileTable& files = work.files();
-    ByteFile& file = files.OpenUpdate(path);
+    ByteFile file = test::UpdateFile(work.files(), path);
     EXPECT_EQ(file.Read(1, buffer, sizeof buffer), 4u);
     EXPECT_EQ(std::string(buffer, 4), "1234");
     EXPECT_EQ(ReasonOf([&] { file.Write(0, "R", 1); }), path + ": read-write refused");
-    files.CloseAll();
+    file.Close();
   }
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "W123456789");
   test::FaultyFileSystem refused(*fs_,
                                  [](const std::string& op, const std::string&) { return op.rfind("open-", 0) == 0; });
   FileWork work(refused);
-  FileTable& files = work.files();
-  EXPECT_THROW(files.OpenUpdate(path), Failure);
+  EXPECT_THROW(test::UpdateFile(work.files(), path), Failure);
 }
 
 // An update waits only where it has no lesser access or its step writes the file. The
@@ -288,7 +278,7 @@ TEST_F(FilesTest, UpdateWaits) {
     FileWork work(fs);
     const bool ends = c.tries.size() == 1;
     try {
-      work.files().OpenUpdate(dir_ / "TIMELOG.OLD", c.use);
+      test::UpdateFile(work.files(), dir_ / "TIMELOG.OLD", c.use);
       EXPECT_FALSE(ends) << c.tries.back();
     } catch (const Failure& failure) {
       EXPECT_TRUE(ends) << failure.what();
@@ -310,43 +300,42 @@ TEST_F(FilesTest, RecordedReplacement) {
                    "kind " + path, "open-temporary " + path, "write " + temporary,
                    "sync " + temporary, "close " + temporary, "rename " + path,
                    "sync-directory " + dir_.path()}))
-      << "the replacement is forced to the disk when asked";
+      << "the replacement's directory is fsynced when asked";
 }
 
-// Only a file made, put in place or deleted is forced, once, and only when asked: a file
-// that an update open finds is not.
-TEST_F(FilesTest, ForcedChanges) {
+// Only the directory of a file made, renamed over or deleted is fsynced, once, and only
+// when asked: that of a file that an update open finds is not.
+TEST_F(FilesTest, FsyncedChanges) {
   dir_.Write("TIMELOG.BBS", "log");
   test::RecordingFileSystem recording(*fs_);
-  const auto forced = [&] {
+  const auto fsynced = [&] {
     const Names& ops = recording.operations();
     return std::count(ops.begin(), ops.end(), "sync-directory " + dir_.path());
   };
   FileWork work(recording);
-  work.files().OpenUpdate(dir_ / "TIMELOG.BBS");
-  work.files().CloseAll();
+  test::UpdateFile(work.files(), dir_ / "TIMELOG.BBS").Close();
   work.SyncChanges();
-  EXPECT_EQ(forced(), 0) << "a file found";
-  work.files().OpenUpdate(dir_ / "TIMELOG.OLD");
-  work.files().CloseAll();
-  EXPECT_EQ(forced(), 0) << "not before it is asked for";
+  EXPECT_EQ(fsynced(), 0) << "a file found";
+  test::UpdateFile(work.files(), dir_ / "TIMELOG.OLD").Close();
+  EXPECT_EQ(fsynced(), 0) << "not before it is asked for";
   work.SyncChanges();
-  EXPECT_EQ(forced(), 1) << "a file made";
+  EXPECT_EQ(fsynced(), 1) << "a file made";
   work.files().Delete(dir_ / "TIMELOG.BBS");
-  WriteLine(work.files().OpenWrite(dir_ / "HOURGATE.TXT"), {"report"});
-  work.files().CloseAll();
-  EXPECT_EQ(forced(), 1) << "not before it is asked for";
+  test::CommitLine(work.files(), dir_ / "HOURGATE.TXT", "report");
+  EXPECT_EQ(fsynced(), 1) << "not before it is asked for";
   work.SyncChanges();
   work.SyncChanges();
-  EXPECT_EQ(forced(), 2) << "one directory, forced once";
-  WriteLine(work.files().OpenWrite(dir_ / "HOURGATE.TXT"), {"again"});
-  work.files().AbandonAll();
+  EXPECT_EQ(fsynced(), 2) << "one directory, fsynced once";
+  {
+    TextWriter uncommitted = test::ReplaceFile(work.files(), dir_ / "HOURGATE.TXT");
+    WriteLine(uncommitted, {"again"});
+  }
   work.SyncChanges();
-  EXPECT_EQ(forced(), 2) << "an abandoned write changes nothing";
+  EXPECT_EQ(fsynced(), 2) << "a rolled back replacement changes nothing";
 }
 
 // A directory is listed only for a name in neither capitals nor lower case, once per run;
-// the files the run's table creates, puts in place and deletes keep that listing true.
+// the files the run creates, renames over and deletes keep that listing true.
 TEST_F(FilesTest, OneListing) {
   dir_.Write("Limits.Old", "x");
   if (std::filesystem::exists(dir_ / "LIMITS.OLD"))
@@ -360,15 +349,12 @@ TEST_F(FilesTest, OneListing) {
   EXPECT_EQ(names.Resolve(dir_ / "LIMITS.OLD"), dir_ / "Limits.Old");
   EXPECT_EQ(names.Resolve(dir_ / "TIMELOG.BBS"), dir_ / "Timelog.Bbs");
   EXPECT_EQ(names.Resolve(dir_ / "HOURGATE.CTL"), dir_ / "HOURGATE.CTL");
-  files.OpenUpdate(dir_ / "Timelog.Old");
-  files.CloseAll();
-  EXPECT_EQ(names.Resolve(dir_ / "TIMELOG.OLD"), dir_ / "Timelog.Old") << "created by the table";
-  WriteLine(files.OpenWrite(dir_ / "Hourgate.Txt"), {"report"});
-  files.CloseAll();
-  EXPECT_EQ(names.Resolve(dir_ / "HOURGATE.TXT"), dir_ / "Hourgate.Txt")
-      << "replaced into place by the table";
+  test::UpdateFile(files, dir_ / "Timelog.Old").Close();
+  EXPECT_EQ(names.Resolve(dir_ / "TIMELOG.OLD"), dir_ / "Timelog.Old") << "created by the run";
+  test::CommitLine(files, dir_ / "Hourgate.Txt", "report");
+  EXPECT_EQ(names.Resolve(dir_ / "HOURGATE.TXT"), dir_ / "Hourgate.Txt") << "renamed into place by the run";
   files.Delete(dir_ / "TIMELOG.BBS");
-  EXPECT_EQ(names.Resolve(dir_ / "TIMELOG.BBS"), dir_ / "TIMELOG.BBS") << "deleted by the table";
+  EXPECT_EQ(names.Resolve(dir_ / "TIMELOG.BBS"), dir_ / "TIMELOG.BBS") << "deleted by the run";
   const Names& ops = recording.operations();
   EXPECT_EQ(std::count(ops.begin(), ops.end(), "list " + dir_.path()), 1);
 }

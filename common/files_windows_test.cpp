@@ -17,6 +17,7 @@
 #include "common/platform.h"
 #include "common/text_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace hg {
 namespace {
@@ -51,7 +52,7 @@ TEST_F(FilesWindowsTest, ReadOnlyFile) {
   SetAttributes("LIMITS.CTL", FILE_ATTRIBUTE_READONLY);
   FileWork work(*fs_);
   FileTable& files = work.files();
-  EXPECT_THROW(files.OpenWrite(dir_ / "LIMITS.CTL"), Failure) << "refused at the open, before any work";
+  EXPECT_THROW(test::ReplaceFile(files, dir_ / "LIMITS.CTL"), Failure) << "refused at the open, before any work";
   EXPECT_THROW(files.Delete(dir_ / "LIMITS.CTL"), Failure);
   EXPECT_EQ(dir_.Read("LIMITS.CTL"), "kept\r\n");
   EXPECT_EQ(dir_.Names(), Names{"LIMITS.CTL"});
@@ -108,9 +109,7 @@ TEST_F(FilesWindowsTest, HiddenAndSystemAttributes) {
   dir_.Write("HOURGATE.TXT", "old\r\n");
   SetAttributes("HOURGATE.TXT", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   FileWork work(*fs_);
-  FileTable& files = work.files();
-  WriteLine(files.OpenWrite(dir_ / "HOURGATE.TXT"), {"new"});
-  files.CloseAll();
+  test::CommitLine(work.files(), dir_ / "HOURGATE.TXT", "new");
   EXPECT_EQ(dir_.Read("HOURGATE.TXT"), "new\r\n");
   const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   EXPECT_EQ(Attributes("HOURGATE.TXT") & kept, kept);
@@ -123,9 +122,7 @@ TEST_F(FilesWindowsTest, NameInAnotherCase) {
   // Found by its capitals spelling, the file is named as the disk spells it.
   EXPECT_EQ(ResolveFileName(*fs_, dir_ / "TIMELOG.BBS"), dir_ / "Timelog.Bbs");
   FileWork work(*fs_);
-  FileTable& files = work.files();
-  WriteLine(files.OpenWrite(dir_ / "TIMELOG.BBS"), {"replaced"});
-  files.CloseAll();
+  test::CommitLine(work.files(), dir_ / "TIMELOG.BBS", "replaced");
   EXPECT_EQ(dir_.Names(), Names{"Timelog.Bbs"});
   EXPECT_EQ(dir_.Read("timelog.bbs"), "replaced\r\n");
 }

@@ -20,6 +20,7 @@
 #include "common/text_file.h"
 #include "tests/support/fake_wait_clock.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace hg {
 namespace {
@@ -66,8 +67,7 @@ class HeldFilesTest : public ::testing::Test {
 
   void Replace(const std::string& name, const std::string& line) {
     FileWork work(*fs_);
-    WriteLine(work.files().OpenWrite(dir_ / name), {line});
-    work.files().CloseAll();
+    test::CommitLine(work.files(), dir_ / name, line);
   }
   void Delete(FileSystem& fs, const std::string& name) { FileWork(fs).files().Delete(dir_ / name); }
 
@@ -116,10 +116,10 @@ TEST_F(HeldFilesTest, HeldPastThePatience) {
 // A rename refused with access denied by a target that nothing holds fails at once.
 TEST_F(HeldFilesTest, RefusedReplacement) {
   FileWork work(*fs_);
-  FileTable& files = work.files();
-  WriteLine(files.OpenWrite(dir_ / "LIMITS.CTL"), {"new"});
+  TextWriter limits = test::ReplaceFile(work.files(), dir_ / "LIMITS.CTL");
+  WriteLine(limits, {"new"});
   ASSERT_TRUE(CreateDirectoryA((dir_ / "LIMITS.CTL").c_str(), nullptr));
-  EXPECT_EQ(ReasonOf([&] { files.CloseAll(); }), "Access denied");
+  EXPECT_EQ(ReasonOf([&] { limits.Commit(); }), "Access denied");
   EXPECT_TRUE(clock_.sleeps().empty());
   EXPECT_EQ(dir_.Names(), Names{"LIMITS.CTL"}) << "no temporary left";
 }
@@ -133,18 +133,22 @@ TEST_F(HeldFilesTest, UpdateOfAHeldFile) {
   ASSERT_TRUE(holder.holds());
   {
     FileWork work(*fs_);
-    EXPECT_EQ(ReadActivityRecord(work.files().OpenUpdate(dir_ / "TIMELOG.OLD", UpdateUse::kReads))[0], 'o');
+    ByteFile log = test::UpdateFile(work.files(), dir_ / "TIMELOG.OLD", UpdateUse::kReads);
+    EXPECT_EQ(ReadActivityRecord(log)[0], 'o');
     EXPECT_TRUE(clock_.sleeps().empty());
   }
   FileWork work(*fs_);
   FileTable& files = work.files();
-  EXPECT_THAT(ReasonOf([&] { files.OpenUpdate(dir_ / "TIMELOG.OLD", UpdateUse::kWrites); }), kHeldReason);
+  EXPECT_THAT(ReasonOf([&] { test::UpdateFile(files, dir_ / "TIMELOG.OLD", UpdateUse::kWrites); }), kHeldReason);
   EXPECT_EQ(clock_.slept(), milliseconds(5000));
   clock_.At(clock_.Now() + milliseconds(300), [&] { holder.Release(); });
   const ActivityRecord record{};
-  EXPECT_EQ(ReasonOf([&] { WriteActivityRecord(files.OpenUpdate(dir_ / "TIMELOG.OLD", UpdateUse::kWrites), record); }),
+  EXPECT_EQ(ReasonOf([&] {
+              ByteFile log = test::UpdateFile(files, dir_ / "TIMELOG.OLD", UpdateUse::kWrites);
+              WriteActivityRecord(log, record);
+              log.Close();
+            }),
             "");
-  files.CloseAll();
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), std::string(kActivityRecordSize, '\0'));
 }
 

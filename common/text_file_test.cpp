@@ -14,6 +14,7 @@
 #include "common/platform.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace hg {
 namespace {
@@ -22,12 +23,12 @@ using namespace std::string_literals;
 
 class TextFileTest : public ::testing::Test {
  protected:
-  TextReader& Reader(const std::string& bytes) {
+  TextReader Reader(const std::string& bytes) {
     dir_.Write("IN.TXT", bytes);
-    return files_.OpenRead(dir_ / "IN.TXT", {});
+    return test::ReadFile(files_, dir_ / "IN.TXT");
   }
   std::vector<std::string> AllLines(const std::string& bytes) {
-    TextReader& file = Reader(bytes);
+    TextReader file = Reader(bytes);
     std::vector<std::string> lines;
     while (!AtEnd(file)) lines.push_back(ReadLine(file));
     return lines;
@@ -35,7 +36,8 @@ class TextFileTest : public ::testing::Test {
   // The lines as the walk hands them over, a buffer at a time.
   std::vector<std::string> WalkedLines(const std::string& bytes) {
     std::vector<std::string> lines;
-    WalkLines(Reader(bytes), [&](std::string_view line) {
+    TextReader file = Reader(bytes);
+    WalkLines(file, [&](std::string_view line) {
       lines.emplace_back(line);
       return true;
     });
@@ -45,9 +47,7 @@ class TextFileTest : public ::testing::Test {
   // LIMITS.OLD is read).
   void ExpectLines(const std::string& bytes, const std::vector<std::string>& lines) {
     EXPECT_EQ(AllLines(bytes), lines);
-    files_.CloseAll();
     EXPECT_EQ(WalkedLines(bytes), lines);
-    files_.CloseAll();
   }
   // The reason reading every line of the data within `limits` fails for, line by line and
   // walked alike; empty when every line is read.
@@ -55,7 +55,7 @@ class TextFileTest : public ::testing::Test {
     dir_.Write("IN.TXT", bytes);
     std::string refusals[2];
     for (std::string& refusal : refusals) {
-      TextReader& file = files_.OpenRead(dir_ / "IN.TXT", limits);
+      TextReader file = test::ReadFile(files_, dir_ / "IN.TXT", limits);
       try {
         if (&refusal == refusals) {
           while (!AtEnd(file)) ReadLine(file);
@@ -65,7 +65,6 @@ class TextFileTest : public ::testing::Test {
       } catch (const Failure& failure) {
         refusal = failure.reason();
       }
-      files_.CloseAll();
     }
     EXPECT_EQ(refusals[0], refusals[1]) << "ReadLine and the walk refuse alike";
     return refusals[0];
@@ -102,16 +101,15 @@ TEST_F(TextFileTest, ReadIntegerField) {
                         {"-5 \n", -5, ""},                  {"5\n\r\n6", 5, "\r\n6"},
                         {"5\r\x00\x00\n6"s, 5, "6"},        {"5\r\r\n", 5, "\r\n"}};
   for (const Case& c : cases) {
-    TextReader& file = Reader(c.bytes);
+    TextReader file = Reader(c.bytes);
     EXPECT_EQ(ReadInteger(file), c.value) << c.bytes;
     EXPECT_EQ(Rest(file), c.left) << c.bytes;
-    files_.CloseAll();
   }
 }
 
 // ReadInteger reads mixed line ends as their values.
 TEST_F(TextFileTest, ReadIntegerLineEnds) {
-  TextReader& file = Reader(" 1 \r\n 2 \n\n 3 \r\n4\n\x1a" "5\n");
+  TextReader file = Reader(" 1 \r\n 2 \n\n 3 \r\n4\n\x1a" "5\n");
   std::vector<int> values;
   for (int i = 0; i < 5; ++i) values.push_back(ReadInteger(file));
   EXPECT_EQ(values, (std::vector<int>{1, 2, 0, 3, 4}));
@@ -122,9 +120,8 @@ TEST_F(TextFileTest, ReadIntegerLineEnds) {
 // ReadInteger fails at the end and outside its range.
 TEST_F(TextFileTest, ReadIntegerFailures) {
   for (const std::string& bytes : {"40000\r\n"s, ""s, "   "s, "\x1a" "5"s, "1.5%\r\n"s}) {
-    TextReader& file = Reader(bytes);
+    TextReader file = Reader(bytes);
     EXPECT_THROW(ReadInteger(file), Failure) << bytes;
-    files_.CloseAll();
   }
 }
 
@@ -176,17 +173,16 @@ TEST_F(TextFileTest, ReadLineStopsAtItsEnd) {
                         {"a\x00" "b\r\r\n"s, "ab", "\r\n"},
                         {"a\r 7 \r\n", "a", " 7 \r\n"}};
   for (const Case& c : cases) {
-    TextReader& file = Reader(c.bytes);
+    TextReader file = Reader(c.bytes);
     EXPECT_EQ(ReadLine(file), c.line) << c.bytes;
     EXPECT_EQ(Rest(file), c.left) << c.bytes;
-    files_.CloseAll();
   }
 }
 
 // ReadLine fails at the end, and a reader without limits has no length limit.
 TEST_F(TextFileTest, ReadLineEndAndLength) {
   const std::string long_line(1 << 20, 'x');
-  TextReader& file = Reader(long_line + "\r\nz");
+  TextReader file = Reader(long_line + "\r\nz");
   EXPECT_EQ(ReadLine(file), long_line);
   EXPECT_EQ(ReadLine(file), "z");
   EXPECT_TRUE(AtEnd(file));
@@ -234,7 +230,7 @@ TEST_F(TextFileTest, SparseFileRefusedUnread) {
   std::filesystem::resize_file(dir_ / "IN.TXT", 3 * 1024 * kMiB);
   test::RecordingFileSystem recording(*fs_);
   FileWork work(recording);
-  TextReader& file = work.files().OpenRead(dir_ / "IN.TXT", kLimitsOldLimits);
+  TextReader file = test::ReadFile(work.files(), dir_ / "IN.TXT", kLimitsOldLimits);
   try {
     AtEnd(file);
     ADD_FAILURE() << "read on";
@@ -271,7 +267,7 @@ TEST_F(TextFileTest, GrowingFileStopsAtLimit) {
   dir_.Write("IN.TXT", std::string(16, 'x'));
   GrowingFile growing(*fs_, dir_ / "IN.TXT");
   FileWork work(growing);
-  TextReader& file = work.files().OpenRead(dir_ / "IN.TXT", {16, 64});
+  TextReader file = test::ReadFile(work.files(), dir_ / "IN.TXT", {16, 64});
   try {
     WalkLines(file, [](std::string_view) { return true; });
     ADD_FAILURE() << "read on";
@@ -308,14 +304,14 @@ TEST_F(TextFileTest, EndsAcrossReadChunks) {
 
 // WriteLine joins pieces and never breaks a line.
 TEST_F(TextFileTest, WriteLinePieces) {
-  TextWriter& out = files_.OpenWrite(dir_ / "OUT.TXT");
+  TextWriter out = test::ReplaceFile(files_, dir_ / "OUT.TXT");
   WriteLine(out, {"No Change to Limits.ctl", " Using Range", int16_t{60}});
   WriteLine(out, {int16_t{1}});
   WriteLine(out, {int16_t{-3}});
   WriteLine(out, {});
   const std::string long_text(76, '9');
   WriteLine(out, {"FROM:", long_text});
-  files_.CloseAll();
+  out.Commit();
   EXPECT_EQ(dir_.Read("OUT.TXT"),
             "No Change to Limits.ctl Using Range 60 \r\n 1 \r\n-3 \r\n\r\nFROM:" + long_text + "\r\n");
 }
@@ -323,10 +319,10 @@ TEST_F(TextFileTest, WriteLinePieces) {
 // Written lines read back.
 TEST_F(TextFileTest, WrittenLines) {
   const std::vector<std::string> lines = {"", " 10 30 ", "a,\"b\"", std::string(70000, 'k'), "\tz"};
-  TextWriter& out = files_.OpenWrite(dir_ / "OUT.TXT");
+  TextWriter out = test::ReplaceFile(files_, dir_ / "OUT.TXT");
   for (const std::string& line : lines) WriteLine(out, {line});
-  files_.CloseAll();
-  TextReader& in = files_.OpenRead(dir_ / "OUT.TXT", {});
+  out.Commit();
+  TextReader in = test::ReadFile(files_, dir_ / "OUT.TXT");
   std::vector<std::string> read;
   while (!AtEnd(in)) read.push_back(ReadLine(in));
   EXPECT_EQ(read, lines);

@@ -11,6 +11,7 @@
 #include "common/files.h"
 #include "common/number_text.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -18,8 +19,9 @@ using hg::fuzz::Check;
 
 hg::ControlSettings ReadFrom(const std::string& path) {
   hg::FileWork work(hg::fuzz::RealFileSystem());
-  const hg::ControlSettings settings = hg::ReadControlValues(work.files().OpenRead(path, hg::kControlLimits));
-  work.files().CloseAll();
+  hg::TextReader in = hg::test::ReadFile(work.files(), path, hg::kControlLimits);
+  const hg::ControlSettings settings = hg::ReadControlValues(in);
+  in.Close();
   return settings;
 }
 
@@ -52,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = hg::fuzz::ScratchDirectory() + "SAVED.CTL";
   try {
     hg::FileWork work(hg::fuzz::RealFileSystem());
-    hg::WriteControlValues(work.files().OpenWrite(path), settings);
-    work.files().CloseAll();
+    hg::TextWriter out = hg::test::ReplaceFile(work.files(), path);
+    hg::WriteControlValues(out, settings);
+    out.Commit();
     Check(ReadFrom(path) == settings, "saved values read back the same");
     std::string expected;
     for (int16_t value : {settings.period, settings.range, settings.kbyteSwitch, settings.deleteSwitch,

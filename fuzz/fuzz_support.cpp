@@ -11,6 +11,7 @@
 #include "common/files.h"
 #include "common/platform.h"
 #include "common/text_file.h"
+#include "tests/support/test_files.h"
 
 namespace hg::fuzz {
 
@@ -47,11 +48,10 @@ std::string ReadWhole(const std::string& path) {
 
 std::vector<std::string> ReadLines(const std::string& path) {
   FileWork work(RealFileSystem());
-  FileTable& files = work.files();
-  TextReader& in = files.OpenRead(path, {});
+  TextReader in = test::ReadFile(work.files(), path);
   std::vector<std::string> lines;
   while (!AtEnd(in)) lines.push_back(ReadLine(in));
-  files.CloseAll();
+  in.Close();
   return lines;
 }
 

@@ -13,6 +13,7 @@
 #include "common/files.h"
 #include "common/text_file.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -33,13 +34,13 @@ void CheckArbitraryBytes(const std::string& bytes) {
 
   const std::string path = hg::fuzz::ScratchDirectory() + "IN.TXT";
   hg::FileWork work(hg::fuzz::RealFileSystem());
-  hg::FileTable& files = work.files();
+  hg::TextReader in = hg::test::ReadFile(work.files(), path);
   std::vector<std::string> walked;
-  hg::WalkLines(files.OpenRead(path, {}), [&](std::string_view line) {
+  hg::WalkLines(in, [&](std::string_view line) {
     walked.emplace_back(line);
     return true;
   });
-  files.CloseAll();
+  in.Close();
   Check(walked == lines, "the walk over the file gives the lines that ReadLine reads one by one");
 }
 
@@ -63,10 +64,9 @@ void CheckWrittenLinesReadBack(const std::string& bytes) {
   const std::string path = hg::fuzz::ScratchDirectory() + "OUT.TXT";
   {
     hg::FileWork work(hg::fuzz::RealFileSystem());
-    hg::FileTable& files = work.files();
-    hg::TextWriter& out = files.OpenWrite(path);
+    hg::TextWriter out = hg::test::ReplaceFile(work.files(), path);
     for (const std::string& line : lines) hg::WriteLine(out, {line});
-    files.CloseAll();
+    out.Commit();
   }
   Check(hg::fuzz::ReadLines(path) == lines, "written lines read back the same");
 }

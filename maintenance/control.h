@@ -12,13 +12,13 @@
 
 namespace hg::maintenance {
 
-// The stages of the control file's steps. The open stage is also the run's first: the
+// The messages of the control file's steps. The open message is also the run's first: the
 // board's directory and lock file are entered under it.
 inline constexpr Stage kOpenControl{"ERROR OPENING HOURGATE.CTL"};
 inline constexpr Stage kReadControl{"ERROR READING HOURGATE.CTL"};
 inline constexpr Stage kWriteControl{"ERROR WRITING HOURGATE.CTL"};
 
-// The control file as loaded: its eight values and its path as found.
+// The control file as loaded: its eight values and its resolved name.
 struct LoadedControl {
   ControlSettings settings;
   std::string path;
@@ -28,7 +28,7 @@ struct LoadedControl {
 // under its read message.
 LoadedControl LoadControl(FileWork& work, const std::string& path);
 
-// The same reading under no stage of its own, as a preview of the board does it.
+// The same reading under no message of its own, as a preview of the board does it.
 ControlSettings ReadControl(FileTable& files, const std::string& path);
 
 // Only the stored hour is compared, not the day, the month or the minutes.
@@ -44,8 +44,8 @@ ControlSettings EndOfRunState(const ControlSettings& loaded, const RunClock& clo
 ControlSettings RolledOverState(const ControlSettings& loaded, const RunClock& clock,
                                 int16_t next_period_index);
 
-// Replaces the control file: opened under its open stage, written, fsynced and renamed over
-// it under its write stage.
+// Replaces the control file: opened under its open message, written, fsynced and renamed
+// over it under its write message.
 void SaveControl(FileWork& work, const std::string& path, const ControlSettings& saved);
 
 }  // namespace hg::maintenance

@@ -40,23 +40,23 @@ std::vector<std::string> ReadLines(TextReader& file, int16_t line_count);
 // Rewrites lines as read from LIMITS.OLD. A time word outside the signed 16-bit range fails.
 LimitsRewrite RewriteLimitsLines(const std::vector<std::string>& lines, int16_t change, int16_t kbyte_switch);
 
-// The stages of the rewrite's steps on the board's files.
+// The messages of the rewrite's steps on the board's files.
 inline constexpr Stage kOpenLimitsOld{"ERROR OPENING LIMITS.OLD"};
 inline constexpr Stage kReadLimitsOld{"ERROR READING LIMITS.OLD"};
 inline constexpr Stage kOpenLimitsCtl{"ERROR OPENING LIMITS.CTL"};
 inline constexpr Stage kWriteLimitsCtl{"ERROR WRITING LIMITS.CTL"};
 
-// LIMITS.OLD counted and checked: opened under its open stage, read and closed under its
-// read stage, so that a file the rewrite would fail on fails before anything is changed.
+// LIMITS.OLD counted and checked: opened under its open message, read and closed under its
+// read message, so that a file the rewrite would fail on fails before anything is changed.
 int16_t CountLimitsLines(FileWork& work, const std::string& path, std::vector<std::string>& notes);
 
-// Reads LIMITS.OLD again, opened under its open stage, and rewrites every line under its
-// read stage.
+// Reads LIMITS.OLD again, opened under its open message, and rewrites every line under its
+// read message.
 LimitsRewrite AdjustLimits(FileWork& work, const std::string& path, int16_t line_count, int16_t change,
                            int16_t kbyte_switch);
 
-// LIMITS.CTL replaced: opened under its open stage, written, fsynced and renamed over it
-// under its write stage.
+// LIMITS.CTL replaced: opened under its open message, written, fsynced and renamed over it
+// under its write message.
 void WriteLimits(FileWork& work, const std::string& path, const LimitsRewrite& rewrite);
 
 }  // namespace hg::maintenance

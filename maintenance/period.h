@@ -43,7 +43,7 @@ std::string_view RollOverStatus(int16_t delete_switch);
 // the control file's; the deletion under the copy's write message, about TIMELOG.OLD.
 struct RolledOver {
   std::string statusLine;
-  StepShown lastStep;  // the copy's write, about TIMELOG.OLD as found
+  StepShown lastStep;  // the copy's write, about TIMELOG.OLD by its resolved name
 };
 RolledOver RollOverLog(FileWork& work, const BoardPaths& paths, const ControlSettings& rolled_over);
 

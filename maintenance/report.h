@@ -34,13 +34,13 @@ ReportLines BuildReportLines(int16_t period, const UsageMeasure& usage, Clock& c
 // of its screen line starts on the next one.
 void ShowReport(Console& console, std::string_view banner, const ReportContent& content);
 
-// The stages of the report file's step.
+// The messages of the report file's step.
 inline constexpr Stage kOpenReport{"ERROR OPENING HOURGATE.TXT"};
 inline constexpr Stage kWriteReport{"ERROR WRITING HOURGATE.TXT"};
 
 // The console listing without its first empty line; no line of the file is ever broken.
-// Opened under its open stage, written, fsynced and renamed over the file under its write
-// stage.
+// Opened under its open message, written, fsynced and renamed over the file under its
+// write message.
 void WriteReportFile(FileWork& work, const std::string& path, std::string_view banner,
                      const ReportContent& content);
 

@@ -118,7 +118,7 @@ int GuardedRun(Host& host, RunState& run) {
   ShowReport(host.console, kBanner, content);
   host.console.Flush();
   WriteLimits(run.work, run.paths.limitsCtl, limits);
-  // The new limits reach the disk before the hour is stored as done.
+  // The rename of the new limits is fsynced before the hour is stored as done.
   run.work.SyncChanges();
   SaveControl(run.work, run.paths.control, EndOfRunState(settings, run.clock, next_period_index));
   WriteReportFile(run.work, run.paths.report, kBanner, content);
@@ -130,9 +130,9 @@ int ReportInputEnded(Console& console) {
   return kExitFailure;
 }
 
-// The files of the failed step are closed and its replacement rolled back, its target left
-// as it was; what the run did rename or delete stays so, and its directory is fsynced.
-// Then the failure's message.
+// The files of the failed step were closed, and its replacement rolled back, its target left
+// as it was, as the step unwound; what the run did rename or delete stays so, and its
+// directory is fsynced here. Then the failure's message.
 int HandleRunFailure(Console& console, RunState& run, const Failure& failure) {
   ShowNotes(console, run);
   console.Flush();

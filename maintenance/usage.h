@@ -43,16 +43,16 @@ int16_t DaysDivisor(const ControlSettings& settings, const RunClock& clock);
 bool CountsCurrentLog(int16_t delete_switch);
 
 // TIMELOG.OLD read for its counts. Its open, and TIMELOG.BBS's open and read, run under the
-// record copy's stages (common/activity_record.h).
+// record copy's messages (common/activity_record.h).
 inline constexpr Stage kReadTimelogOld{"ERROR READING TIMELOG.OLD"};
 
 // The counts of TIMELOG.OLD, each replaced by its growth in TIMELOG.BBS where that growth
 // is positive. TIMELOG.BBS is not opened when `delete_switch` is above 0. Each log is opened
-// under its open stage, then read and closed under its read stage. A log that holds only
+// under its open message, then read and closed under its read message. A log that holds only
 // part of its record adds a line to `notes`.
 struct LoadedCounts {
   HourCounts counts;
-  StepShown lastRead;  // the read of the last log, by its message and its path as found
+  StepShown lastRead;  // the read of the last log, by its message and its resolved name
 };
 LoadedCounts LoadHourCounts(FileWork& work, const BoardPaths& paths, int16_t delete_switch,
                             std::vector<std::string>& notes);

@@ -32,7 +32,7 @@ BoardFiles ReadBoardFiles(FileWork& work, const std::string& directory, std::vec
 
   About(board.paths.limitsOld, [&] {
     TextReader counted = files.Read(board.paths.limitsOld, kLimitsOldLimits, {}, {});
-    board.limitsOldFound = counted.path();
+    board.limitsOldPath = counted.path();
     const int16_t line_count = maintenance::CountLines(counted, notes);
     counted.Close();
     TextReader limits_old = files.Read(board.paths.limitsOld, kLimitsOldLimits, {}, {});

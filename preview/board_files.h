@@ -22,7 +22,7 @@ struct BoardFiles {
   BoardPaths paths;
   ControlSettings settings;
   std::vector<std::string> limitsLines;  // LIMITS.OLD as read
-  std::string limitsOldFound;            // its resolved name
+  std::string limitsOldPath;             // its resolved name
   HourCounts counts{};                   // what a run counts, hour by hour
   std::optional<HourCounts> currentLog;  // TIMELOG.BBS's counts (0 when missing), once read
   std::vector<std::string> missingLogs;  // the activity logs counted as empty, by name

@@ -118,7 +118,7 @@ void InitialiseFiles(FileWork& work, const std::string& raDirectory, const Contr
   const BoardPaths paths = LowerCaseBoardPathsIn(raDirectory);
   CopyActivityRecord(work, paths.timelogBbs, paths.timelogOld);
   CopyLimits(work, paths, notes);
-  // The pristine copy reaches the disk before the control file that HOURGATE acts on.
+  // The rename of the pristine copy is fsynced before the control file that HOURGATE acts on.
   work.SyncChanges();
   WriteFirstControlFile(work, paths.control, settings);
   work.SyncChanges();

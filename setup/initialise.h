@@ -14,8 +14,8 @@
 
 namespace hg::setup {
 
-// The stages of setup's file work. The copy of the activity record runs under the copy's own
-// stages (common/activity_record.h).
+// The messages of setup's file work. The copy of the activity record runs under the copy's
+// own messages (common/activity_record.h).
 inline constexpr Stage kOpenLimitsOld{"ERROR OPENING LIMITS.OLD"};
 inline constexpr Stage kOpenLimitsCtl{"ERROR OPENING LIMITS.CTL"};
 inline constexpr Stage kReadLimitsCtl{"ERROR READING LIMITS.CTL"};
@@ -45,8 +45,8 @@ LimitsCtl ReadLimitsCtl(TextReader& file, std::vector<std::string>& notes);
 // copy that comes out as limits.old keeps limits.old. Either gives `notes` a line; the
 // notes of LIMITS.CTL's lines come from the read that checks it first (ReadLimitsCtl). The
 // files are spelt in lower case where setup creates them; an existing file is found
-// whatever the case of its name. Fails at the first failing operation, with the work's stage
-// naming it; what was done before stays done.
+// whatever the case of its name. Fails at the first failing operation, under the message of
+// its step; what was done before stays done.
 void InitialiseFiles(FileWork& work, const std::string& raDirectory, const ControlSettings& settings,
                      std::vector<std::string>& notes);
 

@@ -43,9 +43,10 @@ void InitialiseWithoutNotes(FileWork& work, const std::string& directory, const 
 class InitialiseFilesTest : public ::testing::Test {
  protected:
   void Initialise(const ControlSettings& settings = kAnswers) {
-    FileWork work(*fs_);
+    test::OpenHandles handles(*fs_);
+    FileWork work(handles);
     InitialiseWithoutNotes(work, dir_.path(), settings);
-    EXPECT_FALSE(work.files().HasOpenFiles()) << "every file is closed";
+    EXPECT_EQ(handles.open(), Names{}) << "every file is closed";
   }
 
   test::TempDir dir_;

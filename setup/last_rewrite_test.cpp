@@ -9,6 +9,7 @@
 
 #include "common/file_work.h"
 #include "common/platform.h"
+#include "tests/support/file_system_doubles.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg::setup {
@@ -79,11 +80,12 @@ TEST(TakeBackRewrittenLinesTest, LinesOfEitherRewrite) {
     test::TempDir dir;
     if (c.report) dir.Write("HOURGATE.TXT", *c.report);
     dir.Write("limits.old", CrLf(c.limitsOld));
-    FileWork work(*fs);
+    test::OpenHandles handles(*fs);
+    FileWork work(handles);
     const TakenBack taken = TakeBackRewrittenLines(work, dir / "hourgate.txt", dir / "limits.old", c.limitsCtl);
     EXPECT_EQ(taken.from, c.from) << c.name;
     EXPECT_EQ(taken.limitsOld, c.from.empty() ? Lines{} : c.limitsOld) << c.name;
-    EXPECT_FALSE(work.files().HasOpenFiles()) << c.name;
+    EXPECT_EQ(handles.open(), std::vector<std::string>{}) << c.name;
   }
 }
 

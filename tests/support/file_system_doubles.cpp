@@ -25,6 +25,37 @@ std::string DurableStepWatch::Intercept(const std::string& operation, const std:
   return "";
 }
 
+IoStatus OpenHandles::Note(IoStatus status, FileHandle handle, const std::string& path) {
+  if (status.ok()) open_.emplace_back(handle, path);
+  return status;
+}
+
+IoStatus OpenHandles::Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) {
+  const IoStatus status = FileSystemWrapper::Open(path, access, mode, handle);
+  return Note(status, handle, path);
+}
+
+IoStatus OpenHandles::OpenLock(const std::string& path, Access access, OpenMode mode, FileHandle& handle) {
+  const IoStatus status = FileSystemWrapper::OpenLock(path, access, mode, handle);
+  return Note(status, handle, path);
+}
+
+IoStatus OpenHandles::CreateTemporary(const std::string& target, std::string& temporary, FileHandle& handle) {
+  const IoStatus status = FileSystemWrapper::CreateTemporary(target, temporary, handle);
+  return Note(status, handle, temporary);
+}
+
+IoStatus OpenHandles::Close(FileHandle handle) {
+  std::erase_if(open_, [handle](const auto& entry) { return entry.first == handle; });
+  return FileSystemWrapper::Close(handle);
+}
+
+std::vector<std::string> OpenHandles::open() const {
+  std::vector<std::string> paths;
+  for (const auto& entry : open_) paths.push_back(entry.second);
+  return paths;
+}
+
 IoStatus DirectoryRefusingNewFiles::Refusal() const {
   return {std::strerror(code_), static_cast<uint32_t>(code_)};
 }

@@ -58,6 +58,24 @@ class DurableStepWatch : public FileSystemWrapper {
   std::vector<std::string> met_;
 };
 
+// Keeps the path of every handle opened through it until the handle is closed: what a step
+// leaves open.
+class OpenHandles : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  IoStatus Open(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override;
+  IoStatus OpenLock(const std::string& path, Access access, OpenMode mode, FileHandle& handle) override;
+  IoStatus CreateTemporary(const std::string& target, std::string& temporary, FileHandle& handle) override;
+  IoStatus Close(FileHandle handle) override;
+  // The paths of the handles still open, in the order they were opened.
+  std::vector<std::string> open() const;
+
+ private:
+  IoStatus Note(IoStatus status, FileHandle handle, const std::string& path);
+
+  std::vector<std::pair<FileHandle, std::string>> open_;
+};
+
 // A directory in which the user may write files but not make or replace them: every
 // replacement's temporary is refused, or else every rename over a file, with the system's
 // reason for `code` (EACCES, EPERM; any other code stands for another failure).
