@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "common/failure.h"
@@ -45,8 +47,24 @@ void AppendLine(std::string& text, const LimitsLine& words, const NewNumbers& nu
   }
 }
 
+// A time word of a sign and at most four digits, as nearly every level has, read without
+// the general conversion: each of the two reads of LIMITS.OLD reads every time, 32 767 of
+// them at the most. Its value always fits 16 bits.
+std::optional<int16_t> ShortDecimal(std::string_view word) {
+  const bool sign = !word.empty() && (word.front() == '+' || word.front() == '-');
+  const std::string_view digits = word.substr(sign ? 1 : 0);
+  if (digits.empty() || digits.size() > 4) return std::nullopt;
+  int16_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = static_cast<int16_t>(value * 10 + (c - '0'));
+  }
+  return word.front() == '-' ? static_cast<int16_t>(-value) : value;
+}
+
 // The time word of the line at `index`; one beyond 16 bits fails on `path`, when there is one.
 int16_t TimeOf(std::string_view word, size_t index, const std::string& path = "") {
+  if (const std::optional<int16_t> plain = ShortDecimal(word)) return *plain;
   const double value = ParseNumber(word);
   if (!FitsInt16(value)) {
     const std::string reason = "line " + std::to_string(index + 1) + ": " + BeyondInt16(value);
@@ -58,10 +76,10 @@ int16_t TimeOf(std::string_view word, size_t index, const std::string& path = ""
 
 }  // namespace
 
-LimitsLine SplitWords(std::string_view line) {
+LimitsLine SplitWords(std::string_view line, size_t most) {
   LimitsLine words;
   size_t at = 0;
-  for (std::string_view& word : words) {
+  for (std::string_view& word : std::span(words).first(std::min(most, words.size()))) {
     while (at < line.size() && IsSeparator(line[at])) ++at;
     if (at == line.size()) break;
     const size_t start = at;
@@ -80,7 +98,7 @@ LineKind KindOf(const LimitsLine& words) {
   if (words[0].empty()) return LineKind::kEmpty;
   if (words[0].front() == ';') return LineKind::kComment;
   if (words[kTimeWord].empty()) return LineKind::kNoTime;
-  return IsWholeNumber(words[kTimeWord]) ? LineKind::kLevel : LineKind::kOddTime;
+  return ShortDecimal(words[kTimeWord]) || IsWholeNumber(words[kTimeWord]) ? LineKind::kLevel : LineKind::kOddTime;
 }
 
 std::string LeftLineReason(const LimitsLine& words) {
@@ -120,7 +138,7 @@ LineTimes LimitsRewriter::Append(std::string_view line, std::string& text) {
 void LimitsCheck::Take(std::string_view line) {
   const size_t index = lines_++;
   if (lines_ > kMostLimitsLines) FailOn(path_, std::string(kTooManyLines));
-  const LimitsLine words = SplitWords(line);
+  const LimitsLine words = SplitWords(line, kTimeWord + 1);
   switch (KindOf(words)) {
     case LineKind::kLevel:
       levels_ = true;

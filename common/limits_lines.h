@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -54,7 +55,9 @@ struct LineTimes {
   bool operator==(const LineTimes&) const = default;
 };
 
-LimitsLine SplitWords(std::string_view line);
+// The first `most` words of a line, the later ones left empty: a check of a line needs only
+// its level and its time.
+LimitsLine SplitWords(std::string_view line, size_t most = std::tuple_size_v<LimitsLine>);
 
 // The floor rule: a line takes the change only when its new time does not fall below
 // `floor`, the old time of the nearest line above with words (for the first, its own).

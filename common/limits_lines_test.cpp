@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/number_text.h"
 
 namespace hg {
 namespace {
@@ -139,6 +140,20 @@ TEST(LimitsRewriter, TimeWordsThatAreNumbers) {
     const Rewritten rewritten = Rewrite({c.line}, 0);
     EXPECT_EQ(rewritten.lines, std::vector<std::string>{c.rebuilt}) << c.line;
     EXPECT_EQ(rewritten.times[0].kind, kLevel) << c.line;
+  }
+}
+
+// A time word of a sign and a few digits reads as the general conversion reads it, on
+// either side of the four digits that are read without it.
+TEST(LimitsRewriter, DecimalTimesAsTheConversionReadsThem) {
+  for (const std::string word : {"0", "-0", "+0", "7", "0030", "+5", "-5", "9999", "-9999", "00030", "10000",
+                                 "-10000", "32767", "-32768", "000000000042"}) {
+    const Rewritten rewritten = Rewrite({"10 " + word}, 0);
+    EXPECT_EQ(rewritten.times[0].kind, kLevel) << word;
+    EXPECT_EQ(rewritten.times[0].oldTime, ToInt16(ParseNumber(word))) << word;
+  }
+  for (const std::string word : {"-", "+", "--5", "5-", "12a"}) {
+    EXPECT_NE(Rewrite({"10 " + word}, 0).times[0].kind, kLevel) << word;
   }
 }
 
