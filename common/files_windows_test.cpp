@@ -74,8 +74,8 @@ TEST_F(FilesWindowsTest, ReadOnlyReason) {
     return "no failure";
   };
   const std::string refused = dir_ / "limits.ctl: " + ErrorTextOf(ERROR_ACCESS_DENIED) + " (read-only)";
-  EXPECT_EQ(reason([&] { work.files().OpenWrite(dir_ / "LIMITS.CTL"); }), refused);
-  EXPECT_EQ(reason([&] { work.files().Delete(dir_ / "LIMITS.CTL"); }), refused);
+  EXPECT_EQ(reason([&] { test::ReplaceFile(work.files(), dir_ / "LIMITS.CTL"); }), refused);
+  EXPECT_EQ(reason([&] { work.files().Delete(dir_ / "LIMITS.CTL", test::kTestUse); }), refused);
   SetAttributes("limits.ctl", FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -87,19 +87,17 @@ TEST_F(FilesWindowsTest, DirectoryNameOutsideAscii) {
   const std::string directory = dir_ / "R\xC3\xA4 B\xC3\xB8" "ard\\";
   {
     FileWork work(*fs_);
-    WriteLine(work.files().OpenWrite(directory + "timelog.bbs"), {"made"});
-    work.files().CloseAll();
+    test::CommitLine(work.files(), directory + "timelog.bbs", "made");
   }
   EXPECT_EQ(ResolveFileName(*fs_, directory + "TIMELOG.BBS"), directory + "timelog.bbs");
   FileWork work(*fs_);
-  WriteLine(work.files().OpenWrite(directory + "TIMELOG.BBS"), {"replaced"});
-  work.files().CloseAll();
+  test::CommitLine(work.files(), directory + "TIMELOG.BBS", "replaced");
   EXPECT_EQ(test::TempDir::ReadFile(wide_directory + L"\\timelog.bbs"), "replaced\r\n");
   std::vector<std::string> names;
   ASSERT_TRUE(fs_->List(directory, names).ok());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (Names{".", "..", "timelog.bbs"}));
-  work.files().Delete(directory + "TIMELOG.BBS");
+  work.files().Delete(directory + "TIMELOG.BBS", test::kTestUse);
   EXPECT_EQ(GetFileAttributesW((wide_directory + L"\\timelog.bbs").c_str()), INVALID_FILE_ATTRIBUTES);
   RemoveDirectoryW(wide_directory.c_str());
 }
