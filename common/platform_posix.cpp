@@ -114,25 +114,6 @@ void CleanUpOnSignals() {
   }
 }
 
-// A descriptor closed with its owner.
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
-
 // A file as the *at calls reach it: the descriptor of its directory and its name there. A
 // directory opened for this one place alone closes with it.
 struct Place {
@@ -156,31 +137,6 @@ struct Reached {
   bool exists = false;
   std::vector<LinkMet> links;
 };
-
-void SplitInto(std::deque<std::string>& parts, const std::string& text) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  for (size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', start)) {
-    pieces.push_back(text.substr(start, slash - start));
-    start = slash + 1;
-  }
-  pieces.push_back(text.substr(start));
-  parts.insert(parts.begin(), pieces.begin(), pieces.end());
-}
-
-// The text of the link open at `fd` (an O_PATH descriptor of the link itself).
-IoStatus ReadLinkText(int fd, std::string& text) {
-  std::vector<char> buffer(256);
-  for (;;) {
-    const ssize_t n = readlinkat(fd, "", buffer.data(), buffer.size());
-    if (n < 0) return LastError();
-    if (static_cast<size_t>(n) < buffer.size()) {
-      text.assign(buffer.data(), static_cast<size_t>(n));
-      return {};
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
 
 // Follows `name` in `directory` (spelt `shown`, ending in its separator) to its end, opening
 // each component with O_PATH|O_NOFOLLOW and reading each link through its own descriptor, so
@@ -215,7 +171,7 @@ IoStatus FollowLinks(int directory, const std::string& shown, const std::string&
       if (!text.empty() && text.front() == '/') {
         current = Descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (current.get() < 0) return LastError();
-        where = "/";
+        where.assign(1, '/');
       }
       SplitInto(parts, text);
       continue;

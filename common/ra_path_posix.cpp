@@ -12,46 +12,11 @@
 
 namespace hg::platform {
 
-namespace {
+Descriptor::~Descriptor() {
+  if (fd_ >= 0) close(fd_);
+}
 
-// The links a path may lead through before the walk gives up, as the kernel does.
-constexpr int kMostLinks = 40;
-// Each step opens the entry itself, never what a link in its place names.
-constexpr int kStep = O_PATH | O_NOFOLLOW | O_CLOEXEC;
-
-IoStatus ErrorOf(int code) { return {std::strerror(code), static_cast<uint32_t>(code)}; }
-IoStatus LastError() { return ErrorOf(errno); }
-
-// A descriptor closed with its holder unless released.
-class Held {
- public:
-  explicit Held(int fd = -1) : fd_(fd) {}
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  Held& operator=(Held&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Held() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-struct Walk {
-  Held current;
-  std::string where;  // the path walked to `current`, ending in '/'; empty: the working directory
-  std::deque<std::string> parts;  // the components still to walk
-  int links = 0;
-  std::vector<LinkOnPath> met;
-};
-
-// Puts the components of `text` before those still to walk.
-void PutFirst(std::deque<std::string>& parts, const std::string& text) {
+void SplitInto(std::deque<std::string>& parts, const std::string& text) {
   std::vector<std::string> pieces;
   size_t start = 0;
   for (size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', start)) {
@@ -62,26 +27,44 @@ void PutFirst(std::deque<std::string>& parts, const std::string& text) {
   parts.insert(parts.begin(), pieces.begin(), pieces.end());
 }
 
-// An absolute path starts again from `/`, a relative one from the working directory.
-IoStatus StartAt(Walk& walk, bool absolute) {
-  walk.current = Held(open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (walk.current.get() < 0) return LastError();
-  walk.where.clear();
-  if (absolute) walk.where.push_back('/');
-  return {};
-}
-
 IoStatus ReadLinkText(int fd, std::string& text) {
   std::vector<char> buffer(256);
   for (;;) {
     const ssize_t n = readlinkat(fd, "", buffer.data(), buffer.size());
-    if (n < 0) return LastError();
+    if (n < 0) return {std::strerror(errno), static_cast<uint32_t>(errno)};
     if (static_cast<size_t>(n) < buffer.size()) {
       text.assign(buffer.data(), static_cast<size_t>(n));
       return {};
     }
     buffer.resize(buffer.size() * 2);
   }
+}
+
+namespace {
+
+// The links a path may lead through before the walk gives up, as the kernel does.
+constexpr int kMostLinks = 40;
+// Each step opens the entry itself, never what a link in its place names.
+constexpr int kStep = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+
+IoStatus ErrorOf(int code) { return {std::strerror(code), static_cast<uint32_t>(code)}; }
+IoStatus LastError() { return ErrorOf(errno); }
+
+struct Walk {
+  Descriptor current;
+  std::string where;  // the path walked to `current`, ending in '/'; empty: the working directory
+  std::deque<std::string> parts;  // the components still to walk
+  int links = 0;
+  std::vector<LinkOnPath> met;
+};
+
+// An absolute path starts again from `/`, a relative one from the working directory.
+IoStatus StartAt(Walk& walk, bool absolute) {
+  walk.current = Descriptor(open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (walk.current.get() < 0) return LastError();
+  walk.where.clear();
+  if (absolute) walk.where.push_back('/');
+  return {};
 }
 
 // Notes the link open at `link` with the directory it lies in, and walks its text next.
@@ -98,7 +81,7 @@ IoStatus FollowLink(Walk& walk, const std::string& part, int link, const struct 
     status = StartAt(walk, true);
     if (!status.ok()) return status;
   }
-  PutFirst(walk.parts, text);
+  SplitInto(walk.parts, text);
   return {};
 }
 
@@ -106,12 +89,12 @@ IoStatus FollowLink(Walk& walk, const std::string& part, int link, const struct 
 IoStatus Step(Walk& walk, const std::string& part) {
   const int directory = openat(walk.current.get(), part.c_str(), kStep | O_DIRECTORY);
   if (directory >= 0) {
-    walk.current = Held(directory);
+    walk.current = Descriptor(directory);
     walk.where += part + "/";
     return {};
   }
   if (errno != ENOTDIR) return LastError();
-  const Held entry(openat(walk.current.get(), part.c_str(), kStep));
+  const Descriptor entry(openat(walk.current.get(), part.c_str(), kStep));
   if (entry.get() < 0) return LastError();
   struct stat info {};
   if (fstat(entry.get(), &info) != 0) return LastError();
@@ -125,7 +108,7 @@ IoStatus WalkRaPath(const std::string& path, int& board, DirectoryOwner& owner, 
   Walk walk;
   IoStatus status = StartAt(walk, !path.empty() && path.front() == '/');
   if (!status.ok()) return status;
-  PutFirst(walk.parts, path);
+  SplitInto(walk.parts, path);
   while (!walk.parts.empty()) {
     const std::string part = std::move(walk.parts.front());
     walk.parts.pop_front();
