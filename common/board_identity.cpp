@@ -46,10 +46,10 @@ WorkingAs WorkAsDirectoryOwner(Identity& identity, const DirectoryOwner& directo
   }
   const std::string failed = identity.Become(account);
   if (!failed.empty()) return Refused("cannot become " + who + ": " + failed);
-  return {"", account.name.empty() ? uid : account.name};
+  return {std::nullopt, account.name.empty() ? uid : account.name};
 }
 
-std::string CheckLinksOnPath(Identity& identity, const DirectoryOwner& directory, const WalkedPath& walked) {
+std::optional<std::string> CheckLinksOnPath(Identity& identity, const DirectoryOwner& directory, const WalkedPath& walked) {
   for (const LinkOnPath& link : walked.links) {
     if (link.uid == 0 || link.uid == directory.uid) continue;
     if (link.parentUid == 0 && (link.parentMode & kWritableByOthers) == 0) continue;
@@ -59,7 +59,7 @@ std::string CheckLinksOnPath(Identity& identity, const DirectoryOwner& directory
     return "the link " + link.path + " belongs to uid " + std::to_string(link.uid) + ", not to root or to " + owner +
            ", the owner of " + walked.directory + "; give RA the directory's own path or chown -h root the link";
   }
-  return "";
+  return std::nullopt;
 }
 
 std::optional<Refusal> EnterBoard(Host& host, FileWork& work, const std::string& directory, std::string_view program) {
@@ -67,11 +67,12 @@ std::optional<Refusal> EnterBoard(Host& host, FileWork& work, const std::string&
   WalkedPath walked;
   const IoStatus status = host.fs.OpenBoard(directory, owner, host.identity.IsSuperuser() ? &walked : nullptr);
   if (!status.ok()) FailOn(directory, status.error);
-  const std::string links = CheckLinksOnPath(host.identity, owner, walked);
-  if (!links.empty()) return Refusal{directory, links};
+  if (std::optional<std::string> links = CheckLinksOnPath(host.identity, owner, walked)) {
+    return Refusal{directory, std::move(*links)};
+  }
   const WorkingAs working = WorkAsDirectoryOwner(host.identity, owner, program);
   if (!working.owner.empty()) work.WorkAs("working as " + working.owner + ", the owner of " + directory);
-  if (!working.refusal.empty()) return Refusal{directory, working.refusal};
+  if (working.refusal) return Refusal{directory, *working.refusal};
   return std::nullopt;
 }
 

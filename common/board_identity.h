@@ -58,8 +58,8 @@ std::unique_ptr<Identity> MakeRealIdentity();
 
 // Whom a run works as on a board.
 struct WorkingAs {
-  // Empty when the run may go on; else the refusal, a text that follows "<RA directory>: ".
-  std::string refusal;
+  // Nothing when the run may go on; else the refusal, a text that follows "<RA directory>: ".
+  std::optional<std::string> refusal;
   // The owner a superuser's run switched to, by name, else by uid; empty when it kept its ids.
   std::string owner;
 };
@@ -71,9 +71,9 @@ WorkingAs WorkAsDirectoryOwner(Identity& identity, const DirectoryOwner& directo
 // A superuser's run, which walks the RA path, follows a link on it only when root owns it,
 // when the directory's owner owns it, or when it lies in a directory of root's that no one
 // else may write: another user's link would steer the run to a directory of that user's
-// choosing, to work there as its owner or as root. Empty when every link may be followed;
+// choosing, to work there as its owner or as root. Nothing when every link may be followed;
 // else the refusal, a text that follows "<RA directory>: ".
-std::string CheckLinksOnPath(Identity& identity, const DirectoryOwner& directory, const WalkedPath& walked);
+std::optional<std::string> CheckLinksOnPath(Identity& identity, const DirectoryOwner& directory, const WalkedPath& walked);
 
 // Opens the RA directory `directory` for the run (the first thing a program does with a
 // board), in a superuser's run walked and its links checked, and works as its owner, whom

@@ -23,8 +23,8 @@ TEST(WorkAsDirectoryOwner, OwnerGroupAndMode) {
     bool superuser;
     DirectoryOwner directory;
     std::optional<Account> asked;  // none: nothing switched
-    std::string refusal;
-    std::string owner;  // whom the run works as once switched
+    std::string refusal;  // empty: none
+    std::string owner;    // whom the run works as once switched
   };
   const std::string writable =
       "owned by root and writable by other users; give it to the board's user (chown) or run hourgate as that user";
@@ -45,7 +45,8 @@ TEST(WorkAsDirectoryOwner, OwnerGroupAndMode) {
     RecordingIdentity identity(c.superuser);
     identity.AddUser(kNobody, "nobody", 77);
     const WorkingAs working = WorkAsDirectoryOwner(identity, c.directory, "hourgate");
-    EXPECT_EQ(working.refusal, c.refusal);
+    EXPECT_EQ(working.refusal.value_or(""), c.refusal);
+    EXPECT_EQ(working.refusal.has_value(), !c.refusal.empty());
     EXPECT_EQ(working.owner, c.owner);
     ASSERT_EQ(identity.asked().size(), c.asked ? 1u : 0u);
     if (!c.asked) continue;
@@ -97,9 +98,9 @@ TEST(CheckLinksOnPath, OwnerOfLinkAndOfItsDirectory) {
     identity.AddUser(kNobody, "nobody", kNobody);
     identity.AddUser(0, "root", 0);
     const WalkedPath walked{"/srv/board/", {{"/srv/root", 0, 0, 0755}, c.link}};
-    const std::string refusal = CheckLinksOnPath(identity, {c.directory_owner, 0, 0755}, walked);
+    const std::optional<std::string> refusal = CheckLinksOnPath(identity, {c.directory_owner, 0, 0755}, walked);
     if (c.followed) {
-      EXPECT_EQ(refusal, "");
+      EXPECT_EQ(refusal, std::nullopt);
       continue;
     }
     const std::string owner = c.directory_owner == 0 ? "root (uid 0)" : "nobody (uid 65534)";
