@@ -1,11 +1,15 @@
 // Text across the edge of the Windows system: UTF-8 inside, UTF-16 and code pages outside.
 #include "common/wide_text_windows.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "common/limits_lines.h"
 #include "common/platform.h"
+#include "common/shown_text.h"
 
 namespace hg::wide {
 namespace {
@@ -62,6 +66,15 @@ TEST(WideText, ColumnsCountCharacters) {
   EXPECT_EQ(platform::ColumnsOf("C:\\RA"), 5u);
   EXPECT_EQ(platform::ColumnsOf("R\xC3\xA4 B\xC3\xB8" "ard"), 8u);
   EXPECT_EQ(platform::ColumnsOf("\xF0\x9F\x98\x80"), 1u);
+}
+
+// Words of LIMITS.OLD are DOS text: a note and a listing show them through the OEM code page,
+// so the console shows the letter the sysop typed in a DOS editor.
+TEST(WideText, BoardTextThroughTheOemCodePage) {
+  if (GetOEMCP() != 437) GTEST_SKIP() << "the console's OEM code page is " << GetOEMCP() << ", not 437";
+  EXPECT_EQ(LeftLineReason(SplitWords("20 3\x94")), "time \"3\xC3\xB6\" is not a whole number");
+  EXPECT_EQ(ShownBoardText("R\x84 B\x9B" "ard"), "R\xC3\xA4 B\xC2\xA2" "ard");
+  EXPECT_EQ(ShownBoardText("10\x1B[2J"), "10\\x1B[2J");
 }
 
 }  // namespace
