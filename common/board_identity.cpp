@@ -66,7 +66,7 @@ std::optional<Refusal> EnterBoard(Host& host, FileWork& work, const std::string&
   DirectoryOwner owner;
   WalkedPath walked;
   const IoStatus status = host.fs.OpenBoard(directory, owner, host.identity.IsSuperuser() ? &walked : nullptr);
-  if (!status.ok()) FailOn(directory, status.error);
+  if (!status.ok()) FailOn(directory, status.error, status.code);
   if (std::optional<std::string> links = CheckLinksOnPath(host.identity, owner, walked)) {
     return Refusal{directory, std::move(*links)};
   }

@@ -18,7 +18,7 @@ void RequireFile(FileSystem& fs, FileNames& names, const std::string& path) {
   const std::string actual = names.Resolve(path);
   FileHandle handle = -1;
   const IoStatus status = fs.Open(actual, Access::kRead, {}, handle);
-  if (!status.ok()) FailOn(actual, status.error);
+  if (!status.ok()) FailOn(actual, status.error, status.code);
   fs.Close(handle);
 }
 
@@ -46,7 +46,8 @@ std::optional<Refusal> BoardLock::Take(FileSystem& fs, FileNames& names, const s
   if (!status.ok()) {
     // A lock file the user may only read still takes the lock.
     const IoStatus read_only = fs.OpenLock(actual, Access::kRead, {}, handle);
-    if (!read_only.ok()) FailOn(actual, read_only.held ? read_only.error : ReasonNotTaken(fs, actual, status));
+    if (!read_only.ok() && read_only.held) FailOn(actual, read_only.error, read_only.code);
+    if (!read_only.ok()) FailOn(actual, ReasonNotTaken(fs, actual, status), status.code);
   }
   names.NoteExists(actual);
   fs_ = &fs;
@@ -57,7 +58,7 @@ std::optional<Refusal> BoardLock::Take(FileSystem& fs, FileNames& names, const s
     if (tell_waiting_) tell_waiting_(actual);
     status = fs.Lock(handle, patience - kLockWaitTold, held);
   }
-  if (!status.ok()) FailOn(actual, status.error);
+  if (!status.ok()) FailOn(actual, status.error, status.code);
   if (!held) return Refusal{actual, std::string(kLockHeldReason)};
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 // the rule is applied (DecideUnder).
 #pragma once
 
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -31,14 +32,17 @@ struct StepShown {
 class Failure : public std::runtime_error {
  public:
   explicit Failure(const std::string& reason) : std::runtime_error(reason), reason_(reason) {}
-  Failure(const std::string& path, const std::string& reason)
-      : std::runtime_error(path + ": " + reason), path_(path), reason_(reason) {}
+  // `code`: the system's own code of a refused operation (errno, GetLastError), 0 when the
+  // failure is no refusal of the system's.
+  Failure(const std::string& path, const std::string& reason, uint32_t code = 0)
+      : Failure(Stage{}, path, reason, code) {}
   // A failure that carries the message of the step it ends.
-  Failure(const Stage& stage, const std::string& path, const std::string& reason)
-      : std::runtime_error(path + ": " + reason), stage_(stage), path_(path), reason_(reason) {}
+  Failure(const Stage& stage, const std::string& path, const std::string& reason, uint32_t code = 0)
+      : std::runtime_error(path + ": " + reason), stage_(stage), path_(path), reason_(reason), code_(code) {}
 
   // The message of the step the failure ends; empty when the failure carries none.
   const Stage& stage() const { return stage_; }
+  uint32_t code() const { return code_; }
 
   const std::string& path() const { return path_; }
   const std::string& reason() const { return reason_; }
@@ -47,14 +51,16 @@ class Failure : public std::runtime_error {
   Stage stage_;
   std::string path_;
   std::string reason_;
+  uint32_t code_ = 0;
 };
 
 [[noreturn]] inline void Fail(const std::string& reason) { throw Failure(reason); }
-[[noreturn]] inline void FailOn(const std::string& path, const std::string& reason) {
-  throw Failure(path, reason);
+[[noreturn]] inline void FailOn(const std::string& path, const std::string& reason, uint32_t code = 0) {
+  throw Failure(path, reason, code);
 }
-[[noreturn]] inline void FailUnder(const Stage& stage, const std::string& path, const std::string& reason) {
-  throw Failure(stage, path, reason);
+[[noreturn]] inline void FailUnder(const Stage& stage, const std::string& path, const std::string& reason,
+                                   uint32_t code = 0) {
+  throw Failure(stage, path, reason, code);
 }
 
 // Runs `decide`, a rule applied to what a file of a step gave, or a look the step makes: a
@@ -66,7 +72,7 @@ decltype(auto) DecideUnder(const Stage& stage, const std::string& path, Decide&&
     return decide();
   } catch (const Failure& failure) {
     if (!failure.stage().message.empty()) throw;
-    FailUnder(stage, failure.path().empty() ? path : failure.path(), failure.reason());
+    FailUnder(stage, failure.path().empty() ? path : failure.path(), failure.reason(), failure.code());
   } catch (const std::bad_alloc&) {
     FailUnder(stage, path, "out of memory");
   }

@@ -7,7 +7,7 @@
 namespace hg {
 
 std::string ReasonShown(const FileWork& work, const Failure& failure) {
-  if (work.workingAs().empty() || !platform::IsPermissionRefusal(failure.reason())) return failure.reason();
+  if (work.workingAs().empty() || !platform::IsPermissionRefusal(failure.code())) return failure.reason();
   return failure.reason() + " (" + work.workingAs() + ")";
 }
 

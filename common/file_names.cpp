@@ -44,7 +44,7 @@ std::vector<std::string> List(FileSystem& fs, const std::string& directory, cons
   std::vector<std::string> names;
   const IoStatus status = fs.List(directory, names);
   // Neither spelling is there and the others cannot be looked at: the file cannot be found.
-  if (!status.ok()) FailOn(path, status.error);
+  if (!status.ok()) FailOn(path, status.error, status.code);
   return names;
 }
 
@@ -53,7 +53,7 @@ std::vector<std::string> List(FileSystem& fs, const std::string& directory, cons
 FileKind KindOf(FileSystem& fs, const std::string& path) {
   FileKind kind = FileKind::kMissing;
   const IoStatus status = fs.Kind(path, kind);
-  if (!status.ok()) FailOn(path, status.error);
+  if (!status.ok()) FailOn(path, status.error, status.code);
   return kind;
 }
 

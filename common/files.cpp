@@ -56,7 +56,7 @@ TextReader::~TextReader() {
 void TextReader::Close(const Stage& stage) {
   open_ = false;
   const IoStatus status = fs_.Close(handle_);
-  if (!status.ok()) FailUnder(stage, path_, status.error);
+  if (!status.ok()) FailUnder(stage, path_, status.error, status.code);
 }
 
 void TextReader::Fail(const std::string& reason) const { FailUnder(use_, path_, reason); }
@@ -83,7 +83,7 @@ void TextReader::Refill() {
   const size_t want = left < kChunk ? static_cast<size_t>(left) + 1 : kChunk;
   size_t got = 0;
   const IoStatus status = fs_.Read(handle_, offset_, buffer_.get(), want, got);
-  if (!status.ok()) Fail(status.error);
+  if (!status.ok()) FailUnder(use_, path_, status.error, status.code);
   if (offset_ + got > limits_.bytes) FailTooLarge(std::max(fs_.SizeOf(handle_), offset_ + got));
   held_ = got;
   offset_ += got;
@@ -163,13 +163,13 @@ void TextWriter::Append(std::string_view bytes) {
 
 void TextWriter::WriteBytes(std::string_view bytes) {
   const IoStatus status = fs_.Write(handle_, offset_, bytes.data(), bytes.size());
-  if (!status.ok()) FailAndDiscard(status.error);
+  if (!status.ok()) FailAndDiscard(status);
   offset_ += bytes.size();
 }
 
-void TextWriter::FailAndDiscard(const std::string& what) {
+void TextWriter::FailAndDiscard(const IoStatus& status) {
   Rollback();
-  FailUnder(use_, path_, what);
+  FailUnder(use_, path_, status.error, status.code);
 }
 
 void TextWriter::Commit() {
@@ -177,13 +177,13 @@ void TextWriter::Commit() {
   if (!buffer_.empty()) WriteBytes(buffer_);
   buffer_.clear();
   IoStatus status = fs_.Sync(handle_);
-  if (!status.ok()) FailAndDiscard(status.error);
+  if (!status.ok()) FailAndDiscard(status);
   open_ = false;
   status = fs_.Close(handle_);
-  if (!status.ok()) FailAndDiscard(status.error);
+  if (!status.ok()) FailAndDiscard(status);
   status = fs_.Rename(temporary_, target_);
   if (!status.ok() && platform::RefusesNewFiles(status)) return WriteTemporaryInPlace();
-  if (!status.ok()) FailAndDiscard(status.error);
+  if (!status.ok()) FailAndDiscard(status);
   temporary_.clear();
   place_.names.NoteExists(target_);
   place_.unsynced.Note(target_);
@@ -195,10 +195,10 @@ void TextWriter::WriteInPlace() {
   IoStatus status = fs_.Write(handle_, 0, buffer_.data(), buffer_.size());
   if (status.ok()) status = fs_.Truncate(handle_, buffer_.size());
   if (status.ok()) status = fs_.Sync(handle_);
-  if (!status.ok()) FailAndDiscard(status.error);
+  if (!status.ok()) FailAndDiscard(status);
   open_ = false;
   status = fs_.Close(handle_);
-  if (!status.ok()) FailAndDiscard(status.error);
+  if (!status.ok()) FailAndDiscard(status);
 }
 
 // The rename over the target was refused (a sticky directory, the target another user's):
@@ -206,7 +206,7 @@ void TextWriter::WriteInPlace() {
 void TextWriter::WriteTemporaryInPlace() {
   FileHandle target = -1;
   const IoStatus status = fs_.Open(target_, Access::kWrite, {}, target);
-  if (!status.ok()) FailAndDiscard(status.error);
+  if (!status.ok()) FailAndDiscard(status);
   handle_ = target;
   open_ = true;
   in_place_ = true;
@@ -221,7 +221,7 @@ void TextWriter::WriteTemporaryInPlace() {
 std::string TextWriter::ReadTemporary() {
   FileHandle handle = -1;
   IoStatus status = fs_.Open(temporary_, Access::kRead, {}, handle);
-  if (!status.ok()) FailAndDiscard(status.error);
+  if (!status.ok()) FailAndDiscard(status);
   std::string text(fs_.SizeOf(handle), '\0');
   size_t got = 0;
   for (;;) {
@@ -233,7 +233,7 @@ std::string TextWriter::ReadTemporary() {
   }
   const IoStatus closed = fs_.Close(handle);
   if (status.ok()) status = closed;
-  if (!status.ok()) FailAndDiscard(status.error);
+  if (!status.ok()) FailAndDiscard(status);
   text.resize(got);
   return text;
 }
@@ -253,7 +253,7 @@ TextReader FileTable::Read(const std::string& path, ReadLimits limits, const Sta
   const std::string actual = Resolve(path, open);
   FileHandle handle = -1;
   const IoStatus status = fs_.Open(actual, Access::kRead, {}, handle);
-  if (!status.ok()) FailUnder(open, actual, status.error);
+  if (!status.ok()) FailUnder(open, actual, status.error, status.code);
   return TextReader(fs_, handle, actual, limits, use);
 }
 
@@ -261,10 +261,10 @@ TextWriter FileTable::Replace(const std::string& path, const Stage& open, const 
   const std::string actual = Resolve(path, open);
   std::string target;
   IoStatus status = fs_.ReplacementTarget(actual, target);
-  if (!status.ok()) FailUnder(open, actual, status.error);
+  if (!status.ok()) FailUnder(open, actual, status.error, status.code);
   FileKind kind = FileKind::kMissing;
   status = fs_.Kind(target, kind);
-  if (!status.ok()) FailUnder(open, actual, status.error);
+  if (!status.ok()) FailUnder(open, actual, status.error, status.code);
   if (kind == FileKind::kDirectory) FailUnder(open, actual, "is a directory");
   if (kind == FileKind::kOther) FailUnder(open, actual, "not a regular file");
   FileHandle handle = -1;
@@ -274,10 +274,10 @@ TextWriter FileTable::Replace(const std::string& path, const Stage& open, const 
     // No new file may be made there: the file itself is opened, for its text to be written
     // over it at the commit. A file that is not there still fails here.
     status = fs_.Open(target, Access::kWrite, {}, handle);
-    if (!status.ok()) FailUnder(open, actual, status.error);
+    if (!status.ok()) FailUnder(open, actual, status.error, status.code);
     in_place_.Tell();
   }
-  if (!status.ok()) FailUnder(open, actual, status.error);
+  if (!status.ok()) FailUnder(open, actual, status.error, status.code);
   return TextWriter(fs_, handle, temporary, target, actual, {names_, unsynced_, in_place_}, use);
 }
 
@@ -310,10 +310,10 @@ ByteFile FileTable::OpenBytes(const std::string& path, bool create, UpdateUse us
     if (status.ok() || status.held) break;
     if (access == Access::kReadWrite) refused = status;
   }
-  if (!status.ok()) FailUnder(open, actual, status.error);
+  if (!status.ok()) FailUnder(open, actual, status.error, status.code);
   if (create) names_.NoteExists(actual);
   if (made) unsynced_.Note(actual);
-  return ByteFile(fs_, handle, actual, taken, refused.error, use_stage);
+  return ByteFile(fs_, handle, actual, taken, refused, use_stage);
 }
 
 void FileTable::Delete(const std::string& path, const Stage& stage) {
@@ -322,7 +322,7 @@ void FileTable::Delete(const std::string& path, const Stage& stage) {
   if (kind == FileKind::kMissing) FailUnder(stage, actual, "no such file");
   if (kind == FileKind::kDirectory) FailUnder(stage, actual, "is a directory");
   const IoStatus status = fs_.Remove(actual);
-  if (!status.ok()) FailUnder(stage, actual, status.error);
+  if (!status.ok()) FailUnder(stage, actual, status.error, status.code);
   names_.NoteDeleted(actual);
   unsynced_.Note(actual);
 }
@@ -362,26 +362,26 @@ ByteFile::~ByteFile() {
 void ByteFile::Close(const Stage& stage) {
   open_ = false;
   const IoStatus status = fs_.Close(handle_);
-  if (!status.ok()) FailUnder(stage, path_, status.error);
+  if (!status.ok()) FailUnder(stage, path_, status.error, status.code);
 }
 
 size_t ByteFile::Read(uint64_t offset, char* buffer, size_t size) {
-  if (access_ == Access::kWrite) FailUnder(use_, path_, refusal_);
+  if (access_ == Access::kWrite) FailUnder(use_, path_, refusal_.error, refusal_.code);
   size_t got = 0;
   const IoStatus status = fs_.Read(handle_, offset, buffer, size, got);
-  if (!status.ok()) FailUnder(use_, path_, status.error);
+  if (!status.ok()) FailUnder(use_, path_, status.error, status.code);
   return got;
 }
 
 void ByteFile::Write(uint64_t offset, const char* data, size_t size) {
-  if (access_ == Access::kRead && !refusal_.empty()) FailUnder(use_, path_, refusal_);
+  if (access_ == Access::kRead && !refusal_.ok()) FailUnder(use_, path_, refusal_.error, refusal_.code);
   const IoStatus status = fs_.Write(handle_, offset, data, size);
-  if (!status.ok()) FailUnder(use_, path_, status.error);
+  if (!status.ok()) FailUnder(use_, path_, status.error, status.code);
 }
 
 void ByteFile::Sync() {
   const IoStatus status = fs_.Sync(handle_);
-  if (!status.ok()) FailUnder(use_, path_, status.error);
+  if (!status.ok()) FailUnder(use_, path_, status.error, status.code);
 }
 
 }  // namespace hg

@@ -119,7 +119,7 @@ class TextWriter {
   void WriteInPlace();
   void WriteTemporaryInPlace();
   std::string ReadTemporary();
-  [[noreturn]] void FailAndDiscard(const std::string& what);
+  [[noreturn]] void FailAndDiscard(const IoStatus& status);
 
   FileSystem& fs_;
   FileHandle handle_;
@@ -140,7 +140,7 @@ class TextWriter {
 // (`refusal`).
 class ByteFile {
  public:
-  ByteFile(FileSystem& fs, FileHandle handle, std::string path, Access access, std::string refusal,
+  ByteFile(FileSystem& fs, FileHandle handle, std::string path, Access access, IoStatus refusal,
            const Stage& use)
       : fs_(fs), handle_(handle), path_(std::move(path)), access_(access), refusal_(std::move(refusal)), use_(use) {}
   ByteFile(ByteFile&& other) noexcept;
@@ -162,7 +162,7 @@ class ByteFile {
   FileHandle handle_;
   std::string path_;
   Access access_;
-  std::string refusal_;
+  IoStatus refusal_;
   Stage use_;
   bool open_ = true;
 };

@@ -79,9 +79,9 @@ std::unique_ptr<FileSystem> MakeRealFileSystem(WaitClock& clock);
 // place. Never on Windows, whose refusals of a replacement are the file's own.
 bool RefusesNewFiles(const IoStatus& status);
 
-// Whether the system's reason a failure starts with is that the user may not do it (EACCES,
-// EPERM). Never on Windows.
-bool IsPermissionRefusal(std::string_view reason);
+// Whether the system's code of a refused operation says that the user may not do it
+// (EACCES, EPERM). Never on Windows.
+bool IsPermissionRefusal(uint32_t code);
 
 std::optional<std::string> GetEnvironmentVariable(const std::string& name);
 

@@ -639,8 +639,6 @@ std::unique_ptr<FileSystem> MakeRealFileSystem() { return std::make_unique<Posix
 
 bool RefusesNewFiles(const IoStatus& status) { return status.code == EACCES || status.code == EPERM; }
 
-bool IsPermissionRefusal(std::string_view reason) {
-  return reason.starts_with(std::strerror(EACCES)) || reason.starts_with(std::strerror(EPERM));
-}
+bool IsPermissionRefusal(uint32_t code) { return code == EACCES || code == EPERM; }
 
 }  // namespace hg::platform

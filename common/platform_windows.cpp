@@ -563,6 +563,6 @@ std::string NameOnDisk(const std::string& path) {
 
 bool RefusesNewFiles(const IoStatus&) { return false; }
 
-bool IsPermissionRefusal(std::string_view) { return false; }
+bool IsPermissionRefusal(uint32_t) { return false; }
 
 }  // namespace hg::platform
