@@ -15,7 +15,6 @@ namespace {
 constexpr size_t kChunk = 64 * 1024;
 constexpr int kEndOfData = 26;
 
-
 // A limit as a reason names it: "4 MiB", "64 KiB", else in bytes.
 std::string SizeText(uint64_t bytes) {
   if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
@@ -25,39 +24,19 @@ std::string SizeText(uint64_t bytes) {
 
 }  // namespace
 
+void HeldHandle::Close(const Stage& stage, const std::string& path) {
+  open_ = false;
+  const IoStatus status = fs_->Close(handle_);
+  if (!status.ok()) FailUnder(stage, path, status.error, status.code);
+}
+
 TextReader::TextReader(FileSystem& fs, FileHandle handle, std::string path, ReadLimits limits, const Stage& use)
     : fs_(fs),
-      handle_(handle),
+      handle_(fs, handle),
       path_(std::move(path)),
       limits_(limits),
       use_(use),
       buffer_(std::make_unique_for_overwrite<char[]>(kChunk)) {}
-
-TextReader::TextReader(TextReader&& other) noexcept
-    : fs_(other.fs_),
-      handle_(other.handle_),
-      path_(std::move(other.path_)),
-      limits_(other.limits_),
-      use_(other.use_),
-      open_(std::exchange(other.open_, false)),
-      lines_(other.lines_),
-      buffer_(std::move(other.buffer_)),
-      held_(other.held_),
-      position_(other.position_),
-      data_end_(other.data_end_),
-      offset_(other.offset_),
-      ended_(other.ended_) {}
-
-// A reader that goes unclosed is done with: its close has nothing to lose.
-TextReader::~TextReader() {
-  if (open_) fs_.Close(handle_);
-}
-
-void TextReader::Close(const Stage& stage) {
-  open_ = false;
-  const IoStatus status = fs_.Close(handle_);
-  if (!status.ok()) FailUnder(stage, path_, status.error, status.code);
-}
 
 void TextReader::Fail(const std::string& reason) const { FailUnder(use_, path_, reason); }
 
@@ -75,16 +54,16 @@ void TextReader::CheckLineLength(size_t length) const {
 // that a file growing meanwhile fails as soon as it is beyond it.
 void TextReader::Refill() {
   if (offset_ == 0) {
-    const uint64_t size = fs_.SizeOf(handle_);
+    const uint64_t size = fs_.SizeOf(handle_.get());
     if (size > limits_.bytes) FailTooLarge(size);
   }
   // One byte more than the limit leaves is asked for, to tell a file that has grown.
   const uint64_t left = limits_.bytes - offset_;
   const size_t want = left < kChunk ? static_cast<size_t>(left) + 1 : kChunk;
   size_t got = 0;
-  const IoStatus status = fs_.Read(handle_, offset_, buffer_.get(), want, got);
+  const IoStatus status = fs_.Read(handle_.get(), offset_, buffer_.get(), want, got);
   if (!status.ok()) FailUnder(use_, path_, status.error, status.code);
-  if (offset_ + got > limits_.bytes) FailTooLarge(std::max(fs_.SizeOf(handle_), offset_ + got));
+  if (offset_ + got > limits_.bytes) FailTooLarge(std::max(fs_.SizeOf(handle_.get()), offset_ + got));
   held_ = got;
   offset_ += got;
   position_ = 0;
@@ -93,7 +72,7 @@ void TextReader::Refill() {
 }
 
 uint64_t TextReader::UnreadSize() {
-  const uint64_t size = std::min(fs_.SizeOf(handle_), limits_.bytes);
+  const uint64_t size = std::min(fs_.SizeOf(handle_.get()), limits_.bytes);
   return size > offset_ ? size - offset_ : 0;
 }
 
@@ -345,42 +324,22 @@ void FileTable::RemoveLeftoverTemporaries(const std::string& path) {
   }
 }
 
-ByteFile::ByteFile(ByteFile&& other) noexcept
-    : fs_(other.fs_),
-      handle_(other.handle_),
-      path_(std::move(other.path_)),
-      access_(other.access_),
-      refusal_(std::move(other.refusal_)),
-      use_(other.use_),
-      open_(std::exchange(other.open_, false)) {}
-
-// A file that goes unclosed is done with: its close has nothing to lose.
-ByteFile::~ByteFile() {
-  if (open_) fs_.Close(handle_);
-}
-
-void ByteFile::Close(const Stage& stage) {
-  open_ = false;
-  const IoStatus status = fs_.Close(handle_);
-  if (!status.ok()) FailUnder(stage, path_, status.error, status.code);
-}
-
 size_t ByteFile::Read(uint64_t offset, char* buffer, size_t size) {
   if (access_ == Access::kWrite) FailUnder(use_, path_, refusal_.error, refusal_.code);
   size_t got = 0;
-  const IoStatus status = fs_.Read(handle_, offset, buffer, size, got);
+  const IoStatus status = fs_.Read(handle_.get(), offset, buffer, size, got);
   if (!status.ok()) FailUnder(use_, path_, status.error, status.code);
   return got;
 }
 
 void ByteFile::Write(uint64_t offset, const char* data, size_t size) {
   if (access_ == Access::kRead && !refusal_.ok()) FailUnder(use_, path_, refusal_.error, refusal_.code);
-  const IoStatus status = fs_.Write(handle_, offset, data, size);
+  const IoStatus status = fs_.Write(handle_.get(), offset, data, size);
   if (!status.ok()) FailUnder(use_, path_, status.error, status.code);
 }
 
 void ByteFile::Sync() {
-  const IoStatus status = fs_.Sync(handle_);
+  const IoStatus status = fs_.Sync(handle_.get());
   if (!status.ok()) FailUnder(use_, path_, status.error, status.code);
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/directory_sync.h"
 #include "common/failure.h"
@@ -25,15 +26,33 @@ namespace hg {
 // What a step does with a file it opens for update.
 enum class UpdateUse { kReads, kWrites };
 
+// The handle of a file a step reads or updates in place: closed by the step, or silently
+// with its holder when the step went without closing it, since such a close loses nothing.
+class HeldHandle {
+ public:
+  HeldHandle(FileSystem& fs, FileHandle handle) : fs_(&fs), handle_(handle) {}
+  HeldHandle(HeldHandle&& other) noexcept
+      : fs_(other.fs_), handle_(other.handle_), open_(std::exchange(other.open_, false)) {}
+  HeldHandle& operator=(HeldHandle&&) = delete;
+  ~HeldHandle() {
+    if (open_) fs_->Close(handle_);
+  }
+  FileHandle get() const { return handle_; }
+  // Closes the handle; a close that fails fails under `stage`, naming `path`.
+  void Close(const Stage& stage, const std::string& path);
+
+ private:
+  FileSystem* fs_;
+  FileHandle handle_;
+  bool open_ = true;
+};
+
 // A file open for reading text from its first byte, within its limits. Byte 26 ends the data
 // for good.
 class TextReader {
  public:
   static constexpr int kEnd = -1;
   TextReader(FileSystem& fs, FileHandle handle, std::string path, ReadLimits limits, const Stage& use);
-  TextReader(TextReader&& other) noexcept;
-  TextReader& operator=(TextReader&&) = delete;
-  ~TextReader();
   // The next byte of the data without consuming it, or kEnd.
   int Peek();
   void Advance() { ++position_; }
@@ -52,7 +71,7 @@ class TextReader {
   // Closes the file, a close that fails failing under `stage`: the use message, or the
   // message of the step the close belongs to.
   void Close() { Close(use_); }
-  void Close(const Stage& stage);
+  void Close(const Stage& stage) { handle_.Close(stage, path_); }
   // Fails the use of the file for `reason`, naming it, under its use message.
   [[noreturn]] void Fail(const std::string& reason) const;
   const std::string& path() const { return path_; }
@@ -62,11 +81,10 @@ class TextReader {
   [[noreturn]] void FailTooLarge(uint64_t size) const;
 
   FileSystem& fs_;
-  FileHandle handle_;
+  HeldHandle handle_;
   std::string path_;
   ReadLimits limits_;
   Stage use_;
-  bool open_ = true;
   size_t lines_ = 0;  // read to their end
   std::unique_ptr<char[]> buffer_;  // made once, and never cleared: only `held_` bytes count
   size_t held_ = 0;                 // the bytes the last read put in the buffer
@@ -142,10 +160,7 @@ class ByteFile {
  public:
   ByteFile(FileSystem& fs, FileHandle handle, std::string path, Access access, IoStatus refusal,
            const Stage& use)
-      : fs_(fs), handle_(handle), path_(std::move(path)), access_(access), refusal_(std::move(refusal)), use_(use) {}
-  ByteFile(ByteFile&& other) noexcept;
-  ByteFile& operator=(ByteFile&&) = delete;
-  ~ByteFile();
+      : fs_(fs), handle_(fs, handle), path_(std::move(path)), access_(access), refusal_(std::move(refusal)), use_(use) {}
   // Reads up to `size` bytes at `offset`; returns how many the file held.
   size_t Read(uint64_t offset, char* buffer, size_t size);
   void Write(uint64_t offset, const char* data, size_t size);
@@ -154,17 +169,16 @@ class ByteFile {
   // Closes the file, a close that fails failing under `stage`: the use message, or the
   // message of the step the close belongs to.
   void Close() { Close(use_); }
-  void Close(const Stage& stage);
+  void Close(const Stage& stage) { handle_.Close(stage, path_); }
   const std::string& path() const { return path_; }
 
  private:
   FileSystem& fs_;
-  FileHandle handle_;
+  HeldHandle handle_;
   std::string path_;
   Access access_;
   IoStatus refusal_;
   Stage use_;
-  bool open_ = true;
 };
 
 // The opens and deletes of a run's files. Each file is found through the run's names, which
