@@ -76,16 +76,17 @@ int16_t TimeOf(std::string_view word, size_t index, const std::string& path = ""
 
 }  // namespace
 
+std::string_view NextWord(std::string_view line, size_t& at) {
+  while (at < line.size() && IsSeparator(line[at])) ++at;
+  const size_t start = at;
+  while (at < line.size() && !IsSeparator(line[at])) ++at;
+  return line.substr(start, at - start);
+}
+
 LimitsLine SplitWords(std::string_view line, size_t most) {
   LimitsLine words;
   size_t at = 0;
-  for (std::string_view& word : std::span(words).first(std::min(most, words.size()))) {
-    while (at < line.size() && IsSeparator(line[at])) ++at;
-    if (at == line.size()) break;
-    const size_t start = at;
-    while (at < line.size() && !IsSeparator(line[at])) ++at;
-    word = line.substr(start, at - start);
-  }
+  for (std::string_view& word : std::span(words).first(std::min(most, words.size()))) word = NextWord(line, at);
   return words;
 }
 

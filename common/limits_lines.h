@@ -55,6 +55,10 @@ struct LineTimes {
   bool operator==(const LineTimes&) const = default;
 };
 
+// The word of `line` that starts at or after `at`, with `at` moved past it; empty when the
+// line has no more.
+std::string_view NextWord(std::string_view line, size_t& at);
+
 // The first `most` words of a line, the later ones left empty: a check of a line needs only
 // its level and its time.
 LimitsLine SplitWords(std::string_view line, size_t most = std::tuple_size_v<LimitsLine>);

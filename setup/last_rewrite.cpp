@@ -1,6 +1,5 @@
 #include "setup/last_rewrite.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -17,20 +16,6 @@ namespace hg::setup {
 namespace {
 
 constexpr size_t kRangeLine = 5;  // of HOURGATE.TXT: the change line and the range
-constexpr std::string_view kBlanks = " \t";
-
-// The word of `line` that starts at or after `pos`, with `pos` moved past it; empty when
-// there is none.
-std::string_view NextWord(std::string_view line, size_t& pos) {
-  const size_t start = line.find_first_not_of(kBlanks, pos);
-  if (start == std::string_view::npos) {
-    pos = line.size();
-    return {};
-  }
-  pos = std::min(line.find_first_of(kBlanks, start), line.size());
-  return line.substr(start, pos - start);
-}
-
 // Hashes the words of a line, so that lines of the same words meet in one bucket.
 struct WordsHash {
   size_t operator()(std::string_view line) const {
