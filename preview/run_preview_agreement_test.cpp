@@ -32,7 +32,8 @@ struct Setting {
   std::string name;
   ControlSettings control;
   std::vector<std::string> limits;
-  std::vector<std::string> missing{};  // activity logs the board lacks
+  std::vector<std::string> missing{};          // activity logs the board lacks
+  std::vector<size_t> levels{0, 1, 2, 3, 4, 5};  // the lines of `limits` that are levels
 };
 
 const std::vector<std::string> kLimits = {
@@ -63,7 +64,9 @@ const Setting kSettings[] = {
     // between the words.
     {"BlankLinesAndTabs",
      {.period = 1, .range = 2, .kbyteSwitch = 1, .lastMonth = 5, .lastHour = 99},
-     {"", "; limits", "10\t30\t100", " \t", "20 45", "", "25 3O 1", "30\t\t60 x", "40", ""}},
+     {"", "; limits", "10\t30\t100", " \t", "20 45", "", "25 3O 1", "30\t\t60 x", "40", ""},
+     {},
+     {2, 4, 7}},
     {"NoTimelogBbs",
      {.period = 1, .range = 1, .lastMonth = 5, .lastHour = 9},
      kLimits,
@@ -201,10 +204,7 @@ TEST(AgreementWithHourgate, LevelsTable) {
       ASSERT_EQ(view.status, 0) << view.err;
       const std::map<int, std::vector<std::string>> cells = LevelCells(view.out);
       ASSERT_EQ(cells.size(), 24u) << view.out;
-      std::vector<size_t> levels;  // the lines a run rebuilds
-      for (size_t i = 0; i < setting.limits.size(); ++i) {
-        if (KindOf(SplitWords(setting.limits[i])) == LineKind::kLevel) levels.push_back(i);
-      }
+      const std::vector<size_t>& levels = setting.levels;
       const std::optional<int> roll = RollOverHour(setting, day.month, day.day);
       const std::string before = board.Read("LIMITS.CTL");
       for (const auto& [hour, row] : cells) {
