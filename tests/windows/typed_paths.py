@@ -93,6 +93,17 @@ def has_file(directory, name):
     return name.lower() in (entry.lower() for entry in os.listdir(directory))
 
 
+def due_at_any_hour(directory):
+    """Stores hour 99 as the last acting run's, so that the next run acts whatever the clock."""
+    name = next(entry for entry in os.listdir(directory) if entry.lower() == "hourgate.ctl")
+    path = os.path.join(directory, name)
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    lines[6] = b" 99 "  # the seventh value: the hour of the last acting run
+    with open(path, "wb") as f:
+        f.write(b"\r\n".join(lines))
+
+
 def new_board(root, name, files=None):
     directory = os.path.join(root, name)
     os.makedirs(directory)
@@ -118,9 +129,10 @@ def main():
         status, shown = on_terminal("hourgate", [missing])
         check("hourgate: a typed missing directory is named as typed",
               status != 0 and missing + "\\" in shown, shown)
+        due_at_any_hour(board)
         status, shown = on_terminal("hourgate", [typed])
         check("hourgate: the typed directory is run", status == 0 and
-              has_file(board, "HOURGATE.LCK"), shown)
+              has_file(board, "HOURGATE.TXT"), shown)
 
         # RA, and hgview's --dir, each shown on the console as given.
         with_ra = dict(ENVIRONMENT, RA=typed)
