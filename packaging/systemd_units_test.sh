@@ -57,9 +57,10 @@ run_unit() {
   mapfile -t command < <(substitute "$1" "${words[@]}")
   mapfile -t words < <(xargs -n 1 <<<"$(unit_value Environment)")
   mapfile -t environment < <(substitute "$1" "${words[@]}")
-  if [ $# -eq 1 ] && [ "$(id -u)" -eq 0 ]; then
-    user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-    # The build tree may lie where that user cannot reach it (a clone in root's home).
+  if [ "$(id -u)" -eq 0 ]; then
+    [ $# -gt 1 ] || user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    # The build tree may lie where neither that user nor root without its capabilities can
+    # reach it (a clone in root's home).
     cp "${command[0]}" "$work/hourgate" && chmod 755 "$work/hourgate"
     command[0]="$work/hourgate"
   fi
@@ -126,7 +127,8 @@ capabilities() {
 
   # Without CAP_DAC_READ_SEARCH root cannot reach into the home: the board proves the need.
   run_unit "$board" setpriv --no-new-privs --inh-caps=-all --bounding-set=-all,+setuid,+setgid
-  [ "$status" -eq 1 ] || { cat "$work/out" "$work/err"; fail "a run without CAP_DAC_READ_SEARCH ended with $status"; }
+  [ "$status" -eq 1 ] && grep -q "ERROR OPENING HOURGATE.CTL" "$work/out" && grep -qF "$board" "$work/err" ||
+    { cat "$work/out" "$work/err"; fail "a run without CAP_DAC_READ_SEARCH ended with $status, not refused"; }
   [ ! -e "$board/LIMITS.CTL" ] || fail "a run without CAP_DAC_READ_SEARCH wrote LIMITS.CTL"
 
   run_unit "$board" "${setpriv[@]}"
