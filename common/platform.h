@@ -29,8 +29,8 @@ std::optional<std::string> TextManualOf(std::string_view program);
 
 // The bytes that end a line on the console.
 extern const std::string_view kConsoleLineEnd;
-// Whether the console reads bytes from 0x80 up as UTF-8 (POSIX terminals) rather than as
-// letters of a code page (the OEM page of a Windows console).
+// Whether the console reads bytes from 0x80 up as UTF-8 (POSIX terminals) rather than being
+// handed whole characters (Windows, whose console text is written as wide characters).
 extern const bool kConsoleReadsUtf8;
 
 // The path of an existing file with its name as the disk spells it, where the file system

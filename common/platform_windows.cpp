@@ -122,7 +122,6 @@ std::optional<std::string> ReadConsoleLine() {
   if (const size_t stop = line.find(kControlZ); stop != std::wstring::npos) {
     typed.ended = true;
     line.erase(stop);
-    if (line.empty()) return std::nullopt;
   }
   if (line.empty()) return std::nullopt;
   return wide::Utf8Of(line);

@@ -13,13 +13,15 @@ namespace hg {
 // How the console reads bytes from 0x80 up.
 enum class HighBytes {
   kUtf8,  // as UTF-8: the C1 controls (0xC2 0x80 to 0xC2 0x9F) and bytes of no valid sequence are escaped
-  kPass,  // as letters of a code page (the OEM page of a Windows console): kept
+  kPass,  // as characters the console is handed whole (Windows' wide console output): kept
 };
 
 // Every byte below 0x20 but the tab, and 0x7F, escaped; those from 0x80 up as `high` says.
 std::string ShownText(std::string_view text, HighBytes high);
 
-// As the platform's console reads high bytes: UTF-8 on POSIX, the OEM code page on Windows.
+// As the platform's console takes high bytes: UTF-8 read by the terminal on POSIX; on
+// Windows text held in UTF-8 (board bytes converted from the OEM code page first, see
+// ShownBoardText) and written to the console as wide characters.
 std::string ShownText(std::string_view text);
 
 // Bytes of the board's files, DOS text, as the console shows them (platform::DosText).
