@@ -741,9 +741,7 @@ TEST_P(RunDriverFaultTest, EveryOperation) {
     const std::string &spelt = spelt_clean.operations[n - 1];
     SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + spelt);
     const FaultRun run = test::RunWithFault(board, n, RunMaintenanceOver);
-    ASSERT_GE(run.operations.size(), static_cast<size_t>(n));
-    EXPECT_TRUE(std::equal(run.operations.begin(), run.operations.begin() + n, spelt_clean.operations.begin()))
-        << "the run up to the failure is the clean run";
+    ASSERT_TRUE(test::SameOperationsUpTo(run, spelt_clean, n)) << "the run up to the failure is the clean run";
     if (operation.message == kCompletes) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.transcript, clean.transcript);

@@ -58,6 +58,12 @@ std::vector<std::string> WithoutRepeats(const std::vector<std::string>& operatio
   return kept;
 }
 
+bool SameOperationsUpTo(const FaultRun& run, const FaultRun& clean, int n) {
+  const auto count = static_cast<size_t>(n);
+  return run.operations.size() >= count && clean.operations.size() >= count &&
+         std::equal(run.operations.begin(), run.operations.begin() + n, clean.operations.begin());
+}
+
 int PositionOf(const FaultRun& run, const std::string& operation) {
   const auto found = std::find(run.operations.begin(), run.operations.end(), operation);
   return found == run.operations.end() ? 0 : static_cast<int>(found - run.operations.begin()) + 1;

@@ -45,6 +45,10 @@ FaultRun RunWithFault(const FileMap& start, int fail_at, const Program& program)
 // give, so that a table of a run's steps holds whatever the buffering.
 std::vector<std::string> WithoutRepeats(const std::vector<std::string>& operations);
 
+// Whether the first `n` operations of `run` are those of `clean`: the run up to a failure at
+// operation `n` is the clean run.
+bool SameOperationsUpTo(const FaultRun& run, const FaultRun& clean, int n);
+
 // 1-based position of the first of an operation in a run, or 0.
 int PositionOf(const FaultRun& run, const std::string& operation);
 
