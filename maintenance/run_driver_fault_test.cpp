@@ -768,8 +768,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunDriverFaultTest,
                                             ::testing::Values(test::Spelling::kCapitals,
                                                               test::Spelling::kLowerCase)),
                          [](const auto &info) {
-                           const bool lower = std::get<1>(info.param) == test::Spelling::kLowerCase;
-                           return std::get<0>(info.param).name + (lower ? "LowerCase" : "");
+                           return std::get<0>(info.param).name + test::SuffixOf(std::get<1>(info.param));
                          });
 
 // A single refused open of an activity log falls back to another access, so

@@ -94,9 +94,7 @@ TEST_P(RunPreviewFaultTest, EveryOperation) {
 
 INSTANTIATE_TEST_SUITE_P(Boards, RunPreviewFaultTest,
                          ::testing::Values(test::Spelling::kCapitals, test::Spelling::kLowerCase),
-                         [](const auto& info) {
-                           return info.param == test::Spelling::kCapitals ? "Capitals" : "LowerCase";
-                         });
+                         [](const auto& info) { return "Start" + test::SuffixOf(info.param); });
 
 }  // namespace
 }  // namespace hg::preview

@@ -185,9 +185,8 @@ INSTANTIATE_TEST_SUITE_P(Boards, RunSetupFaultTest,
                                             ::testing::Values(test::Spelling::kCapitals,
                                                               test::Spelling::kLowerCase)),
                          [](const auto& info) {
-                           const bool lower = std::get<1>(info.param) == test::Spelling::kLowerCase;
                            return std::string(info.index / 2 == 0 ? "SmallLimitsCtl" : "LargeLimitsCtl") +
-                                  (lower ? "LowerCase" : "");
+                                  test::SuffixOf(std::get<1>(info.param));
                          });
 
 }  // namespace

@@ -102,6 +102,8 @@ FileMap SpeltAs(const FileMap& files, Spelling spelling) {
   return spelt;
 }
 
+std::string SuffixOf(Spelling spelling) { return spelling == Spelling::kLowerCase ? "LowerCase" : ""; }
+
 std::string InCapitals(const std::string& operation) {
   const size_t name = operation.find(' ') + 1;
   const size_t end = operation.ends_with(kTemporarySuffix) ? operation.size() - kTemporarySuffix.size() : operation.size();
