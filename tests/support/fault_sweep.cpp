@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::string_view kTemporarySuffix = ".hgtmp";
 
-// The file name after the directory; a temporary ".NAME.hgtmp" gives NAME, but to the look
-// for a leftover temporary.
+// The file name after the directory; a temporary ".NAME.hgtmp" gives NAME, except for the
+// look for a leftover temporary (`kind`), which keeps the temporary's name.
 std::string NameOf(const std::string& operation, const std::string& path) {
   size_t start = path.size();
   while (start > 0 && !platform::IsDirectorySeparator(path[start - 1])) --start;
@@ -24,6 +24,14 @@ std::string NameOf(const std::string& operation, const std::string& path) {
   const bool temporary = name.size() > kTemporarySuffix.size() + 1 && name.front() == '.' &&
                          name.ends_with(kTemporarySuffix) && operation != "kind";
   return temporary ? name.substr(1, name.size() - kTemporarySuffix.size() - 1) : name;
+}
+
+// The operation ("<operation> <file name>") with its file name in capitals, a temporary's
+// suffix kept, so that the runs over boards of either spelling read alike.
+std::string OperationInCapitals(const std::string& operation) {
+  const size_t name = operation.find(' ') + 1;
+  const size_t end = operation.ends_with(kTemporarySuffix) ? operation.size() - kTemporarySuffix.size() : operation.size();
+  return operation.substr(0, name) + hg::InCapitals(operation.substr(name, end - name)) + operation.substr(end);
 }
 
 // The operation kind ("write", "open-read", ...).
@@ -104,14 +112,8 @@ FileMap SpeltAs(const FileMap& files, Spelling spelling) {
 
 std::string SuffixOf(Spelling spelling) { return spelling == Spelling::kLowerCase ? "LowerCase" : ""; }
 
-std::string InCapitals(const std::string& operation) {
-  const size_t name = operation.find(' ') + 1;
-  const size_t end = operation.ends_with(kTemporarySuffix) ? operation.size() - kTemporarySuffix.size() : operation.size();
-  return operation.substr(0, name) + hg::InCapitals(operation.substr(name, end - name)) + operation.substr(end);
-}
-
 FaultRun InCapitals(FaultRun run) {
-  for (std::string& operation : run.operations) operation = InCapitals(operation);
+  for (std::string& operation : run.operations) operation = OperationInCapitals(operation);
   run.files = SpeltAs(run.files, Spelling::kCapitals);
   return run;
 }

@@ -83,10 +83,6 @@ FileMap SpeltAs(const FileMap& files, Spelling spelling);
 // What a test name adds for a board so spelt: nothing for capitals, "LowerCase" else.
 std::string SuffixOf(Spelling spelling);
 
-// The operation ("<operation> <file name>") with its file name in capitals, a temporary's
-// suffix kept, so that the runs over boards of either spelling read alike.
-std::string InCapitals(const std::string& operation);
-
 // The run with the file names of its operations and of its files in capitals.
 FaultRun InCapitals(FaultRun run);
 
