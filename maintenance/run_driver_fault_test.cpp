@@ -996,20 +996,21 @@ TEST(OversizedInput, RefusedBeforeAnyChange) {
     uint64_t sparseSize;  // 0: the bytes as they are; else they end in zeros to this size
     std::string message;
     std::string reason;
+    bool read;  // whether the run read the file before refusing it; a size is refused unread
   };
   const std::string levels = "10 60\r\n";
   const std::string control = ControlBytes(DueNewPeriod());
   const Case cases[] = {
       {"a 40,000-byte line", "LIMITS.OLD", levels + std::string(40000, 'x') + "\r\n", 0,
-       "ERROR READING LIMITS.OLD", "line 2 is longer than 32767 bytes"},
+       "ERROR READING LIMITS.OLD", "line 2 is longer than 32767 bytes", true},
       {"one byte over 4 MiB", "LIMITS.OLD", levels + std::string(4 * kMiB + 1 - levels.size(), ' '), 0,
-       "ERROR READING LIMITS.OLD", "4194305 bytes is more than 4 MiB"},
+       "ERROR READING LIMITS.OLD", "4194305 bytes is more than 4 MiB", false},
       {"a sparse file of 3 GiB", "LIMITS.OLD", levels, 3 * 1024 * kMiB, "ERROR READING LIMITS.OLD",
-       "3221225472 bytes is more than 4 MiB"},
+       "3221225472 bytes is more than 4 MiB", false},
       {"a crash-zeroed file", "LIMITS.OLD", std::string(100000, '\0'), 0, "ERROR READING LIMITS.OLD",
-       "holds no levels"},
+       "holds no levels", true},
       {"a control file of 100 KiB", "HOURGATE.CTL", control + std::string(100 * kKiB - control.size(), ' '), 0,
-       "ERROR READING HOURGATE.CTL", "102400 bytes is more than 64 KiB"},
+       "ERROR READING HOURGATE.CTL", "102400 bytes is more than 64 KiB", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1026,7 +1027,7 @@ TEST(OversizedInput, RefusedBeforeAnyChange) {
     EXPECT_EQ(run.errors, "hourgate: " + board.Path(c.file) + ": " + c.reason + "\n");
     const std::vector<std::string>& operations = recording.operations();
     const bool read = std::find(operations.begin(), operations.end(), "read " + board.Path(c.file)) != operations.end();
-    EXPECT_EQ(read, !c.reason.ends_with("MiB") && !c.reason.ends_with("KiB")) << "a size refused unread";
+    EXPECT_EQ(read, c.read);
     if (c.sparseSize != 0) {
       EXPECT_EQ(std::filesystem::file_size(board.Path(c.file)), c.sparseSize);
       std::filesystem::resize_file(board.Path(c.file), c.bytes.size());
