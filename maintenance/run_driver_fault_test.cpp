@@ -417,35 +417,23 @@ const std::string kLog = test::BoardLog();
 
 // With the delete switch on, a run that fails after the roll-over has stored the new
 // period, so no later run rolls over again: the snapshot survives every one of them.
+// Here a directory in the place of LIMITS.CTL fails them until it is removed.
 TEST(FailedRollOver, LaterRuns) {
-  struct Case {
-    const char* name;
-    Prepare breakBoard;
-    Prepare mendBoard;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"directory in the place of LIMITS.CTL", DirectoryInPlaceOf("LIMITS.CTL"), Remove({"LIMITS.CTL"}),
-       "ERROR OPENING LIMITS.CTL"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Board board;
-    WriteBoard(board, DueNewPeriod(1));
-    c.breakBoard(board);
-    for (const LocalTime& at : {At(5, 14, 14), At(5, 14, 14, 30), At(5, 14, 15)}) {
-      const RunResult run = board.Run(at);
-      EXPECT_EQ(run.status, 1);
-      EXPECT_TRUE(HasLine(run.console, c.message)) << run.console;
-      EXPECT_EQ(board.Read("TIMELOG.OLD"), kLog);
-      EXPECT_FALSE(board.Exists("TIMELOG.BBS"));
-    }
-    c.mendBoard(board);
-    const RunResult run = board.Run(At(5, 14, 16));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(HasLine(run.console, std::string(kStandardStatus))) << run.console;
+  Board board;
+  WriteBoard(board, DueNewPeriod(1));
+  DirectoryInPlaceOf("LIMITS.CTL")(board);
+  for (const LocalTime& at : {At(5, 14, 14), At(5, 14, 14, 30), At(5, 14, 15)}) {
+    const RunResult run = board.Run(at);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(HasLine(run.console, "ERROR OPENING LIMITS.CTL")) << run.console;
     EXPECT_EQ(board.Read("TIMELOG.OLD"), kLog);
+    EXPECT_FALSE(board.Exists("TIMELOG.BBS"));
   }
+  Remove({"LIMITS.CTL"})(board);
+  const RunResult run = board.Run(At(5, 14, 16));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(HasLine(run.console, std::string(kStandardStatus))) << run.console;
+  EXPECT_EQ(board.Read("TIMELOG.OLD"), kLog);
 }
 
 // Every file operation of a maintenance run fails in turn, in each kind of run
