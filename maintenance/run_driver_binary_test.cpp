@@ -882,6 +882,19 @@ const char* NameOf(Program program) {
   return "hgview";
 }
 
+// The message a refused run of the program shows first; hgview shows none.
+const char* FirstFailureOf(Program program) {
+  switch (program) {
+    case Program::kHourgate:
+      return "ERROR OPENING HOURGATE.CTL";
+    case Program::kHgsetup:
+      return "ERROR OPENING TIMELOG.BBS";
+    case Program::kHgview:
+      break;
+  }
+  return "";
+}
+
 // Weekly, range 1, log kept, May 14th.
 std::string SetupAnswers(const std::string& board) { return board + "\n1\n1\n0\n0\n5\n14\n"; }
 
@@ -1089,7 +1102,6 @@ TEST(RootOwnedBoard, WritableByOthers) {
     const Tree before = TreeOf(layout.top.path());
     const ProgramRun run = test::RunProgram(StartOf(c.program, layout.board));
     const std::string program = NameOf(c.program);
-    const char* first[] = {"ERROR OPENING HOURGATE.CTL", "ERROR OPENING TIMELOG.BBS", ""};
     if (c.acts) {
       ExpectRun(run, c.program, {nullptr, ""});
       if (c.program != Program::kHgview) {
@@ -1098,7 +1110,7 @@ TEST(RootOwnedBoard, WritableByOthers) {
       }
     } else {
       ExpectRun(run, c.program,
-                {first[static_cast<int>(c.program)],
+                {FirstFailureOf(c.program),
                  program + ": " + layout.board +
                      ": owned by root and writable by other users; give it to the board's user (chown) or run " +
                      program + " as that user\n"});
@@ -1371,7 +1383,6 @@ TEST(RootRunOverAUsersBoard, RaPathThroughLinks) {
   };
   const std::map<std::string, Owner> boards = {
       {"board", kNobody}, {"rootboard", {0, 0, 0755}}, {"other", {kOther, kOther, 0700}}};
-  const char* first[] = {"ERROR OPENING HOURGATE.CTL", "ERROR OPENING TIMELOG.BBS", ""};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Layout layout(0755, kNobody);
@@ -1398,7 +1409,7 @@ TEST(RootRunOverAUsersBoard, RaPathThroughLinks) {
     const Owner reached = boards.at(c.reached);
     if (c.refused) {
       ExpectRun(run, c.program,
-                {first[static_cast<int>(c.program)],
+                {FirstFailureOf(c.program),
                  program + ": " + ra + ": the link " + top + c.link + " belongs to uid " +
                      std::to_string(c.link_owner) + ", not to root or to " + Who(reached.uid) + ", the owner of " +
                      top + c.reached + "/; give RA the directory's own path or chown -h root the link\n"});
@@ -1431,11 +1442,11 @@ TEST(RootRunOverAUsersBoard, LinkNamedWithTerminalCodes) {
     const Tree before = TreeOf(top);
     const ProgramRun run = test::RunProgram(StartOf(program, top + "home/\x1b]2;PWNED\a/"));
     const std::string link = top + "home/\\x1B]2;PWNED\\x07";
-    const char* first = program == Program::kHgsetup ? "ERROR OPENING TIMELOG.BBS" : "ERROR OPENING HOURGATE.CTL";
     ExpectRun(run, program,
-              {first, std::string(NameOf(program)) + ": " + link + "/: the link " + link + " belongs to uid " +
-                          std::to_string(kOrdinaryUser) + ", not to root or to " + Who(0) + ", the owner of " + top +
-                          "rootboard/; give RA the directory's own path or chown -h root the link\n"});
+              {FirstFailureOf(program),
+               std::string(NameOf(program)) + ": " + link + "/: the link " + link + " belongs to uid " +
+                   std::to_string(kOrdinaryUser) + ", not to root or to " + Who(0) + ", the owner of " + top +
+                   "rootboard/; give RA the directory's own path or chown -h root the link\n"});
     EXPECT_EQ(TreeOf(top), before) << "something was created or changed";
   }
 }
@@ -1447,7 +1458,6 @@ TEST(RootRunOverAUsersBoard, ImpossibleSwitch) {
   const fs::path setpriv = "/usr/bin/setpriv";
   if (!fs::exists(setpriv)) GTEST_SKIP() << "setpriv is not installed";
   const std::vector<std::string> wrapper = {setpriv.string(), "--bounding-set=-setuid,-setgid"};
-  const char* first[] = {"ERROR OPENING HOURGATE.CTL", "ERROR OPENING TIMELOG.BBS", ""};
   for (const Program program : {Program::kHourgate, Program::kHgsetup, Program::kHgview}) {
     SCOPED_TRACE(NameOf(program));
     Layout layout(0755, kNobody);
@@ -1459,9 +1469,8 @@ TEST(RootRunOverAUsersBoard, ImpossibleSwitch) {
     const Tree before = TreeOf(layout.top.path());
     const ProgramRun run = test::RunProgram(StartOf(program, layout.board, std::nullopt, wrapper));
     ExpectRun(run, program,
-              {first[static_cast<int>(program)], std::string(NameOf(program)) + ": " + layout.board +
-                                                      ": cannot become " + NameOf(kOrdinaryUser) +
-                                                      " (uid 65534): setgroups: Operation not permitted\n"});
+              {FirstFailureOf(program), std::string(NameOf(program)) + ": " + layout.board + ": cannot become " +
+                                            NameOf(kOrdinaryUser) + " (uid 65534): setgroups: Operation not permitted\n"});
     EXPECT_EQ(TreeOf(layout.top.path()), before);
   }
 }

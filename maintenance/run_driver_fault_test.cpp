@@ -417,35 +417,23 @@ const std::string kLog = test::BoardLog();
 
 // With the delete switch on, a run that fails after the roll-over has stored the new
 // period, so no later run rolls over again: the snapshot survives every one of them.
+// Here a directory in the place of LIMITS.CTL fails them until it is removed.
 TEST(FailedRollOver, LaterRuns) {
-  struct Case {
-    const char* name;
-    Prepare breakBoard;
-    Prepare mendBoard;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"directory in the place of LIMITS.CTL", DirectoryInPlaceOf("LIMITS.CTL"), Remove({"LIMITS.CTL"}),
-       "ERROR OPENING LIMITS.CTL"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Board board;
-    WriteBoard(board, DueNewPeriod(1));
-    c.breakBoard(board);
-    for (const LocalTime& at : {At(5, 14, 14), At(5, 14, 14, 30), At(5, 14, 15)}) {
-      const RunResult run = board.Run(at);
-      EXPECT_EQ(run.status, 1);
-      EXPECT_TRUE(HasLine(run.console, c.message)) << run.console;
-      EXPECT_EQ(board.Read("TIMELOG.OLD"), kLog);
-      EXPECT_FALSE(board.Exists("TIMELOG.BBS"));
-    }
-    c.mendBoard(board);
-    const RunResult run = board.Run(At(5, 14, 16));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(HasLine(run.console, std::string(kStandardStatus))) << run.console;
+  Board board;
+  WriteBoard(board, DueNewPeriod(1));
+  DirectoryInPlaceOf("LIMITS.CTL")(board);
+  for (const LocalTime& at : {At(5, 14, 14), At(5, 14, 14, 30), At(5, 14, 15)}) {
+    const RunResult run = board.Run(at);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(HasLine(run.console, "ERROR OPENING LIMITS.CTL")) << run.console;
     EXPECT_EQ(board.Read("TIMELOG.OLD"), kLog);
+    EXPECT_FALSE(board.Exists("TIMELOG.BBS"));
   }
+  Remove({"LIMITS.CTL"})(board);
+  const RunResult run = board.Run(At(5, 14, 16));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(HasLine(run.console, std::string(kStandardStatus))) << run.console;
+  EXPECT_EQ(board.Read("TIMELOG.OLD"), kLog);
 }
 
 // Every file operation of a maintenance run fails in turn, in each kind of run
@@ -741,9 +729,7 @@ TEST_P(RunDriverFaultTest, EveryOperation) {
     const std::string &spelt = spelt_clean.operations[n - 1];
     SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + spelt);
     const FaultRun run = test::RunWithFault(board, n, RunMaintenanceOver);
-    ASSERT_GE(run.operations.size(), static_cast<size_t>(n));
-    EXPECT_TRUE(std::equal(run.operations.begin(), run.operations.begin() + n, spelt_clean.operations.begin()))
-        << "the run up to the failure is the clean run";
+    ASSERT_TRUE(test::SameOperationsUpTo(run, spelt_clean, n)) << "the run up to the failure is the clean run";
     if (operation.message == kCompletes) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.transcript, clean.transcript);
@@ -770,8 +756,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunDriverFaultTest,
                                             ::testing::Values(test::Spelling::kCapitals,
                                                               test::Spelling::kLowerCase)),
                          [](const auto &info) {
-                           const bool lower = std::get<1>(info.param) == test::Spelling::kLowerCase;
-                           return std::get<0>(info.param).name + (lower ? "LowerCase" : "");
+                           return std::get<0>(info.param).name + test::SuffixOf(std::get<1>(info.param));
                          });
 
 // A single refused open of an activity log falls back to another access, so
@@ -999,20 +984,21 @@ TEST(OversizedInput, RefusedBeforeAnyChange) {
     uint64_t sparseSize;  // 0: the bytes as they are; else they end in zeros to this size
     std::string message;
     std::string reason;
+    bool read;  // whether the run read the file before refusing it; a size is refused unread
   };
   const std::string levels = "10 60\r\n";
   const std::string control = ControlBytes(DueNewPeriod());
   const Case cases[] = {
       {"a 40,000-byte line", "LIMITS.OLD", levels + std::string(40000, 'x') + "\r\n", 0,
-       "ERROR READING LIMITS.OLD", "line 2 is longer than 32767 bytes"},
+       "ERROR READING LIMITS.OLD", "line 2 is longer than 32767 bytes", true},
       {"one byte over 4 MiB", "LIMITS.OLD", levels + std::string(4 * kMiB + 1 - levels.size(), ' '), 0,
-       "ERROR READING LIMITS.OLD", "4194305 bytes is more than 4 MiB"},
+       "ERROR READING LIMITS.OLD", "4194305 bytes is more than 4 MiB", false},
       {"a sparse file of 3 GiB", "LIMITS.OLD", levels, 3 * 1024 * kMiB, "ERROR READING LIMITS.OLD",
-       "3221225472 bytes is more than 4 MiB"},
+       "3221225472 bytes is more than 4 MiB", false},
       {"a crash-zeroed file", "LIMITS.OLD", std::string(100000, '\0'), 0, "ERROR READING LIMITS.OLD",
-       "holds no levels"},
+       "holds no levels", true},
       {"a control file of 100 KiB", "HOURGATE.CTL", control + std::string(100 * kKiB - control.size(), ' '), 0,
-       "ERROR READING HOURGATE.CTL", "102400 bytes is more than 64 KiB"},
+       "ERROR READING HOURGATE.CTL", "102400 bytes is more than 64 KiB", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1029,7 +1015,7 @@ TEST(OversizedInput, RefusedBeforeAnyChange) {
     EXPECT_EQ(run.errors, "hourgate: " + board.Path(c.file) + ": " + c.reason + "\n");
     const std::vector<std::string>& operations = recording.operations();
     const bool read = std::find(operations.begin(), operations.end(), "read " + board.Path(c.file)) != operations.end();
-    EXPECT_EQ(read, !c.reason.ends_with("MiB") && !c.reason.ends_with("KiB")) << "a size refused unread";
+    EXPECT_EQ(read, c.read);
     if (c.sparseSize != 0) {
       EXPECT_EQ(std::filesystem::file_size(board.Path(c.file)), c.sparseSize);
       std::filesystem::resize_file(board.Path(c.file), c.bytes.size());

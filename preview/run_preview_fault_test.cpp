@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -78,9 +77,7 @@ TEST_P(RunPreviewFaultTest, EveryOperation) {
     const std::string& spelt = spelt_clean.operations[n - 1];
     SCOPED_TRACE("failing operation " + std::to_string(n) + ": " + spelt);
     const FaultRun run = test::RunWithFault(board, n, RunPreviewOver);
-    ASSERT_GE(run.operations.size(), static_cast<size_t>(n));
-    EXPECT_TRUE(std::equal(run.operations.begin(), run.operations.begin() + n, spelt_clean.operations.begin()))
-        << "the run up to the failure is the clean run";
+    ASSERT_TRUE(test::SameOperationsUpTo(run, spelt_clean, n)) << "the run up to the failure is the clean run";
     if (spelt.starts_with("size ")) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.transcript, spelt_clean.transcript);
@@ -97,9 +94,7 @@ TEST_P(RunPreviewFaultTest, EveryOperation) {
 
 INSTANTIATE_TEST_SUITE_P(Boards, RunPreviewFaultTest,
                          ::testing::Values(test::Spelling::kCapitals, test::Spelling::kLowerCase),
-                         [](const auto& info) {
-                           return info.param == test::Spelling::kCapitals ? "Capitals" : "LowerCase";
-                         });
+                         [](const auto& info) { return "Start" + test::SuffixOf(info.param); });
 
 }  // namespace
 }  // namespace hg::preview

@@ -9,6 +9,7 @@
 
 #include "common/file_work.h"
 #include "common/platform.h"
+#include "tests/support/board_fixture.h"
 #include "tests/support/file_system_doubles.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,6 +17,7 @@ namespace hg::setup {
 namespace {
 
 using Lines = std::vector<std::string>;
+using test::CrLf;
 using From = std::vector<std::optional<size_t>>;
 
 TEST(SameWordsTest, BlanksAndTabsSeparateWords) {
@@ -33,12 +35,6 @@ TEST(SameWordsTest, BlanksAndTabsSeparateWords) {
     EXPECT_EQ(SameWords(c.a, c.b), c.same) << c.a << " | " << c.b;
     EXPECT_EQ(SameWords(c.b, c.a), c.same) << c.b << " | " << c.a;
   }
-}
-
-std::string CrLf(const Lines& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
 }
 
 // A report of a run that added 48 minutes.

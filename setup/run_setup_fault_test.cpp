@@ -154,9 +154,7 @@ TEST_P(RunSetupFaultTest, EveryOperation) {
     const std::string* const message = MessageOf(clean, n);
     ASSERT_NE(message, nullptr) << "an operation the step tables do not name";
     const FaultRun run = test::RunWithFault(board, n, RunSetupOver);
-    ASSERT_GE(run.operations.size(), static_cast<size_t>(n));
-    EXPECT_TRUE(std::equal(run.operations.begin(), run.operations.begin() + n, spelt_clean.operations.begin()))
-        << "the run up to the failure is the clean run";
+    ASSERT_TRUE(test::SameOperationsUpTo(run, spelt_clean, n)) << "the run up to the failure is the clean run";
     if (*message == kCompletes) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.transcript, clean.transcript);
@@ -187,9 +185,8 @@ INSTANTIATE_TEST_SUITE_P(Boards, RunSetupFaultTest,
                                             ::testing::Values(test::Spelling::kCapitals,
                                                               test::Spelling::kLowerCase)),
                          [](const auto& info) {
-                           const bool lower = std::get<1>(info.param) == test::Spelling::kLowerCase;
                            return std::string(info.index / 2 == 0 ? "SmallLimitsCtl" : "LargeLimitsCtl") +
-                                  (lower ? "LowerCase" : "");
+                                  test::SuffixOf(std::get<1>(info.param));
                          });
 
 }  // namespace

@@ -338,16 +338,22 @@ TEST_F(RunSetupTest, DirectoryNameShownEscapedInTheReason) {
 // An RA directory that is a file or ends in a blank fails at the first open, naming it.
 TEST_F(RunSetupTest, FileOrTrailingBlank) {
   dir_.Write("ra-file", "not a directory");
+  struct Case {
+    std::string typed;  // the answer
+    std::string named;  // the directory the reason names
+  };
   // A quoted answer keeps its trailing blank, which then names another directory.
-  const std::string typed[] = {dir_ / "ra-file", "\"" + TypedDirectory(dir_) + " \""};
-  const std::string named[] = {dir_ / "ra-file", TypedDirectory(dir_) + " "};
-  for (size_t i = 0; i < std::size(typed); ++i) {
-    const std::string& directory = typed[i];
+  const Case cases[] = {
+      {dir_ / "ra-file", dir_ / "ra-file"},
+      {"\"" + TypedDirectory(dir_) + " \"", TypedDirectory(dir_) + " "},
+  };
+  for (const Case& c : cases) {
+    const std::string& directory = c.typed;
     test::RecordingConsole console(Answers(directory));
 
     EXPECT_EQ(RunSetupWith(*fs_, console), 1) << directory;
     EXPECT_EQ(console.transcript(), ScreensUntilDay(directory) + "25\nERROR OPENING TIMELOG.BBS\n") << directory;
-    EXPECT_TRUE(console.errors().starts_with("hgsetup: " + named[i] + platform::kDirectorySeparator + ": "))
+    EXPECT_TRUE(console.errors().starts_with("hgsetup: " + c.named + platform::kDirectorySeparator + ": "))
         << console.errors();
     Names names = kBoardNames;
     names.push_back("ra-file");

@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::string_view kTemporarySuffix = ".hgtmp";
 
-// The file name after the directory; a temporary ".NAME.hgtmp" gives NAME, but to the look
-// for a leftover temporary.
+// The file name after the directory; a temporary ".NAME.hgtmp" gives NAME, except for the
+// look for a leftover temporary (`kind`), which keeps the temporary's name.
 std::string NameOf(const std::string& operation, const std::string& path) {
   size_t start = path.size();
   while (start > 0 && !platform::IsDirectorySeparator(path[start - 1])) --start;
@@ -24,6 +24,14 @@ std::string NameOf(const std::string& operation, const std::string& path) {
   const bool temporary = name.size() > kTemporarySuffix.size() + 1 && name.front() == '.' &&
                          name.ends_with(kTemporarySuffix) && operation != "kind";
   return temporary ? name.substr(1, name.size() - kTemporarySuffix.size() - 1) : name;
+}
+
+// The operation ("<operation> <file name>") with its file name in capitals, a temporary's
+// suffix kept, so that the runs over boards of either spelling read alike.
+std::string OperationInCapitals(const std::string& operation) {
+  const size_t name = operation.find(' ') + 1;
+  const size_t end = operation.ends_with(kTemporarySuffix) ? operation.size() - kTemporarySuffix.size() : operation.size();
+  return operation.substr(0, name) + hg::InCapitals(operation.substr(name, end - name)) + operation.substr(end);
 }
 
 // The operation kind ("write", "open-read", ...).
@@ -56,6 +64,12 @@ std::vector<std::string> WithoutRepeats(const std::vector<std::string>& operatio
   std::vector<std::string> kept;
   std::unique_copy(operations.begin(), operations.end(), std::back_inserter(kept));
   return kept;
+}
+
+bool SameOperationsUpTo(const FaultRun& run, const FaultRun& clean, int n) {
+  const auto count = static_cast<size_t>(n);
+  return run.operations.size() >= count && clean.operations.size() >= count &&
+         std::equal(run.operations.begin(), run.operations.begin() + n, clean.operations.begin());
 }
 
 int PositionOf(const FaultRun& run, const std::string& operation) {
@@ -96,14 +110,10 @@ FileMap SpeltAs(const FileMap& files, Spelling spelling) {
   return spelt;
 }
 
-std::string InCapitals(const std::string& operation) {
-  const size_t name = operation.find(' ') + 1;
-  const size_t end = operation.ends_with(kTemporarySuffix) ? operation.size() - kTemporarySuffix.size() : operation.size();
-  return operation.substr(0, name) + hg::InCapitals(operation.substr(name, end - name)) + operation.substr(end);
-}
+std::string SuffixOf(Spelling spelling) { return spelling == Spelling::kLowerCase ? "LowerCase" : ""; }
 
 FaultRun InCapitals(FaultRun run) {
-  for (std::string& operation : run.operations) operation = InCapitals(operation);
+  for (std::string& operation : run.operations) operation = OperationInCapitals(operation);
   run.files = SpeltAs(run.files, Spelling::kCapitals);
   return run;
 }

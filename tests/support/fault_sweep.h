@@ -45,6 +45,10 @@ FaultRun RunWithFault(const FileMap& start, int fail_at, const Program& program)
 // give, so that a table of a run's steps holds whatever the buffering.
 std::vector<std::string> WithoutRepeats(const std::vector<std::string>& operations);
 
+// Whether the first `n` operations of `run` are those of `clean`: the run up to a failure at
+// operation `n` is the clean run.
+bool SameOperationsUpTo(const FaultRun& run, const FaultRun& clean, int n);
+
 // 1-based position of the first of an operation in a run, or 0.
 int PositionOf(const FaultRun& run, const std::string& operation);
 
@@ -76,9 +80,8 @@ enum class Spelling { kCapitals, kLowerCase };
 // The files with their names spelt so.
 FileMap SpeltAs(const FileMap& files, Spelling spelling);
 
-// The operation ("<operation> <file name>") with its file name in capitals, a temporary's
-// suffix kept, so that the runs over boards of either spelling read alike.
-std::string InCapitals(const std::string& operation);
+// What a test name adds for a board so spelt: nothing for capitals, "LowerCase" else.
+std::string SuffixOf(Spelling spelling);
 
 // The run with the file names of its operations and of its files in capitals.
 FaultRun InCapitals(FaultRun run);
