@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "common/number_text.h"
 #include "common/platform.h"
+#include "common/read_limits.h"
 #include "common/text_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
@@ -26,10 +27,10 @@ void BM_ParseNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseNumber);
 
-// A LIMITS.OLD of 1 MiB whose lines end in `line_end`: CR LF as written, or LF as edited on
-// Linux, read at every step by `read`.
+// A limits file of 1 MiB whose lines end in `line_end`: CR LF as written, or LF as edited on
+// Linux, read at every step by `read` under the program's `limits` for that file.
 template <typename Read>
-void ReadOneMegabyte(benchmark::State& state, const char* line_end, Read read) {
+void ReadOneMegabyte(benchmark::State& state, const char* line_end, ReadLimits limits, Read read) {
   test::TempDir dir;
   std::string bytes;
   while (bytes.size() < (1 << 20)) bytes += std::string("10 30 100 200 400 800 1600 levelname") + line_end;
@@ -37,7 +38,7 @@ void ReadOneMegabyte(benchmark::State& state, const char* line_end, Read read) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (auto _ : state) {
     FileWork work(*fs);
-    TextReader in = test::ReadFile(work.files(), dir / "LIMITS.OLD");
+    TextReader in = test::ReadFile(work.files(), dir / "LIMITS.OLD", limits);
     benchmark::DoNotOptimize(read(in));
     in.Close();
   }
@@ -46,7 +47,7 @@ void ReadOneMegabyte(benchmark::State& state, const char* line_end, Read read) {
 
 // Line by line, each line a string of its own, as HGSETUP copies LIMITS.CTL.
 void BM_ReadLineOneMegabyte(benchmark::State& state, const char* line_end) {
-  ReadOneMegabyte(state, line_end, [](TextReader& in) {
+  ReadOneMegabyte(state, line_end, kLimitsCtlLimits, [](TextReader& in) {
     size_t lines = 0;
     while (!AtEnd(in)) lines += ReadLine(in).size() > 0;
     return lines;
@@ -57,7 +58,7 @@ BENCHMARK_CAPTURE(BM_ReadLineOneMegabyte, lf, "\n");
 
 // The lines walked as views into the reader's buffer, as a run rewrites LIMITS.OLD.
 void BM_WalkLinesOneMegabyte(benchmark::State& state, const char* line_end) {
-  ReadOneMegabyte(state, line_end, [](TextReader& in) {
+  ReadOneMegabyte(state, line_end, kLimitsOldLimits, [](TextReader& in) {
     size_t bytes = 0;
     WalkLines(in, [&bytes](std::string_view line) {
       bytes += line.size();
@@ -75,7 +76,7 @@ void BM_ReadControlValues(benchmark::State& state) {
   const std::unique_ptr<FileSystem> fs = platform::MakeRealFileSystem();
   for (auto _ : state) {
     FileWork work(*fs);
-    TextReader in = test::ReadFile(work.files(), dir / "HOURGATE.CTL");
+    TextReader in = test::ReadFile(work.files(), dir / "HOURGATE.CTL", kControlLimits);
     benchmark::DoNotOptimize(ReadControlValues(in));
     in.Close();
   }

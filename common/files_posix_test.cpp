@@ -23,6 +23,7 @@
 namespace hg {
 namespace {
 
+using test::InodeOf;
 using test::ModeOf;
 
 class FilesPosixTest : public ::testing::Test {
@@ -80,11 +81,6 @@ TEST_F(FilesPosixTest, SpellingsOfOneName) {
 
 using Names = std::vector<std::string>;
 using Refused = test::DirectoryRefusingNewFiles::Refused;
-
-ino_t InodeOf(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
 
 // A replacement the directory refuses is written in place, whole, at its commit: one write
 // from its first byte, then cut to the new text and fsynced; no file is made or renamed,

@@ -198,17 +198,6 @@ class RefusedAccesses : public FileSystemWrapper {
   Access granted_;
 };
 
-// The reason of the failure that `operation` throws, or "" when it throws none.
-template <typename Operation>
-std::string ReasonOf(Operation operation) {
-  try {
-    operation();
-  } catch (const Failure& failure) {
-    return failure.path() + ": " + failure.reason();
-  }
-  return "";
-}
-
 // An update falls back to write-only, then read-only: a file that could only be opened for
 // writing refuses a read, one opened for reading refuses a write, each with the reason the
 // read-write open was refused for, as the system would give it.
@@ -221,7 +210,7 @@ TEST_F(FilesTest, UpdateFallbacks) {
     FileWork work(write_only);
     ByteFile file = test::UpdateFile(work.files(), path);
     file.Write(0, "W", 1);
-    EXPECT_EQ(ReasonOf([&] { file.Read(0, buffer, sizeof buffer); }), path + ": read-write refused");
+    EXPECT_EQ(test::ReasonOf([&] { file.Read(0, buffer, sizeof buffer); }), path + ": read-write refused");
     file.Close();
   }
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "W123456789");
@@ -231,7 +220,7 @@ TEST_F(FilesTest, UpdateFallbacks) {
     ByteFile file = test::UpdateFile(work.files(), path);
     EXPECT_EQ(file.Read(1, buffer, sizeof buffer), 4u);
     EXPECT_EQ(std::string(buffer, 4), "1234");
-    EXPECT_EQ(ReasonOf([&] { file.Write(0, "R", 1); }), path + ": read-write refused");
+    EXPECT_EQ(test::ReasonOf([&] { file.Write(0, "R", 1); }), path + ": read-write refused");
     file.Close();
   }
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), "W123456789");

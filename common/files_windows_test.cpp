@@ -65,17 +65,9 @@ TEST_F(FilesWindowsTest, ReadOnlyReason) {
   dir_.Write("limits.ctl", "kept\r\n");
   SetAttributes("limits.ctl", FILE_ATTRIBUTE_READONLY);
   FileWork work(*fs_);
-  const auto reason = [](const auto& attempt) -> std::string {
-    try {
-      attempt();
-    } catch (const Failure& failure) {
-      return failure.what();
-    }
-    return "no failure";
-  };
   const std::string refused = dir_ / "limits.ctl: " + ErrorTextOf(ERROR_ACCESS_DENIED) + " (read-only)";
-  EXPECT_EQ(reason([&] { test::ReplaceFile(work.files(), dir_ / "LIMITS.CTL"); }), refused);
-  EXPECT_EQ(reason([&] { work.files().Delete(dir_ / "LIMITS.CTL", test::kTestUse); }), refused);
+  EXPECT_EQ(test::ReasonOf([&] { test::ReplaceFile(work.files(), dir_ / "LIMITS.CTL"); }), refused);
+  EXPECT_EQ(test::ReasonOf([&] { work.files().Delete(dir_ / "LIMITS.CTL", test::kTestUse); }), refused);
   SetAttributes("limits.ctl", FILE_ATTRIBUTE_NORMAL);
 }
 

@@ -54,17 +54,6 @@ const auto kHeldReason = ::testing::EndsWith(" (held by another program)");
 
 class HeldFilesTest : public ::testing::Test {
  protected:
-  // The reason of the failure that `work` throws, or "" when it throws none.
-  template <typename Work>
-  static std::string ReasonOf(Work work) {
-    try {
-      work();
-    } catch (const Failure& failure) {
-      return failure.reason();
-    }
-    return "";
-  }
-
   void Replace(const std::string& name, const std::string& line) {
     FileWork work(*fs_);
     test::CommitLine(work.files(), dir_ / name, line);
@@ -92,7 +81,7 @@ TEST_F(HeldFilesTest, LetGo) {
     Holder holder(dir_ / c.name, kReadWriteShared);
     ASSERT_TRUE(holder.holds());
     clock_.At(clock_.Now() + milliseconds(300), [&] { holder.Release(); });
-    EXPECT_EQ(ReasonOf(c.act), "") << c.name;
+    EXPECT_EQ(test::ReasonOf(c.act), "no failure") << c.name;
     EXPECT_FALSE(holder.holds()) << c.name << ": done before the holder let go";
     EXPECT_EQ(dir_.Names(), c.left) << c.name;
   }
@@ -105,9 +94,9 @@ TEST_F(HeldFilesTest, HeldPastThePatience) {
   dir_.Write("TIMELOG.BBS", "log");
   Holder limits(dir_ / "LIMITS.CTL", kReadWriteShared);
   Holder log(dir_ / "TIMELOG.BBS", kReadWriteShared);
-  EXPECT_THAT(ReasonOf([&] { Replace("LIMITS.CTL", "new"); }), kHeldReason);
+  EXPECT_THAT(test::ReasonOf([&] { Replace("LIMITS.CTL", "new"); }), kHeldReason);
   EXPECT_EQ(clock_.slept(), milliseconds(5000));
-  EXPECT_THAT(ReasonOf([&] { Delete(*fs_, "TIMELOG.BBS"); }), kHeldReason);
+  EXPECT_THAT(test::ReasonOf([&] { Delete(*fs_, "TIMELOG.BBS"); }), kHeldReason);
   EXPECT_EQ(clock_.slept(), milliseconds(10000));
   EXPECT_EQ(dir_.Names(), (Names{"LIMITS.CTL", "TIMELOG.BBS"})) << "no temporary left";
   EXPECT_EQ(dir_.Read("LIMITS.CTL"), "old\r\n");
@@ -119,7 +108,7 @@ TEST_F(HeldFilesTest, RefusedReplacement) {
   TextWriter limits = test::ReplaceFile(work.files(), dir_ / "LIMITS.CTL");
   WriteLine(limits, {"new"});
   ASSERT_TRUE(CreateDirectoryA((dir_ / "LIMITS.CTL").c_str(), nullptr));
-  EXPECT_EQ(ReasonOf([&] { limits.Commit(); }), "Access denied");
+  EXPECT_EQ(test::ReasonOf([&] { limits.Commit(); }), dir_ / "LIMITS.CTL: Access denied");
   EXPECT_TRUE(clock_.sleeps().empty());
   EXPECT_EQ(dir_.Names(), Names{"LIMITS.CTL"}) << "no temporary left";
 }
@@ -139,16 +128,16 @@ TEST_F(HeldFilesTest, UpdateOfAHeldFile) {
   }
   FileWork work(*fs_);
   FileTable& files = work.files();
-  EXPECT_THAT(ReasonOf([&] { test::UpdateFile(files, dir_ / "TIMELOG.OLD", UpdateUse::kWrites); }), kHeldReason);
+  EXPECT_THAT(test::ReasonOf([&] { test::UpdateFile(files, dir_ / "TIMELOG.OLD", UpdateUse::kWrites); }), kHeldReason);
   EXPECT_EQ(clock_.slept(), milliseconds(5000));
   clock_.At(clock_.Now() + milliseconds(300), [&] { holder.Release(); });
   const ActivityRecord record{};
-  EXPECT_EQ(ReasonOf([&] {
+  EXPECT_EQ(test::ReasonOf([&] {
               ByteFile log = test::UpdateFile(files, dir_ / "TIMELOG.OLD", UpdateUse::kWrites);
               WriteActivityRecord(log, record);
               log.Close();
             }),
-            "");
+            "no failure");
   EXPECT_EQ(dir_.Read("TIMELOG.OLD"), std::string(kActivityRecordSize, '\0'));
 }
 
@@ -157,7 +146,7 @@ TEST_F(HeldFilesTest, UpdateOfAHeldFile) {
 TEST_F(HeldFilesTest, SharedPatience) {
   dir_.Write("TIMELOG.BBS", "log");
   Holder holder(dir_ / "TIMELOG.BBS", kReadWriteShared);
-  const auto remove = [&](FileSystem& fs) { return ReasonOf([&] { Delete(fs, "TIMELOG.BBS"); }); };
+  const auto remove = [&](FileSystem& fs) { return test::ReasonOf([&] { Delete(fs, "TIMELOG.BBS"); }); };
   for (int operation = 1; operation <= 4; ++operation) {
     EXPECT_THAT(remove(*fs_), kHeldReason) << operation;
     EXPECT_EQ(clock_.slept(), milliseconds(5000 * std::min(operation, 3))) << operation;

@@ -95,8 +95,7 @@ TEST(LimitsRewriter, LineWithoutWords) {
 }
 
 // A line whose time word is no number as a whole, or that has no time word, or a comment,
-// is written as read and passed over by the floor rule; a time word that is a number in
-// another form is a level.
+// is written as read and passed over by the floor rule.
 TEST(LimitsRewriter, LinesLeftAsWritten) {
   struct Case {
     std::string line;
@@ -112,6 +111,10 @@ TEST(LimitsRewriter, LinesLeftAsWritten) {
       {"20 1e", kOddTime},
       {"20 &H", kOddTime},
       {"20 --5", kOddTime},
+      {"20 -", kOddTime},
+      {"20 +", kOddTime},
+      {"20 5-", kOddTime},
+      {"20 12a", kOddTime},
       {"50", kNoTime},
       {"\t 20\t3O \t100\t", kOddTime},
   };
@@ -151,9 +154,6 @@ TEST(LimitsRewriter, DecimalTimesAsTheConversionReadsThem) {
     const Rewritten rewritten = Rewrite({"10 " + word}, 0);
     EXPECT_EQ(rewritten.times[0].kind, kLevel) << word;
     EXPECT_EQ(rewritten.times[0].oldTime, ToInt16(ParseNumber(word))) << word;
-  }
-  for (const std::string word : {"-", "+", "--5", "5-", "12a"}) {
-    EXPECT_NE(Rewrite({"10 " + word}, 0).times[0].kind, kLevel) << word;
   }
 }
 
@@ -207,7 +207,7 @@ Checked Check(const std::vector<std::string>& lines, const LeftLinesWording& wor
   return checked;
 }
 
-// Each line left as written is noted but a comment; a file of such lines has no level.
+// Each line left as written is noted, but a comment is not.
 TEST(LimitsCheck, NotesOfLinesLeftAsWritten) {
   const std::string at = "/ra/LIMITS.OLD: ";
   struct Case {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg::platform {
@@ -35,11 +36,6 @@ Walked Walk(const std::string& path) {
   if (board >= 0 && fstat(board, &info) == 0) walked.inode = info.st_ino;
   if (board >= 0) close(board);
   return walked;
-}
-
-ino_t InodeOf(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 std::vector<std::string> LinkPaths(const WalkedPath& walked) {
@@ -95,7 +91,7 @@ TEST_F(WalkRaPathTest, WhereTheWalkEnds) {
     SCOPED_TRACE(c.path);
     const Walked walked = Walk(c.path);
     ASSERT_TRUE(walked.status.ok()) << walked.status.error;
-    EXPECT_EQ(walked.inode, InodeOf(c.reached));
+    EXPECT_EQ(walked.inode, test::InodeOf(c.reached));
     EXPECT_EQ(walked.path.directory, c.walked);
     EXPECT_EQ(LinkPaths(walked.path), c.links);
   }
@@ -125,10 +121,10 @@ TEST_F(WalkRaPathTest, RelativePath) {
   const Walked here = Walk(".");
   fs::current_path(before);
   ASSERT_TRUE(walked.status.ok()) << walked.status.error;
-  EXPECT_EQ(walked.inode, InodeOf(dir_ / "board"));
+  EXPECT_EQ(walked.inode, test::InodeOf(dir_ / "board"));
   EXPECT_EQ(walked.path.directory, dir_ / "board/");
   EXPECT_EQ(LinkPaths(walked.path), std::vector<std::string>{"to board"});
-  EXPECT_EQ(here.inode, InodeOf(dir_.path()));
+  EXPECT_EQ(here.inode, test::InodeOf(dir_.path()));
   EXPECT_EQ(here.path.directory, "./");
 }
 

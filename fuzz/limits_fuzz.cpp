@@ -1,7 +1,9 @@
 // The limits rewrite over arbitrary LIMITS.OLD bytes and changes. The input is the change
 // (two bytes, low first), the K-byte switch (one byte, signed) and then the bytes of
-// LIMITS.OLD. Checked: only Failure escapes, and only for a level's time word beyond 16 bits
-// or a file with no level; the words of a line are its first nine runs separated by blanks
+// LIMITS.OLD. Checked: only Failure escapes, and only for a level's time word beyond 16 bits,
+// a file with no level, or a file beyond the limits LIMITS.OLD is read under (more than
+// 4 MiB, more than 32767 lines, or a line longer than 32767 bytes, its NULs not counted),
+// each under the read stage; the words of a line are its first nine runs separated by blanks
 // and tabs; a rebuilt line split again gives the same words; a line without words is
 // rebuilt empty, and any other line that is no level (a comment, one word, a time word that
 // is no number as a whole) is written as read, each with the times 0 and passed over by the
@@ -19,7 +21,9 @@
 #include "common/failure.h"
 #include "common/file_work.h"
 #include "common/files.h"
+#include "common/limits_lines.h"
 #include "common/number_text.h"
+#include "common/read_limits.h"
 #include "common/text_file.h"
 #include "fuzz/fuzz_support.h"
 #include "maintenance/limits.h"
@@ -161,12 +165,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const auto change = static_cast<int16_t>(data[0] | (data[1] << 8));
   const auto kbyte_switch = static_cast<int16_t>(static_cast<int8_t>(data[2]));
-  const std::string path =
-      hg::fuzz::WriteScratch("LIMITS.OLD", std::string(reinterpret_cast<const char*>(data) + 3, size - 3));
+  const std::string bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
+  const std::string path = hg::fuzz::WriteScratch("LIMITS.OLD", bytes);
   try {
+    // Read without limits, the NULs dropped as every read drops them.
     const std::vector<std::string> lines = hg::fuzz::ReadLines(path);
-    bool fits = false;  // a file with no level has nothing to rewrite
-    for (const std::string& line : lines) fits = fits || IsLevel(line);
+    bool fits = bytes.size() <= hg::kLimitsOldLimits.bytes && lines.size() <= hg::kMostLimitsLines;
+    for (const std::string& line : lines) fits = fits && line.size() <= hg::kLimitsOldLimits.line;
+    bool level = false;  // a file with no level has nothing to rewrite
+    for (const std::string& line : lines) level = level || IsLevel(line);
+    fits = fits && level;
     for (const std::string& line : lines) fits = fits && (!IsLevel(line) || TimeOf(line).has_value());
 
     hg::FileWork work(hg::fuzz::RealFileSystem());
@@ -178,11 +186,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(static_cast<size_t>(count) == lines.size(), "the count is the number of lines");
       rewrite = hg::maintenance::AdjustLimits(work, path, count, change, kbyte_switch);
     } catch (const hg::Failure& failure) {
-      Check(!fits, "the rewrite fails only for a level's time beyond 16 bits or a file without a level");
-      Check(failure.stage() == kReadStage, "a time word beyond 16 bits fails under the read stage");
+      Check(!fits, "the rewrite fails only for a level's time beyond 16 bits, a file without a level, or one "
+                   "beyond the read limits");
+      Check(failure.stage() == kReadStage, "the rewrite fails under the read stage");
       return 0;
     }
-    Check(fits, "a level's time beyond 16 bits or a file without a level fails the rewrite");
+    Check(fits, "a level's time beyond 16 bits, a file without a level, or one beyond the read limits fails the "
+                "rewrite");
     CheckRewrite(lines, rewrite, change, kbyte_switch);
     CheckWritten(rewrite);
   } catch (const hg::Failure& failure) {

@@ -29,6 +29,7 @@
 #include "maintenance/period.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/program_run.h"
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temp_dir.h"
 
 namespace hg::maintenance {
@@ -629,12 +630,6 @@ TEST(UnlistableDirectory, CapitalsOrLowerCase) {
   }
 }
 
-// The inode of a file: the same after a run that wrote the file in place.
-ino_t InodeOf(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
-
 // Runs hourgate as an ordinary user on a board whose directory that user made read-only
 // (mode 0555), its files writable, as a sysop's directory is to the board's user.
 ProgramRun RunInReadOnlyDirectory(const Board& board) {
@@ -660,7 +655,7 @@ TEST(RefusingDirectory, InPlaceRun) {
     WriteBoard(board, 0);
     const Names names = board.dir().Names();
     std::map<std::string, ino_t> inodes;
-    for (const std::string& name : names) inodes[name] = InodeOf(board.Path(name));
+    for (const std::string& name : names) inodes[name] = test::InodeOf(board.Path(name));
     const int hour = HourIn(std::chrono::seconds(0));
     const ProgramRun run = RunInReadOnlyDirectory(board);
     const test::Snapshot acted = board.Files();
@@ -674,7 +669,7 @@ TEST(RefusingDirectory, InPlaceRun) {
     EXPECT_EQ(test::LineOf(board.Read("HOURGATE.CTL"), 6), " " + std::to_string(hour) + " ");
     EXPECT_EQ(board.Read("TIMELOG.OLD"), kLog + "old tail");
     EXPECT_EQ(board.dir().Names(), names);
-    for (const std::string& name : names) EXPECT_EQ(InodeOf(board.Path(name)), inodes[name]) << name;
+    for (const std::string& name : names) EXPECT_EQ(test::InodeOf(board.Path(name)), inodes[name]) << name;
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.output, kNothingToDo);
     EXPECT_EQ(again.errors, "");

@@ -1,5 +1,4 @@
-// File systems on which another run holds HOURGATE.LCK. On the first every lock is found
-// held for the whole of the patience: the run under test records its operations and gives up.
+// File systems on which another run holds HOURGATE.LCK, for a while or for good.
 #pragma once
 
 #include <chrono>
@@ -9,15 +8,6 @@
 #include "tests/support/file_system_doubles.h"
 
 namespace hg::test {
-
-class LockHeldElsewhere : public RecordingFileSystem {
- public:
-  using RecordingFileSystem::RecordingFileSystem;
-  IoStatus Lock(FileHandle, std::chrono::milliseconds, bool& held) override {
-    held = false;
-    return {};
-  }
-};
 
 // A file system on which another run holds HOURGATE.LCK for `held_for` of the waits: each
 // lock waits out its patience while the other run holds it, and is had once it is let go.
@@ -37,6 +27,14 @@ class LockHeldFor : public RecordingFileSystem {
  private:
   std::chrono::milliseconds left_;
   std::vector<std::chrono::milliseconds> patiences_;
+};
+
+// A file system on which another run holds HOURGATE.LCK and never lets it go: every lock is
+// found held for the whole of its patience, and the run under test records its operations
+// and gives up.
+class LockHeldElsewhere : public LockHeldFor {
+ public:
+  explicit LockHeldElsewhere(FileSystem& target) : LockHeldFor(target, std::chrono::milliseconds::max()) {}
 };
 
 }  // namespace hg::test

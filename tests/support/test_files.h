@@ -33,4 +33,16 @@ inline void CommitLine(FileTable& files, const std::string& path, const std::str
   out.Commit();
 }
 
+// The text of the failure that `attempt` throws, the file it names and then its reason, or
+// "no failure" when it throws none.
+template <typename Attempt>
+std::string ReasonOf(Attempt&& attempt) {
+  try {
+    attempt();
+  } catch (const Failure& failure) {
+    return failure.what();
+  }
+  return "no failure";
+}
+
 }  // namespace hg::test
